@@ -1,0 +1,22 @@
+#pragma once
+// Reader of the door's configuration file, shared by the kit and the door.
+//
+// A line ends at the first CR, LF or ';' (the rest is a comment) and holds at most 256
+// characters; a longer line is read as several. Leading blanks and tabs are skipped and an
+// empty line is ignored. The keyword runs to the next blank or tab, counts with its first 32
+// characters and is handed over in upper case; the value is the rest of the line after the
+// blanks and tabs that follow the keyword, without trailing blanks and tabs, and may be empty.
+// A DOS end-of-file byte (0x1A) ends the text.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Called once for every non-empty line, in file order, with zero-terminated texts.
+using ConfigLineHandler = std::function<void(const char* keyword, const char* value)>;
+
+void ParseConfigText(std::string_view text, const ConfigLineHandler& handler);
+
+// Reads the named file (resolved ignoring ASCII case when the exact name is missing) and parses
+// it. False when the file cannot be opened; the handler is then never called.
+bool ReadConfigFile(const std::string& fileName, const ConfigLineHandler& handler);
