@@ -219,8 +219,6 @@ const char* UpdaterMessage(int code) {
 
 int RunUpdater(LocalConsole& console) {
   ShowBanner(console, "QUILLBOARD UpDATER", "Datafile updating utility", 1.00f, 0, 95, 96);
-  // No door, editor or other updater changes the files while they are converted.
-  DataStoreLock lock(kDataFile);
   Files files;
 
   if (!files.oldData.Initialise() || !files.oldUsers.Initialise() || !files.newData.Initialise() ||
@@ -236,6 +234,10 @@ int RunUpdater(LocalConsole& console) {
     PrintCode(console, kCannotOpenUsers);
     return Finish(files, 1);
   }
+
+  // No door, editor or other updater changes the files while they are converted. Taken once
+  // both files are known to be there, so a run in the wrong directory leaves nothing behind.
+  DataStoreLock lock(kDataFile);
 
   PrintLine(console, "Reading QuilData.Dbf");
   if (!files.oldData.ReadContents()) {
