@@ -48,7 +48,8 @@ class UserIndexMap {
  public:
   void Build(UserFileRev1& users) {
     if (!users.ReadHeader() || users.GetRevision() != 1)
-      return;
+      return;  // not converted in this run: nothing to map to
+    m_Known = true;
     std::map<std::string, std::int32_t> firstIndex;
     std::int32_t count = users.GetUserCount();
     for (std::int32_t i = 0; i < count; ++i) {
@@ -62,14 +63,18 @@ class UserIndexMap {
     }
   }
 
-  // -1 for an index no converted user has (no writer, -2, out of range).
+  // -1 for an index no converted user has (no writer, -2, out of range). Without a user file to
+  // convert the old index stays (-2 becoming -1).
   std::int32_t NewIndexOf(std::int32_t oldIndex) const {
+    if (!m_Known)
+      return oldIndex == -2 ? -1 : oldIndex;
     if (oldIndex < 0 || oldIndex >= static_cast<std::int32_t>(m_NewIndex.size()))
       return -1;
     return m_NewIndex[static_cast<std::size_t>(oldIndex)];
   }
 
  private:
+  bool m_Known = false;
   std::vector<std::int32_t> m_NewIndex;
 };
 

@@ -332,6 +332,18 @@ TEST_F(UpdaterTest, DuplicateNamesCollapseAndOnelinersKeepTheirWriters) {
   EXPECT_NE(run.output.find("(Record 5 of 5)"), std::string::npos);
 }
 
+TEST_F(UpdaterTest, WritersStayWhenTheUserFileIsNotConverted) {
+  std::vector<OldOneliner> slots = {{"one", 1}, {"two", -2}, {"three", 99}};
+  Bytes users = NewUserFile(kThreeUsers);
+  Lay(OldDataFile(3, slots), users);
+  EXPECT_EQ(RunUpdater(dir).status, 11);
+  Bytes data = Data();
+  EXPECT_EQ(SlotWriter(data, 0), 1);
+  EXPECT_EQ(SlotWriter(data, 1), -1);
+  EXPECT_EQ(SlotWriter(data, 2), 99);
+  EXPECT_EQ(Users(), users);
+}
+
 TEST_F(UpdaterTest, ResultCodesThatCanBeProvoked) {
   struct Case {
     const char* name;
