@@ -9,14 +9,17 @@
 constexpr std::uint32_t kCrc32Residue = 0x2144DF1C;
 
 // The 256 registers of the byte-wise algorithm: entry k is k shifted eight times through the
-// polynomial.
+// polynomial. Seven more tables derived from it let Crc32 take eight bytes a step (the result is
+// that of the byte-wise algorithm); the user-file scans check every record, so this matters.
 class Crc32Table {
  public:
   Crc32Table();
-  std::uint32_t operator[](std::uint8_t index) const { return m_aEntry[index]; }
+  std::uint32_t operator[](std::uint8_t index) const { return m_aEntry[0][index]; }
+  // Entry of table t (0 is the byte-wise table): byte index followed by t zero bytes.
+  std::uint32_t Slice(int t, std::uint8_t index) const { return m_aEntry[t][index]; }
 
  private:
-  std::uint32_t m_aEntry[256];
+  std::uint32_t m_aEntry[8][256];
 };
 
 std::uint32_t Crc32(const Crc32Table& table, const void* bytes, std::size_t count);

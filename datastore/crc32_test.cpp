@@ -26,3 +26,23 @@ TEST(Crc32, ABlockEndingInItsOwnCrcGivesTheResidue) {
   block[5] ^= 1;
   EXPECT_NE(Crc32(block, 114), kCrc32Residue);
 }
+
+// The eight-bytes-a-step loop against the plain byte-wise rule, for every length and alignment.
+TEST(Crc32, AgreesWithTheByteWiseRule) {
+  Crc32Table table;
+  std::uint8_t data[320];
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& b : data) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 16);
+  }
+  for (std::size_t start = 0; start < 8; ++start) {
+    for (std::size_t length = 0; start + length <= sizeof data; ++length) {
+      std::uint32_t reg = 0xFFFFFFFFu;
+      for (std::size_t i = 0; i < length; ++i) {
+        reg = (reg >> 8) ^ table[static_cast<std::uint8_t>(reg ^ data[start + i])];
+      }
+      ASSERT_EQ(Crc32(table, data + start, length), ~reg) << start << " " << length;
+    }
+  }
+}
