@@ -426,6 +426,8 @@ void KitParseCommandLine(int argc, char** argv) {
   std::string problem;
   switch (ParseKitOptions(argc, argv, s.options, problem)) {
     case OptionsResult::kOk:
+      if (s.options.configFile)
+        Kit().ConfigFileName = *s.options.configFile;  // until the door names its own
       break;
     case OptionsResult::kHelp:
       LocalConsoleMessage(KitOptionSummary());
