@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 constexpr std::uint8_t kAllKinds = kBulletinAscii | kBulletinAnsi | kBulletinAvatar;
