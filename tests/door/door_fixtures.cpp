@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 
@@ -192,6 +193,13 @@ Bytes Door32Sys(const Caller& caller) {
       << caller.security << "\r\n60\r\n"
       << caller.emulation << "\r\n1\r\n";
   return out.str();
+}
+
+Date Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mday, local.tm_mon + 1};
 }
 
 std::vector<std::string> LogTexts(const Bytes& log) {

@@ -104,6 +104,9 @@ struct Caller {
 };
 Bytes Door32Sys(const Caller& caller);
 
+// Today as the door's clock sees it.
+Date Today();
+
 // The log lines' texts (after "> hh:mm:ss  ").
 std::vector<std::string> LogTexts(const Bytes& log);
 

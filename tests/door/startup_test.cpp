@@ -15,14 +15,6 @@ namespace {
 
 using testkit::keys::kEnter;
 
-// Today as the door's clock sees it.
-Date Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mday, local.tm_mon + 1};
-}
-
 // Starts the door, waits for the menu and leaves with NOKEY; the call ends with status 10.
 void VisitAndLeave(Bbs& bbs, const std::vector<std::string>& args = {},
                    const std::vector<std::string>& env = {}) {
