@@ -1,0 +1,64 @@
+#pragma once
+// A buffered file stream over a POSIX descriptor with one position for reading and writing.
+// Reads are served from one buffer, so a sequential scan costs one system call per buffer; a
+// Seek that lands inside the buffer (or where pending writes end) moves nothing on disk.
+// Writes are buffered until the buffer fills, the direction changes, a Seek moves elsewhere,
+// Flush or Close.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class FileStream {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  FileStream() = default;
+  ~FileStream();
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  // Opens path with the given open(2) flags and permission bits. appendWrites sends every write
+  // to the end of the file; atEnd starts at the end. Refuses directories.
+  bool Open(const std::string& path, int flags, int permissions, bool appendWrites, bool atEnd);
+  // Writes pending bytes and closes; false when either failed.
+  bool Close();
+  bool IsOpen() const { return m_Fd >= 0; }
+  int Descriptor() const { return m_Fd; }
+
+  bool Seek(std::int64_t position);
+  std::int64_t Tell() const { return m_Pos; }
+
+  // Bytes actually read; fewer than count at the end of the file (which sets the end state) or
+  // on an error (which sets the bad state).
+  std::size_t Read(void* buffer, std::size_t count);
+  // Bytes accepted (buffered or written); fewer than count only on an error (bad state).
+  std::size_t Write(const void* bytes, std::size_t count);
+  bool Flush();
+  // Flush and ask the kernel to put the data on disk.
+  bool Sync();
+
+  bool IsEof() const { return m_Eof; }
+  bool IsBad() const { return m_Bad; }
+  void ClearState() {
+    m_Eof = false;
+    m_Bad = false;
+  }
+
+ private:
+  enum class Direction { kIdle, kReading, kWriting };
+
+  void DropReadBuffer();
+  bool WriteThrough(const std::uint8_t* bytes, std::size_t count, std::size_t* written);
+
+  int m_Fd = -1;
+  bool m_Append = false;
+  bool m_Eof = false;
+  bool m_Bad = false;
+  Direction m_Direction = Direction::kIdle;
+  std::int64_t m_Pos = 0;       // logical position
+  std::int64_t m_BufStart = 0;  // file offset of m_pBuffer[0]
+  std::size_t m_BufLen = 0;     // bytes held (read data, or pending writes)
+  std::unique_ptr<std::uint8_t[]> m_pBuffer;
+};

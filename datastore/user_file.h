@@ -1,0 +1,128 @@
+#pragma once
+// UserFile: QuilUser.Dbf, every user the door has seen. Users are known by their index, the
+// record's position. All numbers little-endian.
+//
+//   Header (87 bytes): RevisionHeader (83, " QUILLBOARD User File - Revision %i ", revision 2),
+//                      UserCount (int32)
+//   Record i at 87 + 114 * i (114 bytes):
+//     offset  size  field
+//          0    41  Name, at most 40 characters, zero-terminated, zero-filled
+//         41    41  Handle, the same form
+//         82     1  Rights (bits below; 6 and 7 zero)
+//         83     9  reserved, zero
+//         92     2  Messages (uint16)
+//         94     4  LastOnDate      98  4  LastOnTime
+//        102     4  LastWriteDate  106  4  LastWriteTime
+//        110     4  Crc (uint32): CRC-32 of bytes 0-109
+//
+// m_pContents holds the header, m_pUser the current record; the field operations work on these
+// copies and only the record and header operations touch the file. Operations on a missing
+// buffer or a negative index stop the program (assertions with the source name USER2), so
+// Initialise first.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "datastore/contents_file.h"
+#include "datastore/crc32.h"
+#include "datastore/dos_date_time.h"
+
+class UserFile : public ContentsFile {
+ public:
+  static constexpr int kHeaderSize = 87;
+  static constexpr int kRecordSize = 114;
+  static constexpr int kNameSize = 41;  // 40 characters and the terminator
+  static constexpr int kMaxName = 40;
+
+  // Rights bits.
+  static constexpr std::uint8_t kWriteOneliners = 0x01;
+  static constexpr std::uint8_t kDeleteOneliners = 0x02;
+  static constexpr std::uint8_t kReplaceOneliners = 0x04;
+  static constexpr std::uint8_t kViewBulletins = 0x08;
+  static constexpr std::uint8_t kDownloadBulletins = 0x10;
+  static constexpr std::uint8_t kSendInterBbs = 0x20;
+  static constexpr std::uint8_t kNewUserRights =
+      kWriteOneliners | kViewBulletins | kDownloadBulletins | kSendInterBbs;
+
+  UserFile(const char* fileName, std::int16_t mode);
+
+  // Fresh zero-filled header and record buffers; false when memory runs out.
+  bool Initialise() override;
+
+  bool ReadHeader();
+  // The revision 2 header with the UserCount of the header copy.
+  bool WriteHeader();
+  // A record whose CRC-32 does not check, or that cannot be read, leaves m_pUser all zero and
+  // fails.
+  bool ReadUser(std::int32_t lUser);
+  // Stores a fresh Crc in m_pUser and writes the record.
+  bool WriteUser(std::int32_t lUser);
+  // Writes m_pUser at index UserCount, counts it in the header copy, writes the header.
+  bool AppendUser();
+  std::int16_t GetRevision() const;
+  std::int32_t GetUserCount() const;
+
+  // buffer holds kNameSize bytes; a null buffer gets nothing.
+  void GetName(char* buffer) const;
+  std::string GetName() const;
+  void SetName(const char* name);  // cut to 40 characters
+  void GetHandle(char* buffer) const;
+  std::string GetHandle() const;
+  void SetHandle(const char* handle);
+
+  std::uint8_t GetRights() const;
+  void SetRights(std::uint8_t rights);  // bits 6 and 7 are kept zero
+  bool GetWriteOneliners() const;
+  void SetWriteOneliners(bool allowed);
+  bool GetDeleteOneliners() const;
+  void SetDeleteOneliners(bool allowed);
+  bool GetReplaceOneliners() const;
+  void SetReplaceOneliners(bool allowed);
+  bool GetViewBulletins() const;
+  void SetViewBulletins(bool allowed);
+  bool GetDownloadBulletins() const;
+  void SetDownloadBulletins(bool allowed);
+  bool GetSendInterBBS() const;
+  void SetSendInterBBS(bool allowed);
+
+  // 16-bit unsigned, wrapping both ways.
+  std::uint16_t GetMessages() const;
+  void SetMessages(std::uint16_t messages);
+  void IncrementMessages();
+  void DecrementMessages();
+
+  DosDate GetLastOnDate() const;
+  void SetLastOnDate(const DosDate& date);
+  DosTime GetLastOnTime() const;
+  void SetLastOnTime(const DosTime& time);
+  DosDate GetLastWriteDate() const;
+  void SetLastWriteDate(const DosDate& date);
+  DosTime GetLastWriteTime() const;
+  void SetLastWriteTime(const DosTime& time);
+
+  // The index of the first record whose Name equals name with the ASCII letters' case ignored
+  // (every other byte exact); -1 when none does or the file is not open. Reads the file from the
+  // first record to the last through one buffered stream. Afterwards m_pUser holds the record
+  // found.
+  std::int32_t FindUser(const char* name);
+  // Under the data-store lock: rereads the header (another node may have added users), finds
+  // name, else appends a new user (handle, or name when handle is null; the default rights;
+  // messages). The index, or -1 when the file cannot be opened for update or the append fails.
+  // Leaves the file closed and the record in m_pUser.
+  std::int32_t FindOrAddUser(const char* name, const char* handle, std::uint16_t messages);
+
+  // The record buffer, for tests; null before Initialise.
+  const std::uint8_t* Record() const { return m_pUser.get(); }
+
+ private:
+  std::uint8_t* User(int offset) const;
+  void SetText(int offset, const char* text);
+  std::string GetText(int offset) const;
+  void SetRight(std::uint8_t bit, bool allowed);
+  bool GetRight(std::uint8_t bit) const;
+  bool SeekRecord(std::int32_t lUser);
+
+  Crc32Table m_Crc32Table;
+  std::unique_ptr<std::uint8_t[]> m_pUser;
+};
