@@ -10,6 +10,7 @@
 
 #include "datastore/oneliner_file.h"
 #include "datastore/user_file.h"
+#include "doorkit/kit.h"
 
 // The oneliner data file ("QuilData.Dbf") and the user file ("QuilUser.Dbf"), both constructed
 // with mode 0 before main runs; every operation passes its own open mode. Defined in one place,
@@ -59,8 +60,6 @@ extern char MenuKeys[kMenuKeysSize];
 // True from the start of the main loop until the before-exit routine clears it.
 extern bool MainLoopStarted;
 
-// A whole-screen image as the kit saves it: 4 bytes of cursor and colour, 80 x 25 cells of 2.
-inline constexpr int kScreenSaveSize = 4 + 2 * 80 * 25;
 // The cells under the names of the top table: 60 rows of 16 cells of 2 bytes.
 inline constexpr int kNamesBackgroundRows = 60;
 inline constexpr int kNamesBackgroundColumns = 16;
@@ -69,7 +68,8 @@ inline constexpr int kNamesBackgroundSize = kNamesBackgroundRows * kNamesBackgro
 inline constexpr int kNameEntrySize = 41;
 using NameEntry = std::array<char, kNameEntrySize>;
 
-// Working buffers (ReserveWorkingBuffers): empty until reserved, zero-filled after it.
+// Working buffers (ReserveWorkingBuffers): empty until reserved, zero-filled after it. The two
+// screen saves hold kScreenSaveSize bytes each, as KitSaveScreen writes them.
 extern std::vector<unsigned char> ScreenSave;
 extern std::vector<unsigned char> ChatScreenSave;
 extern std::vector<unsigned char> NamesBackground;

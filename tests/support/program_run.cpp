@@ -1,0 +1,522 @@
+#include "tests/support/program_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "console/text/cp437.h"
+#include "tests/support/socket_pair.h"
+
+extern char** environ;
+
+namespace testkit {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Descriptors of the parent are moved above this, so they never collide with the numbers the
+// child is given (0-2, the socket number, inherited numbers).
+constexpr int kHighFd = 100;
+
+int MoveHigh(int fd) {
+  if (fd < 0)
+    return fd;
+  const int high = fcntl(fd, F_DUPFD_CLOEXEC, kHighFd);
+  close(fd);
+  return high;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0)
+    close(fd);
+  fd = -1;
+}
+
+bool NameIs(const std::string& entry, const std::string& name) {
+  return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+         entry[name.size()] == '=';
+}
+
+std::string NameOf(const std::string& entry) {
+  return entry.substr(0, entry.find('='));
+}
+
+std::vector<std::string> ChildEnvironment(const ProgramOptions& options) {
+  std::vector<std::string> env;
+  bool term_set = false;
+  for (const auto& entry : options.env)
+    term_set = term_set || NameIs(entry, "TERM");
+  if (options.inherit_env) {
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      const std::string name = NameOf(entry);
+      if (name == "LINES" || name == "COLUMNS" || name == "TERM")
+        continue;
+      bool overridden = false;
+      for (const auto& own : options.env)
+        overridden = overridden || NameIs(own, name);
+      if (!overridden)
+        env.push_back(entry);
+    }
+  }
+  if (!term_set)
+    env.push_back("TERM=xterm");
+  for (const auto& entry : options.env)
+    env.push_back(entry);
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings)
+    pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child after fork: only async-signal-safe calls from here to exec.
+[[noreturn]] void ExecChild(const ProgramOptions& options, char** argv, char** envp) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig : {SIGPIPE, SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGCHLD})
+    signal(sig, SIG_DFL);
+  for (int fd : options.inherit_fds)
+    fcntl(fd, F_SETFD, 0);
+  if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) {
+    const char message[] = "testkit: cannot enter the working folder\n";
+    (void)!write(2, message, sizeof message - 1);
+    _exit(127);
+  }
+  execve(argv[0], argv, envp);
+  const char message[] = "testkit: cannot start the program\n";
+  (void)!write(2, message, sizeof message - 1);
+  _exit(127);
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\n') {
+      out += "\\n\n";
+    } else if (b == '\\') {
+      out += "\\\\";
+    } else if (b < 32 || b >= 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std::string* error) {
+  // A write to a program that has gone must fail, not kill the test.
+  signal(SIGPIPE, SIG_IGN);
+  std::unique_ptr<ProgramRun> run(new ProgramRun());
+  run->options_ = options;
+  run->screen_ = std::make_unique<VtermScreen>(options.feed);
+
+  std::vector<std::string> argv_strings{options.program};
+  argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
+  std::vector<std::string> env_strings = ChildEnvironment(options);
+  std::vector<char*> argv = Pointers(argv_strings);
+  std::vector<char*> envp = Pointers(env_strings);
+
+  if (access(options.program.c_str(), X_OK) != 0) {
+    *error = options.program + " is not an executable program";
+    return nullptr;
+  }
+
+  if (options.channel == Channel::kPty) {
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_row = VtermScreen::kRows;
+    size.ws_col = VtermScreen::kCols;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+      *error = std::string("openpty: ") + std::strerror(errno);
+      return nullptr;
+    }
+    master = MoveHigh(master);
+    slave = MoveHigh(slave);
+    const pid_t pid = fork();
+    if (pid < 0) {
+      *error = std::string("fork: ") + std::strerror(errno);
+      close(master);
+      close(slave);
+      return nullptr;
+    }
+    if (pid == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      dup2(slave, 2);
+      ExecChild(options, argv.data(), envp.data());
+    }
+    close(slave);
+    run->pid_ = pid;
+    run->terminal_fd_ = master;
+    run->input_fd_ = master;
+    return run;
+  }
+
+  int in[2] = {-1, -1};
+  int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
+  int near = -1;
+  int far = -1;
+  if (options.channel == Channel::kSocket) {
+    if (!MakeTcpLoopbackPair(&near, &far, error))
+      return nullptr;
+    near = MoveHigh(near);
+    far = MoveHigh(far);
+    in[0] = MoveHigh(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (pipe2(err, O_CLOEXEC) != 0) {
+      *error = std::string("pipe: ") + std::strerror(errno);
+      return nullptr;
+    }
+    err[0] = MoveHigh(err[0]);
+    err[1] = MoveHigh(err[1]);
+  } else {
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+      *error = std::string("pipe: ") + std::strerror(errno);
+      return nullptr;
+    }
+    for (int* fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]})
+      *fd = MoveHigh(*fd);
+  }
+
+  const pid_t pid = fork();
+  if (pid < 0) {
+    *error = std::string("fork: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (pid == 0) {
+    setsid();
+    dup2(in[0], 0);
+    if (options.channel == Channel::kSocket) {
+      dup2(err[1], 1);
+      dup2(err[1], 2);
+      dup2(far, options.socket_fd);
+      fcntl(options.socket_fd, F_SETFD, 0);
+    } else {
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+    }
+    ExecChild(options, argv.data(), envp.data());
+  }
+  run->pid_ = pid;
+  CloseFd(in[0]);
+  CloseFd(out[1]);
+  CloseFd(err[1]);
+  CloseFd(far);
+  run->log_fd_ = err[0];
+  if (options.channel == Channel::kSocket) {
+    run->terminal_fd_ = near;
+    run->input_fd_ = near;
+  } else {
+    run->terminal_fd_ = out[0];
+    run->input_fd_ = in[1];
+  }
+  return run;
+}
+
+ProgramRun::~ProgramRun() {
+  if (pid_ > 0 && !reaped_) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  if (input_fd_ != terminal_fd_)
+    CloseFd(input_fd_);
+  CloseFd(terminal_fd_);
+  CloseFd(log_fd_);
+}
+
+bool ProgramRun::WriteAll(int fd, std::string_view bytes) {
+  if (fd < 0)
+    return false;
+  std::string data;
+  if (options_.telnet) {
+    for (const char c : bytes) {
+      data += c;
+      if (static_cast<unsigned char>(c) == 0xFF)
+        data += c;
+    }
+    bytes = data;
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && errno == EAGAIN) {
+      Pump(Millis(10));
+      continue;
+    }
+    if (n <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool ProgramRun::Send(std::string_view bytes) {
+  return WriteAll(input_fd_, bytes);
+}
+
+bool ProgramRun::Key(std::string_view key) {
+  const bool sent = Send(key);
+  PumpFor(options_.key_pause);
+  return sent;
+}
+
+bool ProgramRun::Type(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!Key(text.substr(i, 1)))
+      return false;
+  }
+  return true;
+}
+
+std::string ProgramRun::StripTelnet(std::string_view bytes) {
+  // States: 0 data, 1 after IAC, 2 option of WILL/WONT/DO/DONT, 3 in a subnegotiation,
+  // 4 IAC inside a subnegotiation.
+  std::string data;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    switch (telnet_state_) {
+      case 0:
+        if (b == 0xFF)
+          telnet_state_ = 1;
+        else
+          data += c;
+        break;
+      case 1:
+        if (b == 0xFF) {
+          data += c;
+          telnet_state_ = 0;
+        } else if (b >= 251 && b <= 254) {
+          telnet_state_ = 2;
+        } else if (b == 250) {
+          telnet_state_ = 3;
+        } else {
+          telnet_state_ = 0;
+        }
+        break;
+      case 2:
+        telnet_state_ = 0;
+        break;
+      case 3:
+        if (b == 0xFF)
+          telnet_state_ = 4;
+        break;
+      default:
+        telnet_state_ = b == 240 ? 0 : 3;
+        break;
+    }
+  }
+  return data;
+}
+
+void ProgramRun::Absorb(std::string_view bytes) {
+  output_.append(bytes);
+  if (options_.telnet)
+    screen_->Feed(StripTelnet(bytes));
+  else
+    screen_->Feed(bytes);
+  const std::string replies = screen_->TakeReplies();
+  if (options_.answer_queries && !replies.empty())
+    WriteAll(input_fd_, replies);
+}
+
+bool ProgramRun::Pump(Millis timeout) {
+  pollfd fds[2];
+  int count = 0;
+  const bool terminal_open = terminal_fd_ >= 0 && !terminal_eof_;
+  if (terminal_open)
+    fds[count++] = {terminal_fd_, POLLIN, 0};
+  if (log_fd_ >= 0)
+    fds[count++] = {log_fd_, POLLIN, 0};
+  if (count == 0) {
+    std::this_thread::sleep_for(timeout);
+    return false;
+  }
+  const int ready = poll(fds, static_cast<nfds_t>(count), static_cast<int>(timeout.count()));
+  if (ready <= 0)
+    return false;
+  bool got = false;
+  char buffer[4096];
+  for (int i = 0; i < count; ++i) {
+    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+      continue;
+    const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+      continue;
+    if (fds[i].fd == log_fd_) {
+      if (n <= 0)
+        CloseFd(log_fd_);
+      else
+        log_.append(buffer, static_cast<std::size_t>(n));
+    } else if (n <= 0) {
+      // A pty master reads EIO once the program's side has closed.
+      terminal_eof_ = true;
+    } else {
+      Absorb(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    got = got || n > 0;
+  }
+  return got;
+}
+
+void ProgramRun::PumpFor(Millis duration) {
+  const auto deadline = Clock::now() + duration;
+  for (auto now = Clock::now(); now < deadline; now = Clock::now())
+    Pump(std::chrono::duration_cast<Millis>(deadline - now) + Millis(1));
+}
+
+testing::AssertionResult ProgramRun::WaitUntil(
+    const std::function<bool(const VtermScreen&)>& condition, std::string_view what,
+    Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (true) {
+    if (condition(*screen_))
+      return testing::AssertionSuccess();
+    // Once output has ended nothing can change the screen any more.
+    if (TerminalClosed()) {
+      return testing::AssertionFailure() << "the terminal closed before " << what << "\n"
+                                         << Describe();
+    }
+    const auto now = Clock::now();
+    if (now >= deadline)
+      break;
+    Pump(std::min(Millis(50), std::chrono::duration_cast<Millis>(deadline - now) + Millis(1)));
+  }
+  return testing::AssertionFailure()
+         << "timed out after " << timeout.count() << " ms waiting for " << what << "\n"
+         << Describe();
+}
+
+testing::AssertionResult ProgramRun::WaitForText(std::string_view text, Millis timeout) {
+  const std::string wanted(text);
+  return WaitUntil([&](const VtermScreen& s) { return s.Contains(wanted); },
+                   "\"" + Cp437ToUtf8(wanted) + "\" on screen", timeout);
+}
+
+testing::AssertionResult ProgramRun::WaitForTextGone(std::string_view text, Millis timeout) {
+  const std::string wanted(text);
+  return WaitUntil([&](const VtermScreen& s) { return !s.Contains(wanted); },
+                   "\"" + Cp437ToUtf8(wanted) + "\" to leave the screen", timeout);
+}
+
+bool ProgramRun::WaitForQuiet(Millis quiet, Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  auto last = Clock::now();
+  while (Clock::now() < deadline) {
+    if (TerminalClosed())
+      return true;
+    if (Pump(Millis(10)))
+      last = Clock::now();
+    else if (Clock::now() - last >= quiet)
+      return true;
+  }
+  return false;
+}
+
+void ProgramRun::HangUp() {
+  if (options_.channel == Channel::kPipes) {
+    CloseFd(input_fd_);
+    return;
+  }
+  CloseFd(terminal_fd_);
+  input_fd_ = -1;
+}
+
+bool ProgramRun::Signal(int signal) {
+  return !reaped_ && kill(pid_, signal) == 0;
+}
+
+bool ProgramRun::Reap(bool block) {
+  if (reaped_)
+    return true;
+  int status = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got != pid_)
+    return false;
+  reaped_ = true;
+  if (WIFEXITED(status)) {
+    status_.exited = true;
+    status_.code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    status_.signal = WTERMSIG(status);
+  }
+  return true;
+}
+
+ExitStatus ProgramRun::WaitForExit(Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!Reap(false)) {
+    if (Clock::now() >= deadline) {
+      kill(-pid_, SIGKILL);
+      kill(pid_, SIGKILL);
+      Reap(true);
+      status_.timed_out = true;
+      break;
+    }
+    Pump(Millis(20));
+  }
+  // Take what the program wrote just before it ended.
+  const auto drain_until = Clock::now() + Millis(500);
+  while (!TerminalClosed() && Clock::now() < drain_until && Pump(Millis(50))) {
+  }
+  while (log_fd_ >= 0 && Clock::now() < drain_until && Pump(Millis(50))) {
+  }
+  return status_;
+}
+
+testing::AssertionResult ProgramRun::ExitsWith(int code, Millis timeout) {
+  const ExitStatus status = WaitForExit(timeout);
+  if (status.exited && status.code == code)
+    return testing::AssertionSuccess();
+  auto failure = testing::AssertionFailure();
+  if (status.timed_out)
+    failure << "the program did not end within " << timeout.count() << " ms";
+  else if (status.exited)
+    failure << "the program exited with " << status.code << ", not " << code;
+  else
+    failure << "the program was ended by signal " << status.signal;
+  return failure << "\n" << Describe();
+}
+
+std::string ProgramRun::Describe() const {
+  std::string text = "screen:\n" + screen_->Dump();
+  constexpr std::size_t kTail = 1500;
+  const std::string_view raw(output_);
+  text += "last output bytes:\n" +
+          Printable(raw.size() > kTail ? raw.substr(raw.size() - kTail) : raw) + "\n";
+  if (!log_.empty())
+    text += "log:\n" + log_ + "\n";
+  return text;
+}
+
+}  // namespace testkit

@@ -1,0 +1,161 @@
+#pragma once
+// Runs a built program the way a user or a BBS meets it: on a pseudo-terminal (80 x 25, the
+// child a session leader with the terminal as its controlling terminal), over stdio pipes, or
+// over a TCP loopback socket handed to it as an inherited descriptor. What the program writes
+// to its terminal goes into a VtermScreen; the raw bytes are kept too.
+//
+// Every wait has a timeout and reports failure as a testing::AssertionResult that carries the
+// screen, so a test writes ASSERT_TRUE(run.WaitForText("Hello")) and never hangs.
+//
+// Not thread-safe; one test thread drives one run.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/vterm_screen.h"
+
+namespace testkit {
+
+using Millis = std::chrono::milliseconds;
+
+enum class Channel {
+  // A pseudo-terminal on stdin, stdout and stderr.
+  kPty,
+  // Three pipes: keys go to stdin, stdout is the terminal output, stderr is kept apart.
+  kPipes,
+  // One end of a TCP loopback connection inherited as descriptor socket_fd; stdin is
+  // /dev/null, stdout and stderr are kept apart (as Log()).
+  kSocket,
+};
+
+struct ProgramOptions {
+  std::string program;            // path of the executable
+  std::vector<std::string> args;  // arguments after the program name
+  // NAME=value entries set on top of the test's environment (or of an empty one). TERM is
+  // xterm unless set here; LINES and COLUMNS are never inherited.
+  std::vector<std::string> env;
+  bool inherit_env = true;
+  std::string working_dir;  // empty: the test's current directory
+  Channel channel = Channel::kPty;
+  FeedMode feed = FeedMode::kUtf8;
+  // Descriptors of the test the child keeps open under the same numbers.
+  std::vector<int> inherit_fds;
+  // kSocket: the descriptor number the child finds its connection under.
+  int socket_fd = 3;
+  // kSocket: read the stream as telnet (commands removed, IAC IAC is 255; typed 255 doubled).
+  bool telnet = false;
+  // Send the terminal's answers (cursor position reports and the like) back to the program.
+  bool answer_queries = true;
+  // Pause after each typed key, as a person types.
+  Millis key_pause{15};
+};
+
+struct ExitStatus {
+  bool exited = false;  // ended by exit(); code holds the status
+  int code = -1;
+  int signal = 0;          // ended by this signal
+  bool timed_out = false;  // did not end in time and was killed
+};
+
+// The bytes of common keys as a terminal sends them.
+namespace keys {
+inline constexpr std::string_view kEnter = "\r";
+inline constexpr std::string_view kEscape = "\x1b";
+inline constexpr std::string_view kBackspace = "\x7f";
+inline constexpr std::string_view kCtrlH = "\x08";
+inline constexpr std::string_view kTab = "\t";
+inline constexpr std::string_view kUp = "\x1b[A";
+inline constexpr std::string_view kDown = "\x1b[B";
+inline constexpr std::string_view kRight = "\x1b[C";
+inline constexpr std::string_view kLeft = "\x1b[D";
+inline constexpr std::string_view kHome = "\x1b[H";
+inline constexpr std::string_view kEnd = "\x1b[F";
+inline constexpr std::string_view kInsert = "\x1b[2~";
+inline constexpr std::string_view kDelete = "\x1b[3~";
+inline constexpr std::string_view kPageUp = "\x1b[5~";
+inline constexpr std::string_view kPageDown = "\x1b[6~";
+}  // namespace keys
+
+class ProgramRun {
+ public:
+  // Starts the program; on failure returns null and says why in *error.
+  static std::unique_ptr<ProgramRun> Start(const ProgramOptions& options, std::string* error);
+  // Kills the program if it still runs.
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  pid_t Pid() const { return pid_; }
+
+  // Types text one byte at a time with the key pause after each.
+  bool Type(std::string_view text);
+  // Sends one key (all its bytes at once, e.g. keys::kUp), then the key pause.
+  bool Key(std::string_view key);
+  // Sends bytes at once, no pause.
+  bool Send(std::string_view bytes);
+
+  // Reads output for up to timeout until text shows on some row.
+  testing::AssertionResult WaitForText(std::string_view text, Millis timeout = Millis(5000));
+  // Reads output until text is on no row.
+  testing::AssertionResult WaitForTextGone(std::string_view text, Millis timeout = Millis(5000));
+  // Reads output until condition holds; what names the condition in the failure.
+  testing::AssertionResult WaitUntil(const std::function<bool(const VtermScreen&)>& condition,
+                                     std::string_view what, Millis timeout = Millis(5000));
+  // Reads output until none has come for quiet (or timeout passed); true when it went quiet.
+  bool WaitForQuiet(Millis quiet = Millis(150), Millis timeout = Millis(5000));
+
+  const VtermScreen& Screen() const { return *screen_; }
+  // Every byte the program wrote to its terminal, unchanged.
+  const std::string& Output() const { return output_; }
+  // kPipes: stderr; kSocket: stdout and stderr. Empty on a pty.
+  const std::string& Log() const { return log_; }
+  // True once the terminal side has closed (the program ended or closed it).
+  bool TerminalClosed() const { return terminal_fd_ < 0 || terminal_eof_; }
+
+  // Closes the test's end of the terminal: carrier loss (the pty master closes, stdin reaches
+  // end of file, the socket closes).
+  void HangUp();
+  bool Signal(int signal);
+
+  // Waits for the program to end, reading its output meanwhile; kills it after timeout.
+  ExitStatus WaitForExit(Millis timeout = Millis(10000));
+  // WaitForExit, as an assertion that the program exited with code.
+  testing::AssertionResult ExitsWith(int code, Millis timeout = Millis(10000));
+
+  // The screen, raw output tail and log, for failure messages.
+  std::string Describe() const;
+
+ private:
+  ProgramRun() = default;
+  // Reads whatever arrives within timeout (at least one poll); true if anything came.
+  bool Pump(Millis timeout);
+  // Reads for the whole of duration.
+  void PumpFor(Millis duration);
+  std::string StripTelnet(std::string_view bytes);
+  void Absorb(std::string_view bytes);
+  bool WriteAll(int fd, std::string_view bytes);
+  bool Reap(bool block);
+
+  ProgramOptions options_;
+  std::unique_ptr<VtermScreen> screen_;
+  pid_t pid_ = -1;
+  int terminal_fd_ = -1;  // pty master, socket, or stdout pipe
+  int input_fd_ = -1;     // where keys go (pty master, socket or stdin pipe)
+  int log_fd_ = -1;       // stderr pipe
+  bool terminal_eof_ = false;
+  bool reaped_ = false;
+  ExitStatus status_;
+  std::string output_;
+  std::string log_;
+  int telnet_state_ = 0;
+};
+
+}  // namespace testkit

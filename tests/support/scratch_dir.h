@@ -1,0 +1,42 @@
+#pragma once
+// A fresh folder for one test, removed with everything in it when the test ends; and the path
+// of a program the build made.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace testkit {
+
+class ScratchDir {
+ public:
+  // Makes a new folder under the system's temporary folder.
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+  // Writes bytes to a file in the folder (making folders on the way); false on failure.
+  bool WriteFile(std::string_view name, std::string_view bytes) const;
+  // The bytes of a file in the folder; empty when it cannot be read.
+  std::string ReadFile(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+#ifdef QUILLBOARD_BIN_DIR
+// The path of a program in the build's bin folder, e.g. BuiltProgram("quillboard-editor").
+inline std::string BuiltProgram(std::string_view name) {
+  return std::string(QUILLBOARD_BIN_DIR) + "/" + std::string(name);
+}
+#endif
+
+}  // namespace testkit
