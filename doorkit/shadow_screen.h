@@ -69,6 +69,9 @@ class ShadowScreen {
   int CursorRow() const { return row_ + 1; }
   int CursorColumn() const { return column_ + 1; }
   std::uint8_t Attribute() const { return attribute_; }
+  bool Reverse() const { return reverse_; }
+  // A glyph written now would go to the start of the next line.
+  bool PendingWrap() const { return pendingWrap_; }
   // The attribute the next glyph is written with (reverse video applied).
   std::uint8_t EffectiveAttribute() const;
   void SetCursor(int row, int column);
@@ -82,6 +85,7 @@ class ShadowScreen {
  private:
   enum class State { kText, kEscape, kCsi, kAvatarV, kAvatarArgs, kAvatarRepeat };
 
+  bool Control(std::uint8_t c);
   void Glyph(std::uint8_t c);
   void LineFeed();
   void ReverseLineFeed();
@@ -108,6 +112,7 @@ class ShadowScreen {
   State state_ = State::kText;
   std::vector<int> params_;
   bool paramStarted_ = false;
+  bool paramSkipped_ = false;
   bool privateCsi_ = false;
   std::uint8_t avatarCommand_ = 0;
   std::uint8_t avatarArgs_[2] = {0, 0};

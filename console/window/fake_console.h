@@ -1,0 +1,61 @@
+#pragma once
+// A Console without a terminal: it keeps the 80 x 25 cells written to it and answers ReadKey
+// from a script of keys, so the editor's screens are tested as keys in, cells out.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/window/console.h"
+
+class FakeConsole final : public Console {
+ public:
+  FakeConsole();
+
+  void SetWindow(int top, int bottom) override;
+  void SetAttr(std::uint8_t attr) override { attr_ = attr; }
+  void ClearWindow() override;
+  void GotoXY(int col, int row) override;
+  void PutText(std::string_view cp437) override;
+  void ShowCursor(bool visible) override { cursor_visible_ = visible; }
+  // The next scripted key; kKeyEndOfInput once the script is used up.
+  int ReadKey() override;
+
+  // Adds keys to the script: every byte of text is one key.
+  void Type(std::string_view text);
+  // Adds one code (for example kKeyExtended, then kScanDelete).
+  void Press(int code);
+  std::size_t KeysLeft() const { return keys_.size(); }
+
+  // Screen cells, rows and columns of the whole screen counted from 1.
+  std::uint8_t CharAt(int row, int col) const;
+  std::uint8_t AttrAt(int row, int col) const;
+  // A screen row as CP437 text, trailing blanks removed.
+  std::string RowText(int row) const;
+  // length cells of a screen row from col on.
+  std::string RowText(int row, int col, int length) const;
+  bool CursorVisible() const { return cursor_visible_; }
+  // Cursor position on the whole screen.
+  int CursorRow() const { return top_ + row_ - 1; }
+  int CursorCol() const { return col_; }
+  int WindowTop() const { return top_; }
+  int WindowBottom() const { return bottom_; }
+  std::uint8_t Attr() const { return attr_; }
+  // Every row, numbered, as UTF-8: for failure messages.
+  std::string Dump() const;
+
+ private:
+  struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+  };
+  Cell cells_[kRows][kCols];
+  std::uint8_t attr_ = 0x07;
+  int top_ = 1;
+  int bottom_ = kRows;
+  int col_ = 1;
+  int row_ = 1;
+  bool cursor_visible_ = true;
+  std::deque<int> keys_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The connection layer: bytes to and from the caller, nothing more. The kit has one
+// connection for the call: the local terminal, standard input and output, an inherited
+// socket, or memory (tests).
+
+#include <string_view>
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+
+  // A descriptor that poll() shows readable when input waits, or -1 when there is none
+  // (ReadAvailable then never blocks and is simply called).
+  virtual int PollFd() const = 0;
+  // Reads what is waiting without blocking: bytes read, 0 when nothing waits, -1 when the
+  // connection is gone.
+  virtual int ReadAvailable(char* buffer, int size) = 0;
+  // Sends all of data; false when the connection is gone (or takes longer than a minute).
+  virtual bool Write(std::string_view data) = 0;
+
+  // Telnet commands may arrive in the input.
+  virtual bool Remote() const = 0;
+
+  // The descriptors a child program gets as standard input and output; -1 when none.
+  virtual int ChildInputFd() const { return -1; }
+  virtual int ChildOutputFd() const { return -1; }
+  // Gives the terminal and descriptor modes back as they were before the kit (for a child
+  // program or at exit), and takes them again.
+  virtual void Release() {}
+  virtual void Acquire() {}
+  // Ends the connection from our side.
+  virtual void HangUp() {}
+};

@@ -1,0 +1,47 @@
+// Input operations on top of the kit's key queue.
+#include <cctype>
+#include <cstring>
+
+#include "doorkit/kit.h"
+#include "doorkit/kit_internal.h"
+
+void KitClearInput() {
+  PollInput();
+  KitState& s = State();
+  s.keys.clear();
+  s.keyPos = 0;
+}
+
+int KitGetKey(bool wait) {
+  int key = WaitKey(wait ? -1 : 0);
+  return key < 0 ? 0 : key;
+}
+
+char KitGetAnswer(const char* keys) {
+  if (!keys || !*keys)
+    return 0;
+  for (;;) {
+    int key = WaitKey(-1);
+    for (const char* k = keys; *k; ++k) {
+      if (std::tolower(static_cast<unsigned char>(*k)) == std::tolower(key))
+        return *k;
+    }
+  }
+}
+
+void KitSleep(int milliseconds) {
+  EnsureInit();
+  KitState& s = State();
+  Flush();
+  Service();
+  if (!s.realSleep || milliseconds <= 0)
+    return;
+  KitClock::time_point end = KitClock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - KitClock::now());
+    if (left.count() <= 0)
+      break;
+    WaitForEvent(static_cast<int>(std::min<long long>(left.count(), 1000)));
+    Service();
+  }
+}

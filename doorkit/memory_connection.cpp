@@ -1,0 +1,29 @@
+#include "doorkit/memory_connection.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::string MemoryConnection::TakeOutput() {
+  std::string taken;
+  taken.swap(output_);
+  return taken;
+}
+
+int MemoryConnection::ReadAvailable(char* buffer, int size) {
+  if (closed_)
+    return -1;
+  std::size_t waiting = input_.size() - inputPos_;
+  if (waiting == 0)
+    return 0;
+  std::size_t n = std::min(waiting, static_cast<std::size_t>(size));
+  std::memcpy(buffer, input_.data() + inputPos_, n);
+  inputPos_ += n;
+  return static_cast<int>(n);
+}
+
+bool MemoryConnection::Write(std::string_view data) {
+  if (closed_)
+    return false;
+  output_.append(data);
+  return true;
+}
