@@ -486,8 +486,11 @@ void EnsureInit() {
 
 void KitExit(int errorlevel, bool hangUp) {
   KitState& s = State();
-  if (!s.exiting) {
+  if (s.exiting) {
+    errorlevel = s.exitStatus;  // an end inside BeforeExitHook finishes the end under way
+  } else {
     s.exiting = true;
+    s.exitStatus = errorlevel;
     if (s.initialised && Kit().BeforeExitHook)
       Kit().BeforeExitHook();
   }

@@ -23,6 +23,7 @@ using KitClock = std::chrono::steady_clock;
 struct KitState {
   bool initialised = false;
   bool exiting = false;
+  int exitStatus = 0;
   bool inChat = false;
 
   KitOptions options;

@@ -21,6 +21,8 @@ bool KitTestStart(const KitTestOptions& options) {
   s.realSleep = options.realSleep;
   s.options.utf8 = options.utf8;
   Kit().Caller = options.caller;
+  if (Kit().Caller.TimeLeft <= 0)
+    Kit().Caller.TimeLeft = 60;
   if (Kit().Caller.BbsDirectory.empty()) {
     char buffer[4096];
     if (getcwd(buffer, sizeof buffer))

@@ -22,7 +22,8 @@
 #include "doorkit/shadow_screen.h"
 
 struct KitTestOptions {
-  KitCaller caller;  // Ansi is normally wanted; set Avatar for an Avatar terminal
+  // Ansi is normally wanted; set Avatar for an Avatar terminal. TimeLeft 0 gives 60 minutes.
+  KitCaller caller;
   bool utf8 = false;
   // Read the configuration file of Kit() (ConfigFileEnabled, ConfigFileName) as KitInit does.
   bool readConfig = false;

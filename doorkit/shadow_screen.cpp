@@ -192,15 +192,17 @@ void ShadowScreen::Feed(std::uint8_t c) {
 
   if (Control(c))
     return;
-  if (avatar_) {
-    if (c == 12) {
+  if (c == 12) {
+    if (avatar_) {
       attribute_ = 3;
       reverse_ = false;
-      for (int row = 0; row < kRows; ++row)
-        ClearCells(row, 0, kColumns - 1);
-      MoveTo(0, 0);
-      return;
     }
+    for (int row = 0; row < kRows; ++row)
+      ClearCells(row, 0, kColumns - 1);
+    MoveTo(0, 0);
+    return;
+  }
+  if (avatar_) {
     if (c == 22) {
       state_ = State::kAvatarV;
       return;

@@ -7,7 +7,8 @@
 // over several Feed calls works):
 //   Controls:  BS (8) one left, stops at column 1; HT (9) next multiple-of-8 tab stop; LF (10)
 //              one down, scrolling up at the bottom row; CR (13) column 1; BEL (7) and NUL
-//              ignored; ESC (27) starts a sequence. Every other byte is a CP437 glyph.
+//              ignored; FF (12) clears the screen and homes the cursor, as BBS terminals
+//              do; ESC (27) starts a sequence. Every other byte is a CP437 glyph.
 //   ESC 7 / ESC 8             save / restore cursor (DECSC, DECRC)
 //   ESC c                     reset: clear screen, home, attribute 7 (RIS)
 //   ESC D / ESC M / ESC E     index, reverse index, next line
@@ -28,7 +29,7 @@
 //                             40-47 and 49 background, 90-97 bright foreground
 //   CSI ? ... h / l and other private or unknown CSI sequences: ignored
 // Avatar level 0 (FSC-0025), only while Avatar is switched on:
-//   ^L (12)                   clear screen, home, attribute 3
+//   ^L (12)                   clear screen, home, and attribute 3 from then on
 //   ^Y c n (25)               c repeated n times
 //   ^V ^A a (22 1)            attribute a
 //   ^V ^B                     blink on

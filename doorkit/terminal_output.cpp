@@ -101,10 +101,10 @@ bool TerminalOutput::IsControl(std::uint8_t c) const {
     case 8:
     case 9:
     case 10:
+    case 12:
     case 13:
     case 27:
       return true;
-    case 12:
     case 22:
     case 25:
       return emulation_ == Emulation::kAvatar;

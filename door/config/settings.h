@@ -33,8 +33,14 @@
 //   File name  The value as written, cut after 80 characters. Found in the current directory
 //              unless it holds a path; its case need not match the file on disk.
 //
+// Of the Number fields, those ending in X and BOXLEFT and BOXRIGHT are Columns, those ending in
+// Y and BOXTOP and BOXBOTTOM are Rows, and TOPTABLELENGTH, ONELINERLINES and ONELINERLENGTH are
+// Counts. TITLESTYLE, ONELINEFOREGROUNDCOLOUR and ONELINESPECIFIER have rules of their own, next
+// to their types and field below; the PROTOCOL keywords are described at ProtocolEntry.
+//
 // A value ends at ';' (the rest of the line is a comment), so no value can contain ';'.
-// Trailing blanks are removed. Unknown keywords are ignored without a message.
+// Trailing blanks are removed. Keywords are matched in any case; unknown ones, the kit's own
+// among them, are ignored without a message.
 
 #include <cstdint>
 
@@ -251,8 +257,12 @@ constexpr char kDefaultBbsConfigFileName[] = "BBS.Cfg";
 // True when BBSCONFIGFILENAME names another file than the one the InterBBS set-up read first.
 bool BbsConfigFileRenamed(const Settings& settings);
 
-// One transfer program (PROTOCOLnDESCRIPTION, PROTOCOLnCOMMANDLINE, PROTOCOLnKEY,
-// PROTOCOLnMENUCOLOUR). The entry is in use when Key is not zero.
+// One transfer program, set by four keywords for entry n (1 to 256; PROTOCOL012KEY is entry 12):
+//   PROTOCOLnDESCRIPTION  name in the protocol menu, cut after 40 characters
+//   PROTOCOLnCOMMANDLINE  the command that runs the program, cut after 128 characters
+//   PROTOCOLnKEY          its menu key (a Key, case kept)
+//   PROTOCOLnMENUCOLOUR   colour of its menu line (a Colour)
+// Other numbers and fields are ignored. The entry is in use when Key is not zero.
 constexpr int kProtocolDescriptionLength = 40;
 constexpr int kProtocolCommandLineLength = 128;
 

@@ -1,0 +1,287 @@
+#include "datastore/user_file.h"
+
+#include <random>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "datastore/crc32.h"
+#include "datastore/test_scratch_dir.h"
+
+namespace {
+
+// Builders of the file format written out from its layout, independent of UserFile's writer.
+std::vector<std::uint8_t> HeaderBytes(std::int32_t count, std::uint8_t revision = 2) {
+  std::vector<std::uint8_t> h(87, 0);
+  std::string text = "\n" + std::string(19, ' ') + "\xFE\xFE\xFE QUILLBOARD User File - Revision " +
+                     std::to_string(revision) + " \xFE\xFE\xFE\n";
+  std::copy(text.begin(), text.end(), h.begin());
+  h[80] = 0x1A;
+  h[81] = revision;
+  for (int i = 0; i < 4; ++i)
+    h[83 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * i));
+  return h;
+}
+
+std::vector<std::uint8_t> RecordBytes(const std::string& name, std::uint8_t rights = 0x39,
+                                      std::uint16_t messages = 0) {
+  std::vector<std::uint8_t> r(114, 0);
+  std::copy(name.begin(), name.end(), r.begin());
+  std::copy(name.begin(), name.end(), r.begin() + 41);
+  r[82] = rights;
+  r[92] = static_cast<std::uint8_t>(messages);
+  r[93] = static_cast<std::uint8_t>(messages >> 8);
+  std::uint32_t crc = Crc32(r.data(), 110);
+  for (int i = 0; i < 4; ++i)
+    r[110 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  return r;
+}
+
+std::vector<std::uint8_t> UserFileBytes(const std::vector<std::string>& names) {
+  std::vector<std::uint8_t> bytes = HeaderBytes(static_cast<std::int32_t>(names.size()));
+  for (const std::string& name : names) {
+    std::vector<std::uint8_t> r = RecordBytes(name);
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  return bytes;
+}
+
+class UserFileTest : public ::testing::Test {
+ protected:
+  std::string Path() const { return dir.File("QuilUser.Dbf"); }
+  // A user file on disk, its header read.
+  void Load(UserFile& users) {
+    ASSERT_TRUE(users.Initialise());
+    ASSERT_TRUE(users.Open(RecordFile::kReadMode));
+    ASSERT_TRUE(users.ReadHeader());
+  }
+  ScratchDir dir;
+};
+
+}  // namespace
+
+TEST_F(UserFileTest, RecordCarriesTheCrcOfItsFirst110Bytes) {
+  WriteBytes(Path(), HeaderBytes(1));
+  UserFile users(Path().c_str(), 0);
+  ASSERT_TRUE(users.Initialise());
+  users.SetName("abc");
+  ASSERT_TRUE(users.Open(RecordFile::kUpdateMode));
+  ASSERT_TRUE(users.WriteUser(0));
+  users.Close();
+  std::vector<std::uint8_t> b = ReadBytes(Path());
+  ASSERT_EQ(b.size(), 87u + 114u);
+  std::vector<std::uint8_t> expected(114, 0);
+  expected[0] = 'a';
+  expected[1] = 'b';
+  expected[2] = 'c';
+  std::uint32_t crc = Crc32(expected.data(), 110);
+  for (int i = 0; i < 4; ++i)
+    expected[110 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 87, b.end()), expected);
+  EXPECT_EQ(Crc32(b.data() + 87, 114), 0x2144DF1Cu);
+}
+
+TEST_F(UserFileTest, FreshFileFromFindOrAddUser) {
+  UserFile users(Path().c_str(), 0);
+  ASSERT_TRUE(users.Initialise());
+  EXPECT_EQ(users.FindOrAddUser("Quillboard", nullptr, 0), 0);
+  EXPECT_EQ(users.FindOrAddUser("John Doe", "JD", 3), 1);
+  EXPECT_FALSE(users.IsOpen());
+  std::vector<std::uint8_t> expected = HeaderBytes(2);
+  std::vector<std::uint8_t> first = RecordBytes("Quillboard");
+  std::vector<std::uint8_t> second(114, 0);
+  std::string name = "John Doe";
+  std::copy(name.begin(), name.end(), second.begin());
+  second[41] = 'J';
+  second[42] = 'D';
+  second[82] = 0x39;
+  second[92] = 3;
+  std::uint32_t crc = Crc32(second.data(), 110);
+  for (int i = 0; i < 4; ++i)
+    second[110 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  expected.insert(expected.end(), first.begin(), first.end());
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(ReadBytes(Path()), expected);
+  EXPECT_EQ(users.GetUserCount(), 2);
+  EXPECT_EQ(users.GetHandle(), "JD");
+}
+
+TEST_F(UserFileTest, FindIgnoresTheCaseOfAsciiLettersOnly) {
+  WriteBytes(Path(), UserFileBytes({"Quillboard", "John Doe", "Ren\x82"}));
+  UserFile users(Path().c_str(), 0);
+  Load(users);
+  struct {
+    const char* name;
+    std::int32_t index;
+  } cases[] = {{"JOHN DOE", 1}, {"john doe", 1}, {"John Doe ", -1}, {"quillboard", 0},
+               {"REN\x82", 2},  {"Ren\x90", -1}, {"", -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(users.FindUser(c.name), c.index) << c.name;
+  EXPECT_EQ(users.FindUser("JOHN DOE"), 1);
+  EXPECT_EQ(users.GetName(), "John Doe");  // the record found is in the buffer
+  users.Close();
+  EXPECT_EQ(users.FindUser("John Doe"), -1);  // closed
+}
+
+TEST_F(UserFileTest, ExistingUserIsNotChanged) {
+  std::vector<std::uint8_t> bytes = HeaderBytes(2);
+  for (auto r : {RecordBytes("Quillboard"), RecordBytes("Sysop", 0x3F, 12)})
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  WriteBytes(Path(), bytes);
+  UserFile users(Path().c_str(), 0);
+  Load(users);
+  users.Close();
+  EXPECT_EQ(users.FindOrAddUser("SYSOP", "other", 99), 1);
+  EXPECT_EQ(users.GetHandle(), "Sysop");
+  EXPECT_EQ(users.GetRights(), 0x3F);
+  EXPECT_EQ(users.GetMessages(), 12);
+  EXPECT_EQ(ReadBytes(Path()), bytes);
+}
+
+TEST_F(UserFileTest, NewUserGetsTheDefaultsWhateverWasReadBefore) {
+  std::vector<std::uint8_t> bytes = HeaderBytes(1);
+  std::vector<std::uint8_t> full = RecordBytes("Sysop", 0x3F, 12);
+  for (int i = 83; i < 110; ++i)
+    full[i] = 0xAA;  // stamps and reserved bytes
+  std::uint32_t crc = Crc32(full.data(), 110);
+  for (int i = 0; i < 4; ++i)
+    full[110 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  bytes.insert(bytes.end(), full.begin(), full.end());
+  WriteBytes(Path(), bytes);
+  UserFile users(Path().c_str(), 0);
+  Load(users);
+  ASSERT_TRUE(users.ReadUser(0));
+  users.Close();
+  EXPECT_EQ(users.FindOrAddUser("New One", nullptr, 0), 1);
+  std::vector<std::uint8_t> b = ReadBytes(Path());
+  std::vector<std::uint8_t> added(b.begin() + 87 + 114, b.end());
+  EXPECT_EQ(added, RecordBytes("New One"));
+  EXPECT_TRUE(users.GetWriteOneliners());
+  EXPECT_FALSE(users.GetDeleteOneliners());
+  EXPECT_FALSE(users.GetReplaceOneliners());
+  EXPECT_TRUE(users.GetViewBulletins());
+  EXPECT_TRUE(users.GetDownloadBulletins());
+  EXPECT_TRUE(users.GetSendInterBBS());
+}
+
+TEST_F(UserFileTest, DamagedRecordReadsAsZeros) {
+  std::vector<std::uint8_t> bytes = UserFileBytes({"Alice", "Bob"});
+  bytes[87 + 114 + 5] ^= 0x01;  // one byte of Bob's record
+  WriteBytes(Path(), bytes);
+  UserFile users(Path().c_str(), 0);
+  Load(users);
+  EXPECT_TRUE(users.ReadUser(0));
+  EXPECT_FALSE(users.ReadUser(1));
+  EXPECT_THAT(std::vector<std::uint8_t>(users.Record(), users.Record() + 114), ::testing::Each(0));
+  EXPECT_FALSE(users.ReadUser(2));  // beyond the end
+  EXPECT_EQ(users.FindUser("Bob"), -1);
+}
+
+TEST_F(UserFileTest, NamesKeepFortyCharacters) {
+  UserFile users(Path().c_str(), 0);
+  ASSERT_TRUE(users.Initialise());
+  std::string name45(45, 'N');
+  EXPECT_EQ(users.FindOrAddUser(name45.c_str(), nullptr, 0), 0);
+  EXPECT_EQ(users.GetName(), std::string(40, 'N'));
+  EXPECT_EQ(users.Record()[40], 0);
+  ASSERT_TRUE(users.Open(RecordFile::kReadMode));
+  EXPECT_EQ(users.FindUser(name45.c_str()), -1);
+  EXPECT_EQ(users.FindUser(std::string(40, 'n').c_str()), 0);
+  users.Close();
+  char buffer[41];
+  users.GetName(buffer);
+  EXPECT_EQ(std::string(buffer), std::string(40, 'N'));
+}
+
+TEST_F(UserFileTest, FieldArithmeticAndRights) {
+  UserFile users(Path().c_str(), 0);
+  ASSERT_TRUE(users.Initialise());
+  users.DecrementMessages();
+  EXPECT_EQ(users.GetMessages(), 65535);
+  users.IncrementMessages();
+  EXPECT_EQ(users.GetMessages(), 0);
+  users.SetRights(0xFF);
+  EXPECT_EQ(users.GetRights(), 0x3F);
+  users.SetReplaceOneliners(false);
+  EXPECT_EQ(users.GetRights(), 0x3B);
+  DosDate date{1996, 1, 2};
+  DosTime time{3, 4, 5, 6};
+  users.SetLastWriteDate(date);
+  users.SetLastWriteTime(time);
+  EXPECT_EQ(users.GetLastWriteDate(), date);
+  EXPECT_EQ(users.GetLastWriteTime(), time);
+  EXPECT_EQ(users.Record()[102], 0xCC);
+  EXPECT_EQ(users.Record()[109], 6);
+}
+
+TEST_F(UserFileTest, FindOrAddUserRereadsTheHeader) {
+  // Two nodes with their own header copies, both read while the file held one user.
+  WriteBytes(Path(), UserFileBytes({"Quillboard"}));
+  UserFile first(Path().c_str(), 0), second(Path().c_str(), 0);
+  Load(first);
+  first.Close();
+  Load(second);
+  second.Close();
+  EXPECT_EQ(first.FindOrAddUser("Alice", nullptr, 0), 1);
+  EXPECT_EQ(second.FindOrAddUser("Bob", nullptr, 0), 2);
+  EXPECT_EQ(second.FindOrAddUser("ALICE", nullptr, 0), 1);
+  EXPECT_EQ(ReadBytes(Path()), UserFileBytes({"Quillboard", "Alice", "Bob"}));
+}
+
+TEST_F(UserFileTest, ShortAndDamagedFiles) {
+  WriteBytes(Path(), std::vector<std::uint8_t>(50, 1));
+  UserFile users(Path().c_str(), 0);
+  ASSERT_TRUE(users.Initialise());
+  ASSERT_TRUE(users.Open(RecordFile::kReadMode));
+  EXPECT_FALSE(users.ReadHeader());
+  users.Close();
+
+  // A count far beyond the records: the search ends at the end of the file, and the offsets of
+  // impossible indexes fail instead of overflowing.
+  std::vector<std::uint8_t> bytes = UserFileBytes({"Alice"});
+  bytes[83] = bytes[84] = bytes[85] = 0xFF;
+  bytes[86] = 0x7F;
+  WriteBytes(Path(), bytes);
+  Load(users);
+  EXPECT_EQ(users.GetUserCount(), 0x7FFFFFFF);
+  EXPECT_EQ(users.FindUser("Nobody"), -1);
+  EXPECT_FALSE(users.ReadUser(0x7FFFFFFE));
+  users.Close();
+  EXPECT_EQ(users.FindOrAddUser("Nobody", nullptr, 0), -1);
+  EXPECT_EQ(ReadBytes(Path()), bytes);
+}
+
+TEST_F(UserFileTest, RandomFilesNeverCrash) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::uint8_t> bytes(random() % 3000);
+    for (auto& b : bytes)
+      b = static_cast<std::uint8_t>(random());
+    if (bytes.size() > 87) {
+      // A count within reach, so the new user lands near the records (a count in the millions
+      // would make a sparse file of gigabytes).
+      bytes[84] = bytes[85] = bytes[86] = 0;
+    }
+    WriteBytes(Path(), bytes);
+    UserFile users(Path().c_str(), 0);
+    ASSERT_TRUE(users.Initialise());
+    if (users.Open(RecordFile::kReadMode))
+      users.ReadHeader();
+    users.Close();
+    users.FindOrAddUser("Somebody", nullptr, 1);
+    struct stat st;
+    ASSERT_EQ(stat(Path().c_str(), &st), 0);
+    EXPECT_GE(static_cast<std::size_t>(st.st_size), bytes.size());
+  }
+}
+
+TEST(UserFileDeathTest, AssertionsNameTheSourceAndStopWithStatusThree) {
+  UserFile users("QuilUser.Dbf", 0);
+  EXPECT_EXIT(users.ReadUser(0), ::testing::ExitedWithCode(3),
+              "^Assertion failed: m_pUser != NULL, file USER2, line [0-9]+\n$");
+  EXPECT_EXIT(users.ReadHeader(), ::testing::ExitedWithCode(3),
+              "Assertion failed: m_pContents != NULL, file USER2, line [0-9]+");
+  ASSERT_TRUE(users.Initialise());
+  EXPECT_EXIT(users.WriteUser(-1), ::testing::ExitedWithCode(3),
+              "Assertion failed: lUser >= 0, file USER2, line [0-9]+");
+}

@@ -1,0 +1,174 @@
+#include "door/config/bad_words.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "door/config/settings.h"
+
+namespace {
+
+class BadWordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/bad_words_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    list_ = dir_ + "/BadWords.Cfg";
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  void WriteList(const std::string& text) { std::ofstream(list_, std::ios::binary) << text; }
+
+  // Filters text in a buffer of exactly 77 bytes, as the door hands it over.
+  bool Filter(const std::string& text, std::string* result) {
+    char buffer[77];
+    std::memset(buffer, 'Z', sizeof buffer);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    bool changed = FilterBadWordsWithFile(list_, buffer);
+    *result = std::string(buffer, strnlen(buffer, sizeof buffer));
+    return changed;
+  }
+
+  std::string dir_;
+  std::string list_;
+};
+
+struct FilterCase {
+  const char* name;
+  const char* list;
+  std::string text;
+  std::string expected;
+};
+
+const FilterCase kFilterCases[] = {
+    {"asterisks, one per character", "darn\r\n", "Oh DARN it", "Oh **** it"},
+    {"any case in the text and the list", "DaRn\n", "darn Darn", "**** ****"},
+    {"replacement of several words", "heck oh my goodness\n", "what the heck!",
+     "what the oh my goodness!"},
+    {"followed by a letter: part of a longer word", "ass\n", "assume", "assume"},
+    {"followed by a digit", "ass\n", "ass1", "***1"},
+    {"followed by punctuation", "ass\n", "ass.", "***."},
+    {"followed by a blank", "ass\n", "ass hat", "*** hat"},
+    {"at the end of the text", "ass\n", "kick ass", "kick ***"},
+    {"at the end of a longer word", "ass\n", "bass", "b***"},
+    {"followed by a non-ASCII character", "ass\n", "ass\x84", "***\x84"},
+    {"search goes on behind a refused match", "ass\n", "assassin ass", "assassin ***"},
+    {"a refused match is skipped whole", "aa\n", "aaab", "aaab"},
+    {"every occurrence", "darn\n", "darn it, darn, DARN", "**** it, ****, ****"},
+    {"comment not part of the replacement", "darn gosh ; keeps it clean\n", "darn", "gosh"},
+    {"comment lines ignored", "; darn\n", "darn", "darn"},
+    {"later lines see earlier replacements", "darn heck\nheck gosh\n", "darn", "gosh"},
+    {"replacement holding its own bad word", "darn darn it\n", "darn darn", "darn it darn it"},
+    {"replacement holding its bad word at the end", "ass bad ass\n", "ass", "bad ass"},
+    {"cut after 76 characters", "x 0123456789012345678901234567890123456789\n",
+     "x " + std::string(70, '-'),
+     ("0123456789012345678901234567890123456789 " + std::string(70, '-')).substr(0, 76)},
+};
+
+TEST_F(BadWordsTest, ReplacesBadWords) {
+  for (const FilterCase& c : kFilterCases) {
+    WriteList(c.list);
+    std::string result;
+    bool changed = Filter(c.text, &result);
+    EXPECT_EQ(result, c.expected) << c.name;
+    EXPECT_EQ(changed, c.text != c.expected) << c.name;
+  }
+}
+
+TEST_F(BadWordsTest, UnchangedTextIsNotReported) {
+  WriteList("darn\n");
+  std::string result;
+  EXPECT_FALSE(Filter("nothing bad here", &result));
+  EXPECT_EQ(result, "nothing bad here");
+  WriteList("darn darn\n");  // replaced by itself
+  EXPECT_FALSE(Filter("a darn day", &result));
+  WriteList("");
+  EXPECT_FALSE(Filter("darn", &result));
+}
+
+TEST_F(BadWordsTest, MissingListLeavesTheText) {
+  std::string result;
+  EXPECT_FALSE(Filter("darn", &result));
+  EXPECT_EQ(result, "darn");
+}
+
+TEST_F(BadWordsTest, ListFoundIgnoringCase) {
+  std::ofstream(dir_ + "/BADWORDS.CFG", std::ios::binary) << "darn\r\n\x1a";
+  std::string result;
+  EXPECT_TRUE(Filter("darn", &result));
+  EXPECT_EQ(result, "****");
+}
+
+std::string Word(int i) {
+  std::string word = "bad";
+  for (int place : {26 * 26, 26, 1})
+    word += static_cast<char>('a' + i / place % 26);
+  return word;
+}
+
+TEST_F(BadWordsTest, TenThousandLineList) {
+  std::string list;
+  for (int i = 0; i < 10000; ++i)
+    list += Word(i) + " [" + std::to_string(i) + "]\r\n";
+  WriteList(list);
+  std::string result;
+  EXPECT_TRUE(Filter(Word(0) + " " + Word(5000) + " " + Word(9999) + " badzzz", &result));
+  EXPECT_EQ(result, "[0] [5000] [9999] badzzz");
+}
+
+TEST_F(BadWordsTest, ThousandCharacterLinesEndAndStayBounded) {
+  // Read in pieces of 128: "darn" becomes "a a ... a", and every later piece replaces "a" by
+  // another "a a ... a", which holds its own bad word.
+  std::string line = "darn";
+  while (line.size() < 1000)
+    line += " a";
+  WriteList(line + "\r\n" + std::string(1000, 'q') + "\r\n");
+  std::string result;
+  EXPECT_TRUE(Filter("darn", &result));
+  std::string expected;
+  while (expected.size() < 76)
+    expected += "a ";
+  EXPECT_EQ(result, expected);
+}
+
+TEST_F(BadWordsTest, LongReplacementsOfAFullOneliner) {
+  WriteList("darn " + std::string(120, 'r') + "\n");
+  std::string text;
+  while (text.size() + 5 <= 76)
+    text += "darn ";
+  std::string result;
+  EXPECT_TRUE(Filter(text, &result));
+  EXPECT_EQ(result, std::string(76, 'r'));
+}
+
+TEST(ReplaceBadWordTest, WorkingTextStaysBounded) {
+  std::string working(150, '.');
+  working += " darn";
+  ReplaceBadWord(working, "darn", std::string(100, 'r'));
+  EXPECT_EQ(working.size(), kWorkingTextLength);
+  EXPECT_EQ(working, std::string(150, '.') + " rrrr");
+
+  // Each "x" becomes "x x" once; the inserted "x"s are not searched again.
+  std::string many = "x x x x x x x x";
+  ReplaceBadWord(many, "x", "x x");
+  std::string expected = "x";
+  for (int i = 1; i < 16; ++i)
+    expected += " x";
+  EXPECT_EQ(many, expected);
+}
+
+TEST_F(BadWordsTest, ProgramWideFilterUsesTheConfiguredList) {
+  WriteList("heck\n");
+  std::strcpy(DoorSettings().BADWORDSFILENAME, list_.c_str());
+  char text[77] = "what the heck";
+  EXPECT_TRUE(FilterBadWords(text));
+  EXPECT_STREQ(text, "what the ****");
+  DoorSettings() = Settings();
+}
+
+}  // namespace

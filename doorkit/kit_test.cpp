@@ -1,0 +1,311 @@
+// The kit's operations, run in-process on a memory connection.
+#include "doorkit/kit.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "doorkit/kit_testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KitTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kit_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    KitTestStop();
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  void Start(bool avatar = false) {
+    KitTestOptions options;
+    options.caller.UserName = "Ann Example";
+    options.caller.Ansi = true;
+    options.caller.Avatar = avatar;
+    ASSERT_TRUE(KitTestStart(options));
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+
+  fs::path dir_;
+  fs::path old_;
+};
+
+TEST_F(KitTest, OutputReachesTheScreenAndTheWire) {
+  Start();
+  KitTestRun([] {
+    KitSetColour(14, 1);
+    KitSetCursor(3, 5);
+    KitPutString("Hi");
+    KitSetCursor(0, 9);  // below 1: no move
+    KitRepeatChar('-', 3);
+    KitPrintf(" %d%%", 50);
+  });
+  EXPECT_EQ(KitTestTakeOutput(), "\x1b[1;33;44m\x1b[3;5HHi--- 50%");
+  const ShadowScreen& screen = KitTestScreen();
+  EXPECT_EQ(screen.Row(3), "    Hi--- 50%");
+  EXPECT_EQ(screen.At(3, 5).attribute, 0x1E);
+}
+
+TEST_F(KitTest, SameAttributeIsNotSentTwice) {
+  Start();
+  KitTestRun([] {
+    KitSetAttribute(12);
+    KitSetAttribute(12);
+    KitPutChar('x');
+    KitSetAttribute(4);
+  });
+  EXPECT_EQ(KitTestTakeOutput(), "\x1b[1;31mx\x1b[0;31m");
+}
+
+TEST_F(KitTest, AvatarCallersGetAvatarCodes) {
+  Start(true);
+  KitTestRun([] {
+    KitSetAttribute(0x1E);
+    KitSetCursor(2, 3);
+    KitRepeatChar('=', 10);
+    KitClearToEndOfLine();
+  });
+  EXPECT_EQ(KitTestTakeOutput(), "\x16\x01\x1e\x16\x08\x02\x03\x19=\x0a\x16\x07");
+  EXPECT_EQ(KitTestScreen().Row(2), "  ==========");
+}
+
+TEST_F(KitTest, PrintfStopsAt512Bytes) {
+  Start();
+  std::string longText(2000, 'x');
+  KitTestRun([&] { KitPrintf("%s", longText.c_str()); });
+  EXPECT_EQ(KitTestTakeOutput().size(), 512u);
+}
+
+TEST_F(KitTest, SaveAndRestoreGiveTheSameScreen) {
+  Start();
+  std::vector<std::uint8_t> saved(kScreenSaveSize);
+  ShadowScreen before;
+  KitTestRun([&] {
+    KitSetAttribute(0x1F);
+    KitClearScreen();
+    KitSetCursor(10, 10);
+    KitSetAttribute(0x8C);
+    KitPutString("blinking red");
+    KitSetCursor(25, 75);
+    KitSetAttribute(0x2E);
+    KitPutString("corner");
+    KitSetCursor(12, 40);
+    KitSetAttribute(0x0A);
+    KitSaveScreen(saved.data());
+    before = KitTestScreen();
+    KitSetAttribute(7);
+    KitClearScreen();
+    KitPutString("something else");
+    KitRestoreScreen(saved.data());
+  });
+  const ShadowScreen& after = KitTestScreen();
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column)
+      ASSERT_EQ(after.At(row, column), before.At(row, column)) << row << "," << column;
+  EXPECT_EQ(after.CursorRow(), 12);
+  EXPECT_EQ(after.CursorColumn(), 40);
+  EXPECT_EQ(after.Attribute(), 0x0A);
+  EXPECT_EQ(saved[0], 12);
+  EXPECT_EQ(saved[1], 40);
+  EXPECT_EQ(saved[2], 0x0A);
+  EXPECT_EQ(saved[4 + 2 * (9 * 80 + 9)], 'b');
+  EXPECT_EQ(saved[4 + 2 * (9 * 80 + 9) + 1], 0x8C);
+}
+
+TEST_F(KitTest, GetTextAndPutText) {
+  Start();
+  std::vector<std::uint8_t> cells(2 * 3 * 2);
+  KitTestRun([&] {
+    KitSetCursor(2, 2);
+    KitPutString("abc");
+    KitSetCursor(3, 2);
+    KitPutString("def");
+    ASSERT_TRUE(KitGetText(2, 2, 4, 3, cells.data()));
+    ASSERT_TRUE(KitPutText(10, 20, 12, 21, cells.data()));
+    EXPECT_FALSE(KitGetText(0, 1, 5, 5, cells.data()));
+    EXPECT_FALSE(KitPutText(79, 1, 81, 1, cells.data()));
+  });
+  EXPECT_EQ(cells[0], 'a');
+  EXPECT_EQ(cells[6], 'd');
+  EXPECT_EQ(KitTestScreen().Row(20).substr(9), "abc");
+  EXPECT_EQ(KitTestScreen().Row(21).substr(9), "def");
+  EXPECT_EQ(KitTestScreen().CursorRow(), 3);  // the cursor stays where it was
+  EXPECT_EQ(KitTestScreen().CursorColumn(), 5);
+}
+
+TEST_F(KitTest, GetAnswerWaitsForOneOfTheKeysInAnyCase) {
+  Start();
+  KitTestType("xqY");
+  char answer = 0;
+  KitTestRun([&] { answer = KitGetAnswer("yn"); });
+  EXPECT_EQ(answer, 'y');
+  KitTestType("N");
+  KitTestRun([&] { answer = KitGetAnswer("\rnY"); });
+  EXPECT_EQ(answer, 'n');
+}
+
+TEST_F(KitTest, GetKeyWithoutWaitingAndClearInput) {
+  Start();
+  int first = -1, second = -1, third = -1;
+  KitTestType("ab");
+  KitTestRun([&] {
+    first = KitGetKey(false);
+    KitClearInput();
+    second = KitGetKey(false);
+    KitTestType("\r\n");
+    third = KitGetKey(true);
+  });
+  EXPECT_EQ(first, 'a');
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(third, '\r');
+}
+
+TEST_F(KitTest, ExitRunsTheHookOnceAndGivesTheStatus) {
+  int hookRuns = 0;
+  Kit().BeforeExitHook = [&] {
+    ++hookRuns;
+    KitExit(7);  // an end inside the hook does not run it again
+  };
+  Start();
+  EXPECT_EQ(KitTestRun([] { KitExit(10); }), 10);
+  EXPECT_EQ(hookRuns, 1);
+  EXPECT_EQ(KitTestLogLines().back().substr(12), "Call ended, status 10");
+}
+
+TEST_F(KitTest, KeysRunningOutIsCarrierLoss) {
+  int hookRuns = 0;
+  Kit().BeforeExitHook = [&] { ++hookRuns; };
+  Start();
+  KitTestType("a");
+  EXPECT_EQ(KitTestRun([] {
+              for (;;)
+                KitGetKey(true);
+            }),
+            2);
+  EXPECT_EQ(hookRuns, 1);
+}
+
+TEST_F(KitTest, LogLinesCarryTheTime) {
+  Kit().LogEnabled = true;
+  Kit().LogFileName = "Door.Log";
+  Start();
+  KitLog("User entered a oneliner");
+  LogPrintf("%s returned %i", "sz", 0);
+  std::ifstream in(dir_ / "Door.Log", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+       start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) {
+    ASSERT_GE(line.size(), 12u);
+    EXPECT_EQ(line.substr(0, 2), "> ");
+    EXPECT_TRUE(line[2] == ' ' || (line[2] >= '0' && line[2] <= '2')) << line;
+    EXPECT_EQ(line[4], ':');
+    EXPECT_EQ(line[7], ':');
+    EXPECT_EQ(line.substr(10, 2), "  ");
+  }
+  EXPECT_EQ(lines[0].substr(12), "User entered a oneliner");
+  EXPECT_EQ(lines[1].substr(12), "sz returned 0");
+}
+
+TEST_F(KitTest, DisplayFileTriesTheExtensionsAndStopsAtEndOfFile) {
+  Write("QUILMAIN.ANS", "\x1b[2J\x1b[1;32mMain screen\r\nline two\x1aSAUCE00 junk");
+  Write("quilmain.asc", "plain");
+  Write("Help.Asc", "help\nsecond");
+  Start();
+  bool main = false, help = false, missing = true, dotted = false;
+  KitTestRun([&] {
+    main = KitDisplayFile("QuilMain");
+    help = KitDisplayFile("Help");
+    missing = KitDisplayFile("Nothing");
+    dotted = KitDisplayFile("quilmain.asc");
+  });
+  EXPECT_TRUE(main);
+  EXPECT_TRUE(help);
+  EXPECT_FALSE(missing);
+  EXPECT_TRUE(dotted);
+  std::string sent = KitTestTakeOutput();
+  EXPECT_EQ(sent.find("SAUCE"), std::string::npos);
+  EXPECT_NE(sent.find("help\r\nsecond"), std::string::npos);  // bare LF sent as CR LF
+  EXPECT_EQ(KitTestScreen().Row(1), "Main screen");
+  EXPECT_EQ(KitTestScreen().At(1, 1).attribute, 0x0A);
+}
+
+TEST_F(KitTest, AvatarCallersGetTheAvatarFile) {
+  Write("Menu.Avt", std::string("\x16\x01\x1a"
+                                "avatar",
+                                9));
+  Write("Menu.Ans", "ansi");
+  Start(true);
+  KitTestRun([] { KitDisplayFile("Menu"); });
+  EXPECT_EQ(KitTestScreen().Row(1), "avatar");  // 0x1A as a colour is no end of file
+  EXPECT_EQ(KitTestScreen().At(1, 1).attribute, 0x1A);
+}
+
+TEST_F(KitTest, DisplayFileOfRandomBytesIsHarmless) {
+  std::mt19937 random(99);
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i)
+    bytes.push_back(static_cast<char>(random() % 256));
+  Write("Noise.Ans", bytes);
+  Start(true);
+  bool shown = false;
+  KitTestRun([&] { shown = KitDisplayFile("Noise.Ans"); });
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(KitTestTakeOutput().find('\xff'), std::string::npos);
+}
+
+TEST_F(KitTest, ConfigurationLinesReachTheHookAfterTheKitsKeywords) {
+  Write("Quillbrd.Cfg",
+        "; comment\r\nChatSysopColour bright white on blue\r\n  TitleStyle  gothic  \r\n"
+        "InactivityTimeout 42\r\n");
+  std::vector<std::string> seen;
+  Kit().ConfigFileEnabled = true;
+  Kit().ConfigFileName = "/no/such/dir/Quillbrd.Cfg";  // found again without the directory
+  Kit().ConfigKeywordHook = [&](const char* keyword, const char* value) {
+    seen.push_back(std::string(keyword) + "=" + value);
+  };
+  KitTestOptions options;
+  options.readConfig = true;
+  ASSERT_TRUE(KitTestStart(options));
+  EXPECT_EQ(seen, (std::vector<std::string>{"CHATSYSOPCOLOUR=bright white on blue",
+                                            "TITLESTYLE=gothic", "INACTIVITYTIMEOUT=42"}));
+  EXPECT_EQ(Kit().ChatSysopColour, 31);
+  EXPECT_EQ(Kit().InactivityTimeout, 42);
+}
+
+TEST_F(KitTest, MissingConfigurationFileIsReported) {
+  Kit().ConfigFileEnabled = true;
+  Kit().ConfigFileName = "Quillbrd.Cfg";
+  KitTestOptions options;
+  options.readConfig = true;
+  EXPECT_FALSE(KitTestStart(options));
+}
+
+TEST_F(KitTest, ColourWords) {
+  EXPECT_EQ(KitColourFromName("BRIGHT WHITE ON BLUE"), 31);
+  EXPECT_EQ(KitColourFromName("YELLOW"), 6);
+  EXPECT_EQ(KitColourFromName("bright cyan"), 11);
+  EXPECT_EQ(KitColourFromName("FLASHING RED"), 132);
+  EXPECT_EQ(KitColourFromName(""), 7);
+}
+
+}  // namespace

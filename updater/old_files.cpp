@@ -1,0 +1,123 @@
+#include "updater/old_files.h"
+
+#include <cstring>
+#include <limits>
+
+#include "datastore/little_endian.h"
+#include "datastore/revision_header.h"
+
+namespace {
+
+constexpr int kCreatedDate = 83;
+constexpr int kTodayDate = 87;
+constexpr int kUsesToday = 91;
+constexpr int kTodayMessages = 95;
+constexpr int kTotalMessages = 99;
+constexpr int kRecords = 103;
+constexpr int kRecordSize = 51;
+constexpr int kWriter = 47;
+static_assert(kRecords + OnelinerFileRev1::kSlots * kRecordSize == OnelinerFileRev1::kImageSize);
+
+constexpr int kUserCount = 83;
+constexpr int kUserMessages = 41;
+
+}  // namespace
+
+OnelinerFileRev1::OnelinerFileRev1(const char* fileName, std::int16_t mode)
+    : ContentsFile(fileName, mode) {}
+
+bool OnelinerFileRev1::Initialise() {
+  if (!ContentsFile::Initialise())
+    return false;
+  m_pContents = NewZeroBuffer(kImageSize);
+  return m_pContents != nullptr;
+}
+
+bool OnelinerFileRev1::ReadContents() {
+  return m_pContents && Seek(0) && Read(m_pContents.get(), kImageSize);
+}
+
+std::int16_t OnelinerFileRev1::GetRevision() const {
+  return m_pContents ? GetHeaderRevision(m_pContents.get()) : 0;
+}
+
+DosDate OnelinerFileRev1::GetCreatedDate() const {
+  return m_pContents ? DosDate::Decode(m_pContents.get() + kCreatedDate) : DosDate{};
+}
+
+DosDate OnelinerFileRev1::GetTodayDate() const {
+  return m_pContents ? DosDate::Decode(m_pContents.get() + kTodayDate) : DosDate{};
+}
+
+std::int32_t OnelinerFileRev1::GetUsesToday() const {
+  return m_pContents ? GetInt32(m_pContents.get() + kUsesToday) : 0;
+}
+
+std::int32_t OnelinerFileRev1::GetTodayMessages() const {
+  return m_pContents ? GetInt32(m_pContents.get() + kTodayMessages) : 0;
+}
+
+std::int32_t OnelinerFileRev1::GetTotalMessages() const {
+  return m_pContents ? GetInt32(m_pContents.get() + kTotalMessages) : 0;
+}
+
+std::string OnelinerFileRev1::GetText(int slot) const {
+  if (!m_pContents || slot < 0 || slot >= kSlots)
+    return std::string();
+  const char* text =
+      reinterpret_cast<const char*>(m_pContents.get() + kRecords + kRecordSize * slot);
+  return std::string(text, strnlen(text, kMaxText));
+}
+
+std::int32_t OnelinerFileRev1::GetWriter(int slot) const {
+  if (!m_pContents || slot < 0 || slot >= kSlots)
+    return -2;
+  return GetInt32(m_pContents.get() + kRecords + kRecordSize * slot + kWriter);
+}
+
+UserFileRev1::UserFileRev1(const char* fileName, std::int16_t mode)
+    : ContentsFile(fileName, mode) {}
+
+bool UserFileRev1::Initialise() {
+  if (!ContentsFile::Initialise())
+    return false;
+  m_pContents = NewZeroBuffer(kHeaderSize);
+  m_pUser = NewZeroBuffer(kRecordSize);
+  return m_pContents != nullptr && m_pUser != nullptr;
+}
+
+bool UserFileRev1::ReadHeader() {
+  return m_pContents && Seek(0) && Read(m_pContents.get(), kHeaderSize);
+}
+
+bool UserFileRev1::ReadUser(std::int32_t index) {
+  if (!m_pUser || index < 0)
+    return false;
+  std::int64_t offset = kHeaderSize + static_cast<std::int64_t>(kRecordSize) * index;
+  if (offset > std::numeric_limits<std::int32_t>::max())
+    return false;
+  std::uint8_t record[kRecordSize];
+  if (!Seek(static_cast<std::int32_t>(offset)) || !Read(record, kRecordSize))
+    return false;
+  std::memcpy(m_pUser.get(), record, kRecordSize);
+  return true;
+}
+
+std::int16_t UserFileRev1::GetRevision() const {
+  return m_pContents ? GetHeaderRevision(m_pContents.get()) : 0;
+}
+
+std::int32_t UserFileRev1::GetUserCount() const {
+  return m_pContents ? GetInt32(m_pContents.get() + kUserCount) : 0;
+}
+
+std::string UserFileRev1::GetName() const {
+  if (!m_pUser)
+    return std::string();
+  const char* name = reinterpret_cast<const char*>(m_pUser.get());
+  return std::string(name, strnlen(name, kMaxName));
+}
+
+std::int16_t UserFileRev1::GetMessages() const {
+  return m_pUser ? GetInt16(m_pUser.get() + kUserMessages) : 0;
+}

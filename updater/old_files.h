@@ -1,0 +1,61 @@
+#pragma once
+// Readers of the revision 1 data files that the updater converts. Little-endian throughout.
+//
+//   QuilData.Dbf, revision 1 (1123 bytes):
+//     0 RevisionHeader (83)   83 CreatedDate   87 TodayDate   91 UsesToday (int32)
+//     95 TodayMessages (int32)   99 TotalMessages (int32)
+//     103 20 records of 51 bytes: Text (47: 46 characters and the terminator), Writer (int32)
+//   QuilUser.Dbf, revision 1: the 87-byte user-file header (UserCount at 83), then records of
+//     43 bytes at 87 + 43 * i: Name (41: 40 characters and the terminator), Messages (int16).
+//     No CRC: records are taken as they are.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "datastore/contents_file.h"
+#include "datastore/dos_date_time.h"
+
+class OnelinerFileRev1 : public ContentsFile {
+ public:
+  static constexpr int kImageSize = 1123;
+  static constexpr int kSlots = 20;
+  static constexpr int kMaxText = 46;
+
+  OnelinerFileRev1(const char* fileName, std::int16_t mode);
+
+  bool Initialise() override;
+  bool ReadContents();
+
+  std::int16_t GetRevision() const;
+  DosDate GetCreatedDate() const;
+  DosDate GetTodayDate() const;
+  std::int32_t GetUsesToday() const;
+  std::int32_t GetTodayMessages() const;
+  std::int32_t GetTotalMessages() const;
+  // The empty text and writer -2 for a slot outside 0-19.
+  std::string GetText(int slot) const;
+  std::int32_t GetWriter(int slot) const;
+};
+
+class UserFileRev1 : public ContentsFile {
+ public:
+  static constexpr int kHeaderSize = 87;
+  static constexpr int kRecordSize = 43;
+  static constexpr int kMaxName = 40;
+
+  UserFileRev1(const char* fileName, std::int16_t mode);
+
+  bool Initialise() override;
+  bool ReadHeader();
+  // A record that cannot be read in full leaves the previous one in the buffer.
+  bool ReadUser(std::int32_t index);
+
+  std::int16_t GetRevision() const;
+  std::int32_t GetUserCount() const;
+  std::string GetName() const;
+  std::int16_t GetMessages() const;
+
+ private:
+  std::unique_ptr<std::uint8_t[]> m_pUser;
+};

@@ -1,0 +1,295 @@
+#include "updater/updater.h"
+
+#include <unistd.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/text/local_console.h"
+#include "datastore/banner.h"
+#include "datastore/data_store_lock.h"
+#include "datastore/file_names.h"
+#include "datastore/oneliner_file.h"
+#include "datastore/user_file.h"
+#include "updater/old_files.h"
+
+namespace {
+
+constexpr const char* kDataFile = "QuilData.Dbf";
+constexpr const char* kUserFile = "QuilUser.Dbf";
+constexpr const char* kDataTmp = "QuilData.Tmp";
+constexpr const char* kUserTmp = "QuilUser.Tmp";
+constexpr const char* kDataOld = "QuilData.Old";
+constexpr const char* kUserOld = "QuilUser.Old";
+
+void PrintLine(LocalConsole& console, const std::string& text) {
+  console.WriteText("\r\n\n     \xFE " + text);
+}
+
+void PrintCode(LocalConsole& console, int code) {
+  PrintLine(console, UpdaterMessage(code));
+}
+
+// Case folding of the ASCII letters only, as FindUser compares names.
+std::string FoldName(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+  return folded;
+}
+
+// Where each old user record ends up in the converted user file: duplicates (letter case
+// ignored) collapse into their first occurrence, so later users move up. Built by reading the
+// old records exactly as the conversion will, so both agree record for record.
+class UserIndexMap {
+ public:
+  void Build(UserFileRev1& users) {
+    if (!users.ReadHeader() || users.GetRevision() != 1)
+      return;
+    std::map<std::string, std::int32_t> firstIndex;
+    std::int32_t count = users.GetUserCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+      bool read = users.ReadUser(i);
+      std::string name = FoldName(users.GetName().substr(0, UserFile::kMaxName));
+      auto [it, added] = firstIndex.emplace(name, static_cast<std::int32_t>(firstIndex.size()));
+      m_NewIndex.push_back(it->second);
+      (void)added;
+      if (!read)
+        break;  // the rest would repeat the record in the buffer
+    }
+  }
+
+  // -1 for an index no converted user has (no writer, -2, out of range).
+  std::int32_t NewIndexOf(std::int32_t oldIndex) const {
+    if (oldIndex < 0 || oldIndex >= static_cast<std::int32_t>(m_NewIndex.size()))
+      return -1;
+    return m_NewIndex[static_cast<std::size_t>(oldIndex)];
+  }
+
+ private:
+  std::vector<std::int32_t> m_NewIndex;
+};
+
+struct Files {
+  OnelinerFileRev1 oldData{kDataFile, RecordFile::kReadMode};
+  UserFileRev1 oldUsers{kUserFile, RecordFile::kReadMode};
+  OnelinerFile newData{kDataTmp, RecordFile::kWriteMode};
+  UserFile newUsers{kUserTmp, RecordFile::kWriteMode};
+
+  void CloseAll() {
+    oldData.Close();
+    oldUsers.Close();
+    newData.Close();
+    newUsers.Close();
+  }
+};
+
+int ConvertDataFile(LocalConsole& console, Files& files, const UserIndexMap& writers) {
+  const OnelinerFileRev1& old = files.oldData;
+  OnelinerFile& data = files.newData;
+  DosDate created = old.GetCreatedDate();
+  DosDate today = old.GetTodayDate();
+  data.SetCreatedDate(&created);
+  data.SetTodayDate(&today);
+  data.SetResetDate(0, &created);
+  data.SetTotalMessages(0, old.GetTotalMessages());
+  data.SetResetMessages(0, old.GetTotalMessages());
+  data.SetUsesToday(old.GetUsesToday());
+  data.SetTodayMessages(old.GetTodayMessages());
+
+  // The old oneliners go to the newest slots of the wall.
+  std::int32_t n = old.GetTotalMessages();
+  int first = n < 20 ? 0 : n < 50 ? n - 20 : 30;
+  for (int i = 0; i < OnelinerFileRev1::kSlots && i < n; ++i) {
+    int slot = first + i;
+    data.SetText(slot, old.GetText(i).c_str());
+    data.SetWriter(slot, writers.NewIndexOf(old.GetWriter(i)));
+    data.SetColour(slot, 7);
+    data.SetBbs(slot, 0);
+  }
+
+  files.oldData.Close();
+  PrintLine(console, "Writting QuilData.Tmp");
+  if (!data.Open(-1))
+    return kCannotOpenDataTmp;
+  if (!data.WriteContents())
+    return kCannotWriteDataTmp;
+  data.Close();
+  return kOk;
+}
+
+int ConvertUserFile(LocalConsole& console, Files& files) {
+  UserFileRev1& old = files.oldUsers;
+  UserFile& users = files.newUsers;
+  std::int32_t n = old.GetUserCount();
+  PrintLine(console, "Writting QuilUser.Tmp");
+  if (!users.Open(-1))
+    return kCannotOpenUsersTmp;
+  if (!users.WriteHeader())
+    return kCannotWriteUsersTmp;
+
+  LocalConsole::Position counter = console.GetCursor();
+  char text[64];
+  std::int32_t shown = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    shown = i + 1;
+    if (console.IsTerminal()) {
+      console.SetCursor(counter);
+      std::snprintf(text, sizeof text, " (Record %li of %li)", static_cast<long>(i + 1),
+                    static_cast<long>(n));
+      console.WriteText(text);
+    }
+    bool read = old.ReadUser(i);
+    std::string name = old.GetName();
+    // A user that cannot be added would be lost from the converted file.
+    if (users.FindOrAddUser(name.c_str(), nullptr, static_cast<std::uint16_t>(old.GetMessages())) <
+        0)
+      return kCannotWriteUsersTmp;
+    // A record that cannot be read repeats the one in the buffer, which is found again and
+    // adds nothing; so do all after it (past the end, or beyond what 32-bit offsets reach), so
+    // the loop stops instead of running on a damaged count.
+    if (!read)
+      break;
+  }
+  if (!console.IsTerminal() && shown > 0) {
+    std::snprintf(text, sizeof text, " (Record %li of %li)", static_cast<long>(shown),
+                  static_cast<long>(n));
+    console.WriteText(text);
+  }
+  old.Close();
+  users.Close();
+  return kOk;
+}
+
+// Puts the converted file in place, keeping the replaced one as backup. The backup is made as
+// a second name of the old file before the rename, so the data file's name never goes missing
+// for a door that starts meanwhile.
+void ReplaceWithConverted(const char* dataName, const char* tmpName, const char* oldName) {
+  std::string data = ResolveFileName(dataName);
+  std::string tmp = ResolveFileName(tmpName);
+  std::string backup = ResolveFileName(oldName);
+  ::unlink(backup.c_str());
+  if (::link(data.c_str(), backup.c_str()) != 0)
+    std::rename(data.c_str(), backup.c_str());
+  std::rename(tmp.c_str(), data.c_str());
+}
+
+int Finish(Files& files, int status) {
+  files.CloseAll();
+  return status;
+}
+
+}  // namespace
+
+const char* UpdaterMessage(int code) {
+  switch (code) {
+    case kNoMemory:
+      return "Error: Not enough memory";
+    case kCannotOpenData:
+      return "Error: Can not open QuilData.Dbf";
+    case kCannotOpenUsers:
+      return "Error: Can not open QuilUser.Dbf";
+    case kCannotOpenDataTmp:
+      return "Error: Can not open QuilData.Tmp";
+    case kCannotOpenUsersTmp:
+      return "Error: Can not open QuilUser.Tmp";
+    case kCannotReadData:
+      return "Error: Can not read QuilData.Dbf";
+    case kCannotReadUsers:
+      return "Error: Can not read QuilUser.Dbf";
+    case kCannotWriteDataTmp:
+      return "Error: Can not write to QuilData.Tmp";
+    case kCannotWriteUsersTmp:
+      return "Error: Can not write to QuilUser.Tmp";
+    case kDataUpToDate:
+      return "Error: QuilData.Dbf already upto date";
+    case kUsersUpToDate:
+      return "Error: QuilUser.Dbf already upto date";
+    case kUnsupportedData:
+      return "Error: Unsupported revision of QuilData.Dbf";
+    case kUnsupportedUsers:
+      return "Error: Unsupported revision of QuilUser.Dbf";
+    default:
+      return "Error: Unknown error";
+  }
+}
+
+int RunUpdater(LocalConsole& console) {
+  ShowBanner(console, "QUILLBOARD UpDATER", "Datafile updating utility", 1.00f, 0, 95, 96);
+  // No door, editor or other updater changes the files while they are converted.
+  DataStoreLock lock(kDataFile);
+  Files files;
+
+  if (!files.oldData.Initialise() || !files.oldUsers.Initialise() || !files.newData.Initialise() ||
+      !files.newUsers.Initialise()) {
+    PrintCode(console, kNoMemory);
+    return Finish(files, 1);
+  }
+  if (!files.oldData.Open(-1)) {
+    PrintCode(console, kCannotOpenData);
+    return Finish(files, 1);
+  }
+  if (!files.oldUsers.Open(-1)) {
+    PrintCode(console, kCannotOpenUsers);
+    return Finish(files, 1);
+  }
+
+  PrintLine(console, "Reading QuilData.Dbf");
+  if (!files.oldData.ReadContents()) {
+    PrintCode(console, kCannotReadData);
+    return Finish(files, 1);
+  }
+  int code;
+  switch (files.oldData.GetRevision()) {
+    case 1: {
+      UserIndexMap writers;
+      writers.Build(files.oldUsers);
+      code = ConvertDataFile(console, files, writers);
+      break;
+    }
+    case 2:
+      code = kDataUpToDate;
+      break;
+    default:
+      code = kUnsupportedData;
+      break;
+  }
+  if (code != kOk) {
+    PrintCode(console, code);
+    if (code != kDataUpToDate && code != kUnsupportedData)
+      return Finish(files, code);
+  } else {
+    PrintLine(console, "Replacing QuilData.Dbf with QuilData.Tmp");
+    ReplaceWithConverted(kDataFile, kDataTmp, kDataOld);
+  }
+
+  PrintLine(console, "Reading QuilUser.Dbf");
+  if (!files.oldUsers.ReadHeader()) {
+    PrintCode(console, kCannotReadUsers);
+    return Finish(files, 1);
+  }
+  switch (files.oldUsers.GetRevision()) {
+    case 1:
+      code = ConvertUserFile(console, files);
+      break;
+    case 2:
+      code = kUsersUpToDate;
+      break;
+    default:
+      code = kUnsupportedUsers;
+      break;
+  }
+  if (code != kOk) {
+    PrintCode(console, code);
+    console.WriteText("\r\n");
+    return Finish(files, code);
+  }
+  PrintLine(console, "Replacing QuilUser.Dbf with QuilUser.Tmp");
+  ReplaceWithConverted(kUserFile, kUserTmp, kUserOld);
+  PrintLine(console, "Done");
+  console.WriteText("\r\n");
+  return Finish(files, 0);
+}
