@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "datastore/data_store_lock.h"
+#include "datastore/user_index_check.h"
 #include "door/config/bad_words.h"
 #include "door/config/settings.h"
 #include "door/door_state.h"
@@ -189,10 +190,23 @@ bool EnterOneliner(char* text, std::int16_t* colour, DosDate* date, DosTime* tim
 }
 
 bool StoreOneliner(const char* text, std::int16_t colour, std::int32_t writer, std::int16_t bbs,
-                   const DosDate& date, const DosTime& time, bool interbbs) {
+                   const DosDate& date, const DosTime& time, bool interbbs,
+                   const char* writerName) {
   char stored[kOnelinerBufferSize] = {};
   std::strncpy(stored, text, OnelinerFile::kMaxText);
   BlankControlBytes(stored);
+  // One lock from finding the writer to crediting it, so no compaction falls between.
+  DataStoreLock lock(UserFileName());
+  if (writerName != nullptr) {
+    // The editor may have compacted the user file since the index was taken: when the record
+    // there is somebody else's now, the writer is found again by name (stored cut to 40).
+    char name[UserFile::kNameSize] = {};
+    std::strncpy(name, writerName, UserFile::kMaxName);
+    const std::int32_t located = LocateUserRecord(UserDataFile, writer, name);
+    if (located >= 0) {
+      writer = located;
+    }
+  }
   if (!OnelinerDataFile.AddOneliner(stored, colour, writer, bbs, date, time, interbbs)) {
     KitLog("Error: Writting oneliner to database failed");
     return false;

@@ -32,8 +32,13 @@ int ReadColourChoice();
 // one, both date and time stamps set to the oneliner's), the record read and written back under
 // the data-store lock. Control characters of text are stored as blanks. True when both
 // succeeded; each failure is logged.
+//
+// With writerName (the name the writer's record was found or added under), the record at
+// writer is first checked to still be that user's, and the user is found again by name when
+// the editor has compacted the file since; without it the record at writer is credited as is.
 bool StoreOneliner(const char* text, std::int16_t colour, std::int32_t writer, std::int16_t bbs,
-                   const DosDate& date, const DosTime& time, bool interbbs);
+                   const DosDate& date, const DosTime& time, bool interbbs,
+                   const char* writerName = nullptr);
 
 // Clears the box BOXLEFT, BOXTOP to BOXRIGHT, BOXBOTTOM and fades NEXTTIMETEXT in and out in its
 // middle.

@@ -247,3 +247,28 @@ TEST_F(EnterOnelinerTest, NextTimeFadesInTheBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor compacted the user file after the door took the caller's index: record 1 is Bob's
+// now, and the caller (Ann) moved to record 2.
+TEST_F(EnterOnelinerTest, StoreFindsTheWriterAgainAfterACompaction) {
+  UserFileBytes users;
+  users.Add(User{"Quillboard", "", 0})
+      .Add(User{"Bob Writer", "", 9})
+      .Add(User{"Ann Example", "", 4});
+  LoadFiles(users);
+  bool stored = false;
+  ASSERT_EQ(Run([&] {
+              stored = StoreOneliner("moved", 7, 1, 0, DosDate{2024, 1, 2}, DosTime{}, false,
+                                     "ANN EXAMPLE");
+            }),
+            -1);
+  EXPECT_TRUE(stored);
+  const std::string bytes = dir_.ReadFile("QuilUser.Dbf");
+  EXPECT_EQ(Get16(bytes, UserFileBytes::RecordAt(1) + 92), 9);
+  EXPECT_EQ(Get16(bytes, UserFileBytes::RecordAt(2) + 92), 5);
+  EXPECT_EQ(Get32(dir_.ReadFile("QuilData.Dbf"), 4195 + 79), 2u);  // the oneliner's writer
+}
+
+}  // namespace

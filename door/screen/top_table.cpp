@@ -42,19 +42,17 @@ std::int64_t RecordsOnDisk() {
 }
 
 // The name of the current user record as the tables show it, cut to its field, control bytes
-// blanked.
+// blanked. Called once per user of the file, so it works in place, without allocations.
 NameEntry CurrentUserName(bool handleFirst, bool fallBackToName) {
-  char name[kNameEntrySize] = {};
-  char handle[kNameEntrySize] = {};
-  UserDataFile.GetName(name);
-  UserDataFile.GetHandle(handle);
-  const char* chosen = name;
-  if (handleFirst && (handle[0] != '\0' || !fallBackToName)) {
-    chosen = handle;
-  }
   NameEntry entry{};
-  const std::string shown = ShownText(chosen, kNameEntrySize - 1);
-  std::memcpy(entry.data(), shown.data(), shown.size());
+  if (handleFirst) {
+    UserDataFile.GetHandle(entry.data());
+  }
+  if (!handleFirst || (entry[0] == '\0' && fallBackToName)) {
+    UserDataFile.GetName(entry.data());
+  }
+  entry[kNameEntrySize - 1] = '\0';
+  BlankControlBytes(entry.data());
   return entry;
 }
 
