@@ -31,10 +31,8 @@ char FoldAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool NamesMatch(const std::string& stored, const char* name) {
-  std::size_t length = std::strlen(name);
-  if (length != stored.size())
-    return false;
+// stored holds at least length bytes.
+bool NamesMatch(const char* stored, const char* name, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     if (FoldAscii(stored[i]) != FoldAscii(name[i]))
       return false;
@@ -275,16 +273,46 @@ void UserFile::SetLastWriteTime(const DosTime& time) {
 std::int32_t UserFile::FindUser(const char* name) {
   if (!IsOpen() || !name)
     return -1;
+  USER_ASSERT_CONTENTS();
+  USER_ASSERT_USER();
+  // The rule is ReadUser(i) and a comparison of its Name for every i. A record whose bytes do
+  // not carry the name cannot match whether its CRC checks or not (a damaged record reads as
+  // zeros, whose empty name matches only an empty name), so the CRC is computed only for
+  // candidates and for the record left in the buffer at the end.
+  const std::size_t length = std::strlen(name);
   std::int32_t count = GetUserCount();
+  bool checked = true;
   for (std::int32_t i = 0; i < count; ++i) {
-    bool read = ReadUser(i);
-    if (NamesMatch(GetName(), name))
-      return i;
-    // Every record past the end reads as zeros like this one, so none of them can match now;
-    // stopping here keeps a damaged UserCount from scanning for billions of records.
-    if (!read && IsEof())
-      break;
+    if (!SeekRecord(i) || !Read(m_pUser.get(), kRecordSize)) {
+      std::memset(m_pUser.get(), 0, kRecordSize);
+      checked = true;
+      if (length == 0)
+        return i;
+      // Every record past the end reads as zeros like this one, so none can match; stopping
+      // keeps a damaged UserCount from scanning for billions of records.
+      if (IsEof())
+        return -1;
+      continue;
+    }
+    const char* stored = reinterpret_cast<const char*>(m_pUser.get() + kName);
+    bool nameMatches = strnlen(stored, kMaxName) == length && NamesMatch(stored, name, length);
+    if (nameMatches || length == 0) {
+      checked = true;
+      if (Crc32(m_Crc32Table, m_pUser.get(), kRecordSize) == kCrc32Residue) {
+        if (nameMatches)
+          return i;
+        continue;
+      }
+      std::memset(m_pUser.get(), 0, kRecordSize);
+      if (length == 0)
+        return i;
+      continue;
+    }
+    checked = false;
   }
+  // Leave the buffer as ReadUser of the last record would.
+  if (!checked && Crc32(m_Crc32Table, m_pUser.get(), kRecordSize) != kCrc32Residue)
+    std::memset(m_pUser.get(), 0, kRecordSize);
   return -1;
 }
 

@@ -285,3 +285,50 @@ TEST(UserFileDeathTest, AssertionsNameTheSourceAndStopWithStatusThree) {
   EXPECT_EXIT(users.WriteUser(-1), ::testing::ExitedWithCode(3),
               "Assertion failed: lUser >= 0, file USER2, line [0-9]+");
 }
+
+// FindUser skips the CRC of records that cannot match; the plain rule (ReadUser of every record,
+// then compare) must give the same index and leave the same record in the buffer.
+TEST_F(UserFileTest, FastFindAgreesWithThePlainRule) {
+  std::mt19937 random(3);
+  const char* pool[] = {"", "Bob", "BOB", "bob", "Alice", "Ren\x82", "REN\x82", "x"};
+  auto fold = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    return s;
+  };
+  for (int round = 0; round < 200; ++round) {
+    int records = static_cast<int>(random() % 8);
+    std::vector<std::string> names;
+    for (int i = 0; i < records; ++i)
+      names.push_back(pool[random() % 8]);
+    std::vector<std::uint8_t> bytes = UserFileBytes(names);
+    // Damage some records, cut some files, claim more records than there are.
+    for (int i = 0; i < records; ++i) {
+      if (random() % 4 == 0)
+        bytes[87 + 114 * i + random() % 114] ^= static_cast<std::uint8_t>(1 + random() % 255);
+    }
+    if (random() % 4 == 0 && bytes.size() > 87)
+      bytes.resize(87 + random() % (bytes.size() - 87));
+    if (random() % 4 == 0)
+      bytes[83] = static_cast<std::uint8_t>(bytes[83] + random() % 3);
+    WriteBytes(Path(), bytes);
+    std::string wanted = pool[random() % 8];
+
+    UserFile fast(Path().c_str(), 0), plain(Path().c_str(), 0);
+    Load(fast);
+    Load(plain);
+    std::int32_t expected = -1;
+    for (std::int32_t i = 0; i < plain.GetUserCount(); ++i) {
+      plain.ReadUser(i);
+      if (fold(plain.GetName()) == fold(wanted)) {
+        expected = i;
+        break;
+      }
+    }
+    ASSERT_EQ(fast.FindUser(wanted.c_str()), expected) << round;
+    ASSERT_EQ(std::vector<std::uint8_t>(fast.Record(), fast.Record() + 114),
+              std::vector<std::uint8_t>(plain.Record(), plain.Record() + 114))
+        << round;
+  }
+}

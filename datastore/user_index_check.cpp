@@ -23,8 +23,18 @@ std::int32_t LocateUserRecord(UserFile& users, std::int32_t rememberedIndex, con
   if (!name)
     return -1;
   const bool openedHere = !users.IsOpen();
-  if (openedHere && !users.Open(UserFile::kReadMode))
-    return -1;
+  if (openedHere) {
+    if (!users.Open(UserFile::kReadMode))
+      return -1;
+  } else {
+    // The stream may still hold bytes it read before another program wrote the file.
+    const std::int16_t mode = users.GetMode();
+    if (!(mode & UserFile::ModeRead) || (mode & UserFile::ModeTruncate))
+      return -1;
+    users.Close();
+    if (!users.Open(mode))
+      return -1;
+  }
   std::int32_t index = -1;
   if (rememberedIndex >= 0 && users.ReadUser(rememberedIndex) &&
       EqualsIgnoringAsciiCase(users.GetName(), name)) {

@@ -13,6 +13,7 @@
 // After a result of 0 or more m_pUser holds that record; after -1 its contents are unspecified.
 //
 // The file is either closed (it is opened in read mode and closed again) or open with
-// ModeRead, and stays open then. Hold the DataStoreLock from this check until the write, so no
-// compaction comes between them.
+// ModeRead (and without ModeTruncate); an open file is closed and opened again in its mode, so
+// that nothing its stream read before another program wrote the file is used, and stays open. Hold
+// the DataStoreLock from this check until the write, so no compaction comes between them.
 std::int32_t LocateUserRecord(UserFile& users, std::int32_t rememberedIndex, const char* name);

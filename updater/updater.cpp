@@ -48,7 +48,8 @@ class UserIndexMap {
  public:
   void Build(UserFileRev1& users) {
     if (!users.ReadHeader() || users.GetRevision() != 1)
-      return;
+      return;  // not converted in this run: nothing to map to
+    m_Known = true;
     std::map<std::string, std::int32_t> firstIndex;
     std::int32_t count = users.GetUserCount();
     for (std::int32_t i = 0; i < count; ++i) {
@@ -62,14 +63,18 @@ class UserIndexMap {
     }
   }
 
-  // -1 for an index no converted user has (no writer, -2, out of range).
+  // -1 for an index no converted user has (no writer, -2, out of range). Without a user file to
+  // convert the old index stays (-2 becoming -1).
   std::int32_t NewIndexOf(std::int32_t oldIndex) const {
+    if (!m_Known)
+      return oldIndex == -2 ? -1 : oldIndex;
     if (oldIndex < 0 || oldIndex >= static_cast<std::int32_t>(m_NewIndex.size()))
       return -1;
     return m_NewIndex[static_cast<std::size_t>(oldIndex)];
   }
 
  private:
+  bool m_Known = false;
   std::vector<std::int32_t> m_NewIndex;
 };
 
@@ -219,8 +224,6 @@ const char* UpdaterMessage(int code) {
 
 int RunUpdater(LocalConsole& console) {
   ShowBanner(console, "QUILLBOARD UpDATER", "Datafile updating utility", 1.00f, 0, 95, 96);
-  // No door, editor or other updater changes the files while they are converted.
-  DataStoreLock lock(kDataFile);
   Files files;
 
   if (!files.oldData.Initialise() || !files.oldUsers.Initialise() || !files.newData.Initialise() ||
@@ -236,6 +239,10 @@ int RunUpdater(LocalConsole& console) {
     PrintCode(console, kCannotOpenUsers);
     return Finish(files, 1);
   }
+
+  // No door, editor or other updater changes the files while they are converted. Taken once
+  // both files are known to be there, so a run in the wrong directory leaves nothing behind.
+  DataStoreLock lock(kDataFile);
 
   PrintLine(console, "Reading QuilData.Dbf");
   if (!files.oldData.ReadContents()) {

@@ -35,20 +35,27 @@ void FakeConsole::PutText(std::string_view cp437) {
 }
 
 int FakeConsole::ReadKey() {
-  if (keys_.empty())
-    return kKeyEndOfInput;
-  const int key = keys_.front();
-  keys_.pop_front();
-  return key;
+  while (!keys_.empty()) {
+    Step step = std::move(keys_.front());
+    keys_.pop_front();
+    if (!step.action)
+      return step.code;
+    step.action();
+  }
+  return kKeyEndOfInput;
 }
 
 void FakeConsole::Type(std::string_view text) {
   for (const char c : text)
-    keys_.push_back(static_cast<std::uint8_t>(c));
+    keys_.push_back(Step{static_cast<std::uint8_t>(c), nullptr});
 }
 
 void FakeConsole::Press(int code) {
-  keys_.push_back(code);
+  keys_.push_back(Step{code, nullptr});
+}
+
+void FakeConsole::Then(std::function<void()> action) {
+  keys_.push_back(Step{0, std::move(action)});
 }
 
 std::uint8_t FakeConsole::CharAt(int row, int col) const {

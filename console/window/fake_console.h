@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ class FakeConsole final : public Console {
   void Type(std::string_view text);
   // Adds one code (for example kKeyExtended, then kScanDelete).
   void Press(int code);
+  // Adds a step that runs action when ReadKey reaches it (then reads on), so a test can change
+  // the world between two keys.
+  void Then(std::function<void()> action);
   std::size_t KeysLeft() const { return keys_.size(); }
 
   // Screen cells, rows and columns of the whole screen counted from 1.
@@ -57,5 +61,9 @@ class FakeConsole final : public Console {
   int col_ = 1;
   int row_ = 1;
   bool cursor_visible_ = true;
-  std::deque<int> keys_;
+  struct Step {
+    int code = 0;
+    std::function<void()> action;
+  };
+  std::deque<Step> keys_;
 };

@@ -40,3 +40,15 @@ TEST(FakeConsoleTest, ScriptedKeysThenEndOfInput) {
   EXPECT_EQ(console.ReadKey(), kKeyEndOfInput);
   EXPECT_EQ(console.ReadKey(), kKeyEndOfInput);
 }
+
+TEST(FakeConsoleTest, StepsRunBetweenKeys) {
+  FakeConsole console;
+  int ran = 0;
+  console.Type("a");
+  console.Then([&] { ++ran; });
+  console.Type("b");
+  EXPECT_EQ(console.ReadKey(), 'a');
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(console.ReadKey(), 'b');
+  EXPECT_EQ(ran, 1);
+}

@@ -453,6 +453,8 @@ bool ProgramRun::Signal(int signal) {
   return !reaped_ && kill(pid_, signal) == 0;
 }
 
+bool ProgramRun::HasExited() { return Reap(false); }
+
 bool ProgramRun::Reap(bool block) {
   if (reaped_)
     return true;

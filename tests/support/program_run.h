@@ -124,6 +124,8 @@ class ProgramRun {
   // end of file, the socket closes).
   void HangUp();
   bool Signal(int signal);
+  // True once the program has ended (it is reaped then; WaitForExit gives its status).
+  bool HasExited();
 
   // Waits for the program to end, reading its output meanwhile; kills it after timeout.
   ExitStatus WaitForExit(Millis timeout = Millis(10000));

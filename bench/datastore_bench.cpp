@@ -1,0 +1,115 @@
+// FindUser of the last of 100,000 users, in records per second, beside a plain sequential read
+// of the same file: the scan should run close to the speed of reading the bytes.
+
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "datastore/crc32.h"
+#include "datastore/little_endian.h"
+#include "datastore/revision_header.h"
+#include "datastore/user_file.h"
+
+namespace {
+
+constexpr int kUsers = 100000;
+
+std::string UserName(int i) {
+  return "Caller number " + std::to_string(i);
+}
+
+// A user file of kUsers records, made once per run in a scratch folder.
+class UserFileFixture {
+ public:
+  UserFileFixture() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quill-bench-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    m_Dir = mkdtemp(buffer.data());
+    m_Path = m_Dir + "/QuilUser.Dbf";
+    std::vector<std::uint8_t> bytes(UserFile::kHeaderSize +
+                                    static_cast<std::size_t>(UserFile::kRecordSize) * kUsers);
+    FormatRevisionHeader(bytes.data(), kUserFileTitle, 2);
+    PutInt32(bytes.data() + 83, kUsers);
+    for (int i = 0; i < kUsers; ++i) {
+      std::uint8_t* record = bytes.data() + UserFile::kHeaderSize + UserFile::kRecordSize * i;
+      std::string name = UserName(i);
+      std::copy(name.begin(), name.end(), record);
+      std::copy(name.begin(), name.end(), record + 41);
+      record[82] = UserFile::kNewUserRights;
+      PutUint32(record + 110, Crc32(record, 110));
+    }
+    std::ofstream(m_Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  }
+  ~UserFileFixture() { std::filesystem::remove_all(m_Dir); }
+  const std::string& Path() const { return m_Path; }
+
+ private:
+  std::string m_Dir;
+  std::string m_Path;
+};
+
+const UserFileFixture& Fixture() {
+  static UserFileFixture fixture;
+  return fixture;
+}
+
+void BM_FindUserOfTheLast(benchmark::State& state) {
+  UserFile users(Fixture().Path().c_str(), 0);
+  users.Initialise();
+  users.Open(RecordFile::kReadMode);
+  users.ReadHeader();
+  std::string last = UserName(kUsers - 1);
+  for (auto _ : state) {
+    std::int32_t index = users.FindUser(last.c_str());
+    if (index != kUsers - 1)
+      state.SkipWithError("last user not found");
+    benchmark::DoNotOptimize(index);
+  }
+  users.Close();
+  state.SetItemsProcessed(state.iterations() * kUsers);
+}
+
+// As the door meets it at start-up: open, reread the header under the lock, scan, close.
+void BM_FindOrAddUserOfTheLast(benchmark::State& state) {
+  UserFile users(Fixture().Path().c_str(), 0);
+  users.Initialise();
+  std::string last = UserName(kUsers - 1);
+  for (auto _ : state) {
+    std::int32_t index = users.FindOrAddUser(last.c_str(), nullptr, 0);
+    if (index != kUsers - 1)
+      state.SkipWithError("last user not found");
+    benchmark::DoNotOptimize(index);
+  }
+  state.SetItemsProcessed(state.iterations() * kUsers);
+}
+
+// The same bytes read record by record through a stdio stream, nothing checked.
+void BM_SequentialReadOfTheSameFile(benchmark::State& state) {
+  std::uint8_t record[UserFile::kRecordSize];
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(Fixture().Path().c_str(), "rb");
+    std::fseek(file, UserFile::kHeaderSize, SEEK_SET);
+    int records = 0;
+    while (std::fread(record, sizeof record, 1, file) == 1)
+      ++records;
+    std::fclose(file);
+    benchmark::DoNotOptimize(records);
+  }
+  state.SetItemsProcessed(state.iterations() * kUsers);
+}
+
+BENCHMARK(BM_FindUserOfTheLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindOrAddUserOfTheLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequentialReadOfTheSameFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

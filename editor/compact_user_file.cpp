@@ -1,0 +1,126 @@
+#include "editor/compact_user_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "datastore/data_store_lock.h"
+
+namespace {
+
+// Copies the unmarked records; newIndex gets each old record's new index, or -1.
+bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) {
+  UserFile& users = session.users;
+  UserFile& temp = session.temp;
+  if (!users.Open(UserFile::kReadMode))
+    return false;
+  if (!users.ReadHeader() || users.GetRevision() != 2 || users.GetUserCount() < 0 ||
+      users.GetUserCount() > UserRecordsThatFit(session.names.users)) {
+    users.Close();
+    return false;
+  }
+  const std::int32_t count = users.GetUserCount();
+  std::error_code ignored;
+  std::filesystem::remove(session.names.temp, ignored);
+  // A fresh header copy: the temporary file counts from 0.
+  if (!temp.Initialise() || !temp.Open(UserFile::kUpdateMode)) {
+    users.Close();
+    return false;
+  }
+  bool ok = true;
+  newIndex->assign(static_cast<std::size_t>(count), -1);
+  for (std::int32_t record = 0; ok && record < count; ++record) {
+    if (session.IsMarked(record))
+      continue;
+    if (!users.ReadUser(record)) {
+      ok = false;
+      break;
+    }
+    temp.SetName(users.GetName().c_str());
+    temp.SetHandle(users.GetHandle().c_str());
+    temp.SetRights(users.GetRights());
+    temp.SetMessages(users.GetMessages());
+    temp.SetLastOnDate(DosDate{});
+    temp.SetLastOnTime(DosTime{});
+    temp.SetLastWriteDate(DosDate{});
+    temp.SetLastWriteTime(DosTime{});
+    (*newIndex)[static_cast<std::size_t>(record)] = temp.GetUserCount();
+    ok = temp.AppendUser();
+  }
+  users.Close();
+  temp.Close();
+  ok = ok && !temp.CloseFailed() && !users.CloseFailed();
+  if (!ok)
+    std::filesystem::remove(session.names.temp, ignored);
+  return ok;
+}
+
+enum class WallState { kAbsent, kRenumbered, kUnreadable };
+
+// Loads QuilData.Dbf into data and renumbers the writers of the oneliners on the wall. A file of
+// another revision counts as absent: the door starts it afresh.
+WallState RenumberWriters(OnelinerFile& data, const std::vector<std::int32_t>& newIndex) {
+  if (!data.Exists())
+    return WallState::kAbsent;
+  if (!data.Initialise() || !data.Open(OnelinerFile::kReadMode))
+    return WallState::kUnreadable;
+  const bool read = data.ReadContents();
+  data.Close();
+  if (data.GetRevision() != 2)
+    return read ? WallState::kAbsent : WallState::kUnreadable;
+  if (!read)
+    return WallState::kUnreadable;
+  const std::int32_t total = data.GetTotalMessages(0);
+  const int slots = total < 0 ? 0 : (total < OnelinerFile::kSlots ? total : OnelinerFile::kSlots);
+  for (int slot = 0; slot < slots; ++slot) {
+    const std::int32_t writer = data.GetWriter(slot);
+    if (writer < 0)
+      continue;
+    const bool known = static_cast<std::size_t>(writer) < newIndex.size();
+    data.SetWriter(slot, known ? newIndex[static_cast<std::size_t>(writer)] : -1);
+  }
+  return WallState::kRenumbered;
+}
+
+bool WriteWall(OnelinerFile& data) {
+  if (!data.Open(OnelinerFile::kWriteMode))
+    return false;
+  const bool written = data.WriteContents();
+  data.Close();
+  return written && !data.CloseFailed();
+}
+
+}  // namespace
+
+bool CompactUserFile(EditorSession& session) {
+  const EditorFileNames& names = session.names;
+  DataStoreLock lock(names.users);
+  std::vector<std::int32_t> newIndex;
+  if (!CopyKeptUsers(session, &newIndex))
+    return false;
+  std::error_code ignored;
+  const WallState wall = RenumberWriters(session.data, newIndex);
+  if (wall == WallState::kUnreadable) {
+    std::filesystem::remove(names.temp, ignored);
+    return false;
+  }
+  std::filesystem::remove(names.old, ignored);
+  if (std::rename(names.users.c_str(), names.old.c_str()) != 0) {
+    std::filesystem::remove(names.temp, ignored);
+    return false;
+  }
+  if (std::rename(names.temp.c_str(), names.users.c_str()) != 0) {
+    std::rename(names.old.c_str(), names.users.c_str());
+    std::filesystem::remove(names.temp, ignored);
+    return false;
+  }
+  if (wall == WallState::kRenumbered && !WriteWall(session.data)) {
+    // Writers and users must agree: put the old user file back.
+    std::rename(names.users.c_str(), names.temp.c_str());
+    std::rename(names.old.c_str(), names.users.c_str());
+    std::filesystem::remove(names.temp, ignored);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,53 @@
+#include "editor/editor_session.h"
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "datastore/file_names.h"
+
+EditorFileNames ResolveEditorFileNames() {
+  EditorFileNames names;
+  names.data = ResolveFileName(names.data);
+  names.users = ResolveFileName(names.users);
+  names.temp = ResolveFileName(names.temp);
+  names.old = ResolveFileName(names.old);
+  return names;
+}
+
+EditorSession::EditorSession(const EditorFileNames& names)
+    : names(names),
+      data(names.data.c_str(), 0),
+      users(names.users.c_str(), 0),
+      temp(names.temp.c_str(), 0) {}
+
+bool EditorSession::IsMarked(std::int32_t record) const {
+  return record >= 0 && static_cast<std::size_t>(record) < marks_.size() && marks_[record] != 0;
+}
+
+void EditorSession::SetMarked(std::int32_t record, bool marked) {
+  if (record < 0 || static_cast<std::size_t>(record) >= marks_.size() || IsMarked(record) == marked)
+    return;
+  marks_[record] = marked ? 1 : 0;
+  markedCount_ += marked ? 1 : -1;
+}
+
+bool EditorSession::ReserveMarks(std::int32_t count) {
+  if (count <= 0 || static_cast<std::size_t>(count) <= marks_.size())
+    return true;
+  try {
+    marks_.resize(static_cast<std::size_t>(count), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+std::int32_t UserRecordsThatFit(const std::string& fileName) {
+  std::error_code error;
+  const auto length = std::filesystem::file_size(fileName, error);
+  if (error || length < static_cast<std::uintmax_t>(UserFile::kHeaderSize))
+    return 0;
+  const auto records = (length - UserFile::kHeaderSize) / UserFile::kRecordSize;
+  return records > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(records);
+}

@@ -1,0 +1,118 @@
+#include "editor/user_record_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "console/window/fake_console.h"
+#include "editor/editor_session.h"
+
+namespace {
+
+class UserRecordScreenTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/editor-users-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    names_.data = (dir_ / "QuilData.Dbf").string();
+    names_.users = (dir_ / "QuilUser.Dbf").string();
+    names_.temp = (dir_ / "QuilUser.Tmp").string();
+    names_.old = (dir_ / "QuilUser.Old").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void WriteUsers(const std::vector<std::pair<std::string, std::uint16_t>>& users) {
+    std::filesystem::remove(names_.users);
+    UserFile file(names_.users.c_str(), 0);
+    ASSERT_TRUE(file.Initialise());
+    ASSERT_TRUE(file.Open(UserFile::kUpdateMode));
+    for (const auto& [name, messages] : users) {
+      file.SetName(name.c_str());
+      file.SetHandle(name.c_str());
+      file.SetRights(UserFile::kNewUserRights);
+      file.SetMessages(messages);
+      ASSERT_TRUE(file.AppendUser());
+    }
+    file.Close();
+  }
+
+  struct Record {
+    std::string name;
+    std::uint16_t messages = 0;
+    bool deleteRight = false;
+  };
+  // A record as the file holds it.
+  Record ReadUser(std::int32_t record) {
+    UserFile file(names_.users.c_str(), 0);
+    EXPECT_TRUE(file.Initialise());
+    EXPECT_TRUE(file.Open(UserFile::kReadMode));
+    EXPECT_TRUE(file.ReadUser(record));
+    file.Close();
+    return Record{file.GetName(), file.GetMessages(), file.GetDeleteOneliners()};
+  }
+
+  void CreditInFile(std::int32_t record, int times) {
+    UserFile file(names_.users.c_str(), 0);
+    ASSERT_TRUE(file.Initialise());
+    ASSERT_TRUE(file.Open(UserFile::kReadWriteMode));
+    ASSERT_TRUE(file.ReadUser(record));
+    for (int i = 0; i < times; ++i)
+      file.IncrementMessages();
+    ASSERT_TRUE(file.WriteUser(record));
+    file.Close();
+  }
+
+  std::filesystem::path dir_;
+  EditorFileNames names_;
+};
+
+TEST_F(UserRecordScreenTest, SaveKeepsWhatADoorWroteMeanwhile) {
+  WriteUsers({{"Quillboard", 0}, {"Ann Smith", 10}, {"Bob Jones", 20}});
+  FakeConsole console;
+  EditorSession session(names_);
+  session.console = &console;
+  ASSERT_TRUE(session.users.Initialise());
+  console.Type("]4");  // record 1: give Ann the delete right
+  console.Then([&] { CreditInFile(1, 5); });
+  console.Type("]");
+  console.Type("\x1b");
+  UserRecordScreen(session);
+  const Record ann = ReadUser(1);
+  EXPECT_EQ(ann.name, "Ann Smith");
+  EXPECT_TRUE(ann.deleteRight);
+  EXPECT_EQ(ann.messages, 15);
+}
+
+TEST_F(UserRecordScreenTest, SaveFindsAUserWhoMovedByName) {
+  WriteUsers({{"Quillboard", 0}, {"Ann Smith", 10}, {"Bob Jones", 20}});
+  FakeConsole console;
+  EditorSession session(names_);
+  session.console = &console;
+  ASSERT_TRUE(session.users.Initialise());
+  console.Type("]]9");  // record 2: Bob's count
+  console.Type(
+      "\x08\x08"
+      "42\r");
+  // Meanwhile the file is rebuilt with Bob at index 1 and somebody else at 2.
+  console.Then([&] { WriteUsers({{"Quillboard", 0}, {"Bob Jones", 21}, {"Cy Young", 1}}); });
+  console.Type("\x1b");
+  UserRecordScreen(session);
+  EXPECT_EQ(ReadUser(1).name, "Bob Jones");
+  EXPECT_EQ(ReadUser(1).messages, 42);
+  EXPECT_EQ(ReadUser(2).name, "Cy Young");
+  EXPECT_EQ(ReadUser(2).messages, 1);
+}
+
+TEST(ParseMessageCountTest, DecimalModulo65536) {
+  EXPECT_EQ(ParseMessageCount("70000"), 4464);
+  EXPECT_EQ(ParseMessageCount(""), 0);
+  EXPECT_EQ(ParseMessageCount("65535"), 65535);
+  EXPECT_EQ(ParseMessageCount("65536"), 0);
+  EXPECT_EQ(ParseMessageCount("+12"), 12);
+  EXPECT_EQ(ParseMessageCount("-1"), 65535);
+  EXPECT_EQ(ParseMessageCount("3.9"), 3);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// Stands in for door processes during the editor's tests: in the current directory it adds a
+// new user and a oneliner per round, crediting the oneliner's writer the way a door does
+// (remembered index checked by name under the lock), for callers "Door Caller A" to "E".
+//
+//   door_traffic ROUNDS PAUSE_MS
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "datastore/data_store_lock.h"
+#include "datastore/dos_date_time.h"
+#include "datastore/oneliner_file.h"
+#include "datastore/user_file.h"
+#include "datastore/user_index_check.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3)
+    return 2;
+  const int rounds = std::atoi(argv[1]);
+  const int pauseMs = std::atoi(argv[2]);
+  UserFile users("QuilUser.Dbf", 0);
+  OnelinerFile data("QuilData.Dbf", 0);
+  if (!users.Initialise() || !data.Initialise())
+    return 1;
+  std::int32_t remembered[5] = {-1, -1, -1, -1, -1};
+  for (int round = 0; round < rounds; ++round) {
+    const int caller = round % 5;
+    const std::string name = std::string("Door Caller ") + static_cast<char>('A' + caller);
+    if (remembered[caller] < 0)
+      remembered[caller] = users.FindOrAddUser(name.c_str(), nullptr, 0);
+    const std::string newcomer = "New User " + std::to_string(round);
+    if (users.FindOrAddUser(newcomer.c_str(), nullptr, 0) < 0) {
+      std::fprintf(stderr, "cannot add %s\n", newcomer.c_str());
+      return 1;
+    }
+    {
+      DataStoreLock lock("QuilUser.Dbf");
+      const std::int32_t index = LocateUserRecord(users, remembered[caller], name.c_str());
+      if (index < 0) {
+        std::fprintf(stderr, "lost %s\n", name.c_str());
+        return 1;
+      }
+      remembered[caller] = index;
+      users.IncrementMessages();
+      const std::string text = name + " #" + std::to_string(round);
+      const DosStamp now = CurrentDosStamp();
+      if (!data.AddOneliner(text.c_str(), 7, index, 0, now.date, now.time, false) ||
+          !users.Open(UserFile::kUpdateMode) || !users.WriteUser(index)) {
+        std::fprintf(stderr, "cannot store round %d\n", round);
+        return 1;
+      }
+      users.Close();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  }
+  std::printf("done\n");
+  return 0;
+}

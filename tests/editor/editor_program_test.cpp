@@ -1,0 +1,571 @@
+// quillboard-editor as the sysop meets it: on an 80 x 25 terminal, in a door directory.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/editor/data_fixtures.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using fixtures::Oneliner;
+using fixtures::User;
+using fixtures::Wall;
+using testkit::Millis;
+using testkit::ProgramRun;
+namespace keys = testkit::keys;
+
+constexpr const char* kUsers = "QuilUser.Dbf";
+constexpr const char* kData = "QuilData.Dbf";
+// The work window starts at screen row 10.
+constexpr int kWindowTop = 10;
+
+int ScreenRow(int windowRow) {
+  return kWindowTop + windowRow - 1;
+}
+
+std::vector<User> TenUsers() {
+  std::vector<User> users = {{"Quillboard", "Quillboard", 0x39, 0, 0}};
+  for (int i = 1; i < 10; ++i) {
+    User user;
+    user.name = std::string("User ") + static_cast<char>('A' + i);
+    user.handle = std::string("Handle ") + static_cast<char>('A' + i);
+    // Varied rights, SendInterBBS on some and off on others.
+    user.rights = static_cast<std::uint8_t>((i * 7) & 0x3F);
+    user.messages = static_cast<std::uint16_t>(i * 11);
+    user.stamp = static_cast<std::uint8_t>(i);
+    users.push_back(user);
+  }
+  return users;
+}
+
+class EditorProgramTest : public testing::Test {
+ protected:
+  void WriteUsers(const std::vector<User>& users) {
+    ASSERT_TRUE(dir_.WriteFile(kUsers, fixtures::UserFileBytes(users)));
+  }
+  void WriteWall(const Wall& wall) {
+    ASSERT_TRUE(dir_.WriteFile(kData, fixtures::WallBytes(wall)));
+  }
+  std::vector<User> ReadUsers() {
+    auto users = fixtures::ParseUserFile(dir_.ReadFile(kUsers));
+    EXPECT_TRUE(users.has_value()) << "QuilUser.Dbf does not parse";
+    return users.value_or(std::vector<User>{});
+  }
+
+  std::unique_ptr<ProgramRun> Start() {
+    testkit::ProgramOptions options;
+    options.program = testkit::BuiltProgram("quillboard-editor");
+    options.working_dir = dir_.Path().string();
+    options.env = {"LC_ALL=C.UTF-8", "TERM=xterm"};
+    std::string error;
+    auto run = ProgramRun::Start(options, &error);
+    EXPECT_NE(run, nullptr) << error;
+    return run;
+  }
+
+  // Starts the editor and waits for its menu.
+  std::unique_ptr<ProgramRun> StartAtMenu() {
+    auto run = Start();
+    if (run) {
+      EXPECT_TRUE(run->WaitForText("9 - Exit"));
+    }
+    return run;
+  }
+
+  // Opens the user screen and waits for record 0.
+  void OpenUserScreen(ProgramRun& run) {
+    run.Key("2");
+    ASSERT_TRUE(run.WaitForText("1 - Name"));
+    ASSERT_TRUE(WaitForRecord(run, 0));
+  }
+
+  testing::AssertionResult WaitForRecord(ProgramRun& run, int record) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%8i", record);
+    const std::string wanted = std::string("Record : ") + number;
+    return run.WaitUntil(
+        [&](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(1), 21, 17) == wanted; },
+        "record " + std::to_string(record));
+  }
+
+  // Escape back to the menu, 9, and a normal end.
+  void Quit(ProgramRun& run) {
+    run.Key(keys::kEscape);
+    ASSERT_TRUE(run.WaitForText("9 - Exit"));
+    run.WaitForQuiet(Millis(100));
+    run.Key("9");
+    EXPECT_TRUE(run.ExitsWith(0));
+  }
+
+  testkit::ScratchDir dir_;
+};
+
+TEST_F(EditorProgramTest, StartFailsWithStatusOneAndNoOutput) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no user file at all
+  };
+  const std::string revision1 = fixtures::UserFileBytes(TenUsers(), 1);
+  const Case cases[] = {
+      {"missing user file", ""},
+      {"revision 1 user file", revision1},
+      {"header cut short", fixtures::UserFileBytes(TenUsers()).substr(0, 60)},
+  };
+  for (const Case& c : cases) {
+    testkit::ScratchDir dir;
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(dir.WriteFile(kUsers, c.bytes));
+    }
+    testkit::ProgramOptions options;
+    options.program = testkit::BuiltProgram("quillboard-editor");
+    options.working_dir = dir.Path().string();
+    options.env = {"LC_ALL=C.UTF-8"};
+    std::string error;
+    auto run = ProgramRun::Start(options, &error);
+    ASSERT_NE(run, nullptr) << error;
+    EXPECT_TRUE(run->ExitsWith(1)) << c.what;
+    EXPECT_EQ(run->Output(), "") << c.what;
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(dir.ReadFile(kUsers), c.bytes) << c.what;
+    }
+  }
+}
+
+TEST_F(EditorProgramTest, BannerAndMenu) {
+  WriteUsers(TenUsers());
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  const auto& screen = run->Screen();
+  EXPECT_EQ(screen.RowText(7, 5, 70),
+            "-=-=-=-=-=-=-=-=-=-=-=-=-=-= Editor v1.10 =-=-=-=-=-=-=-=-=-=-=-=-=-=-");
+  // The logo: block characters on rows 2 to 5, nothing on row 1.
+  EXPECT_EQ(screen.RowText(1), "");
+  for (int row = 2; row <= 5; ++row) {
+    EXPECT_NE(screen.RowText(row).find('\xDB'), std::string::npos) << screen.Dump();
+  }
+  EXPECT_EQ(screen.RowText(10, 34, 12), "Menu Options");
+  EXPECT_EQ(screen.AttrAt(10, 34), 9);
+  EXPECT_EQ(screen.RowText(11, 33, 14), "-=-=-=-=-=-=-=");
+  EXPECT_EQ(screen.AttrAt(11, 33), 1);
+  EXPECT_EQ(screen.RowText(14, 30, 20), "1 - Reset QUILLBOARD");
+  EXPECT_EQ(screen.RowText(16, 30, 21), "2 - Edit QUILUSER.Dbf");
+  EXPECT_EQ(screen.RowText(18, 30, 8), "9 - Exit");
+  EXPECT_EQ(screen.AttrAt(18, 30), 15);
+  EXPECT_FALSE(screen.CursorVisible());
+  run->Key("x");
+  run->Key("9");
+  EXPECT_TRUE(run->ExitsWith(0));
+}
+
+Wall BusyWall() {
+  Wall wall;
+  wall.usesToday = 12;
+  wall.todayMessages = 3;
+  wall.resetMessages[0] = 40;
+  wall.totalMessages[0] = 2;
+  wall.totalPackets[0] = 9;
+  wall.resetMessages[255] = 5;
+  wall.totalMessages[255] = 6;
+  wall.totalPackets[255] = 7;
+  wall.slots = {{"First oneliner", 12, 1, 0}, {"Second oneliner", 14, 2, 255}};
+  wall.dateFill = 0x11;
+  return wall;
+}
+
+TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
+  WriteUsers(TenUsers());
+  const Wall wall = BusyWall();
+  WriteWall(wall);
+  const std::string before = dir_.ReadFile(kData);
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  run->Key("1");
+  ASSERT_TRUE(run->WaitForText("Uses Today     :"));
+  const auto& screen = run->Screen();
+  EXPECT_EQ(screen.RowText(ScreenRow(1), 18, 12), "Record :   0");
+  EXPECT_EQ(screen.AttrAt(ScreenRow(1), 27), 31);
+  EXPECT_EQ(screen.RowText(ScreenRow(3), 27, 5), "   12");
+  EXPECT_EQ(screen.RowText(ScreenRow(6), 27, 5), "   40");
+  EXPECT_EQ(screen.AttrAt(ScreenRow(3), 10), 11);
+  EXPECT_TRUE(screen.Contains("'[' - Previous record     ']' - Next record     DEL - Reset"));
+
+  // '[' from 0 wraps to 255, whose row of counters shows; Delete and S do nothing there.
+  run->Key("[");
+  ASSERT_TRUE(run->WaitUntil(
+      [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(1), 27, 3) == "255"; },
+      "record 255"));
+  EXPECT_EQ(screen.RowText(ScreenRow(8), 27, 5), "    7");
+  run->Key(keys::kDelete);
+  run->Key("S");
+  run->Key(keys::kBackspace);
+  run->Key("]");
+  ASSERT_TRUE(run->WaitUntil(
+      [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(1), 27, 3) == "  0"; },
+      "record 0"));
+  run->WaitForQuiet(Millis(100));
+  EXPECT_EQ(dir_.ReadFile(kData), before);
+
+  // At record 0 capital S resets the wall.
+  run->Key("S");
+  ASSERT_TRUE(run->WaitUntil(
+      [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(3), 27, 5) == "    0"; },
+      "the reset counters"));
+  Quit(*run);
+  const auto after = fixtures::ParseWall(dir_.ReadFile(kData));
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->usesToday, 0);
+  EXPECT_EQ(after->todayMessages, 0);
+  EXPECT_EQ(after->resetMessages[0], 0);
+  EXPECT_EQ(after->totalMessages[0], 0);
+  EXPECT_EQ(after->totalPackets[0], 0);
+  // Other BBS rows are never reset here.
+  EXPECT_EQ(after->resetMessages[255], 5);
+  EXPECT_EQ(after->totalMessages[255], 6);
+  EXPECT_EQ(after->totalPackets[255], 7);
+  for (int slot = 0; slot < 50; ++slot) {
+    EXPECT_EQ(after->slots[slot].text, "") << slot;
+    EXPECT_EQ(after->slots[slot].writer, -1) << slot;
+    EXPECT_EQ(after->slots[slot].bbs, -1) << slot;
+  }
+  // Colours stay; dates become today's.
+  EXPECT_EQ(after->slots[0].colour, 12);
+  EXPECT_EQ(after->slots[1].colour, 14);
+  const std::string bytes = dir_.ReadFile(kData);
+  EXPECT_GE(fixtures::Int16At(bytes, 4195 + 85), 2024);  // slot 0's year
+  EXPECT_GE(fixtures::Int16At(bytes, 91), 2024);         // ResetDate[0]
+  EXPECT_EQ(bytes.size(), 8845u);
+}
+
+TEST_F(EditorProgramTest, CountersScreenWithoutUsableDataFileReturnsToTheMenu) {
+  WriteUsers(TenUsers());
+  std::string revision1 = fixtures::WallBytes(BusyWall());
+  revision1[81] = 1;
+  ASSERT_TRUE(dir_.WriteFile(kData, revision1));
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  run->Key("1");
+  run->WaitForQuiet(Millis(200));
+  EXPECT_FALSE(run->Screen().Contains("Uses Today"));
+  EXPECT_TRUE(run->Screen().Contains("9 - Exit"));
+  run->Key("9");
+  EXPECT_TRUE(run->ExitsWith(0));
+  EXPECT_EQ(dir_.ReadFile(kData), revision1);
+}
+
+TEST_F(EditorProgramTest, UserScreenShowsEveryField) {
+  WriteUsers(TenUsers());
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  OpenUserScreen(*run);
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 1));
+  const auto& screen = run->Screen();
+  // The name is shown in a field of 40.
+  EXPECT_EQ(screen.RowText(ScreenRow(3), 5, 66),
+            "1 - Name               : User B" + std::string(35, ' '));
+  EXPECT_EQ(screen.RowText(ScreenRow(4), 30, 8), "Handle B");
+  // User B has rights 7: write, delete, replace; not view, download, send.
+  const char* rights[6] = {"YES", "YES", "YES", "NO ", "NO ", "NO "};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(screen.RowText(ScreenRow(5 + i), 30, 3), rights[i]) << i;
+  EXPECT_EQ(screen.RowText(ScreenRow(11), 30, 5), "11   ");
+  EXPECT_EQ(screen.AttrAt(ScreenRow(3), 30), 31);
+  EXPECT_EQ(screen.AttrAt(ScreenRow(3), 5), 11);
+  EXPECT_EQ(screen.RowText(ScreenRow(11), 5, 24), "9 - Number of Messages :");
+  // '[' from record 0 goes to the last record.
+  run->Key("[");
+  ASSERT_TRUE(WaitForRecord(*run, 0));
+  run->Key("[");
+  ASSERT_TRUE(WaitForRecord(*run, 9));
+  EXPECT_EQ(screen.RowText(ScreenRow(3), 30, 6), "User J");
+  Quit(*run);
+}
+
+TEST_F(EditorProgramTest, MarkingAndUnmarkingLeavesTheFileUntouched) {
+  WriteUsers(TenUsers());
+  const std::string before = dir_.ReadFile(kUsers);
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  OpenUserScreen(*run);
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 1));
+  run->Key(keys::kDelete);
+  ASSERT_TRUE(run->WaitForText(" Deleted "));
+  const auto& screen = run->Screen();
+  const int row = ScreenRow(1);
+  EXPECT_EQ(screen.AttrAt(row, 61), 175);  // blinking bright white on green
+  run->Key("S");                           // capital S acts as Delete
+  ASSERT_TRUE(run->WaitForTextGone(" Deleted "));
+  EXPECT_EQ(screen.AttrAt(row, 61), 15);
+  Quit(*run);
+  EXPECT_EQ(dir_.ReadFile(kUsers), before);
+  EXPECT_FALSE(dir_.Exists("QuilUser.Old"));
+}
+
+TEST_F(EditorProgramTest, NameTakesOnlyLettersAndSpaces) {
+  WriteUsers(TenUsers());
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  OpenUserScreen(*run);
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 1));
+  run->Key("1");
+  EXPECT_TRUE(run->WaitUntil([](const testkit::VtermScreen& s) { return s.CursorVisible(); },
+                             "the cursor"));
+  for (int i = 0; i < 6; ++i)
+    run->Key(keys::kBackspace);
+  run->Type("Jo3hn D0e!-x");
+  run->Key(keys::kEnter);
+  ASSERT_TRUE(run->WaitForText("John Dex"));
+  EXPECT_FALSE(run->Screen().CursorVisible());
+  // Escape in the handle field keeps the handle.
+  run->Key("2");
+  run->Type("zz");
+  run->Key(keys::kEscape);
+  run->WaitForQuiet(Millis(150));
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 2));
+  Quit(*run);
+  const auto users = ReadUsers();
+  ASSERT_EQ(users.size(), 10u);
+  EXPECT_EQ(users[1].name, "John Dex");
+  EXPECT_EQ(users[1].handle, "Handle B");
+  // The other fields of the record are kept.
+  EXPECT_EQ(users[1].messages, 11);
+  EXPECT_EQ(users[1].stamp, 1);
+  EXPECT_EQ(users[2].name, "User C");
+}
+
+TEST_F(EditorProgramTest, MessageCountWrapsAt65536AndEmptyIsZero) {
+  WriteUsers(TenUsers());
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  OpenUserScreen(*run);
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 1));
+  run->Key("9");
+  run->Key(keys::kBackspace);
+  run->Key(keys::kBackspace);
+  run->Type("70000");
+  run->Key(keys::kEnter);
+  ASSERT_TRUE(run->WaitUntil(
+      [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(11), 30, 5) == "4464 "; },
+      "4464"));
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 2));
+  run->Key("9");
+  run->Key(keys::kBackspace);
+  run->Key(keys::kBackspace);
+  run->Key(keys::kEnter);
+  ASSERT_TRUE(run->WaitUntil(
+      [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(11), 30, 5) == "0    "; },
+      "0"));
+  Quit(*run);
+  const auto users = ReadUsers();
+  ASSERT_EQ(users.size(), 10u);
+  EXPECT_EQ(users[1].messages, 4464);
+  EXPECT_EQ(users[2].messages, 0);
+}
+
+TEST_F(EditorProgramTest, DoorsOwnRecordKeepsNameHandleWriteRightCountAndMark) {
+  std::vector<User> users = TenUsers();
+  users[0].rights = 0x3F;
+  users[0].messages = 5;
+  WriteUsers(users);
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  OpenUserScreen(*run);
+  // Name, handle, write right, count and the mark are refused; rights 4 to 8 change.
+  run->Key("1");
+  run->Type("Other");
+  run->Key(keys::kEnter);
+  run->Key("2");
+  run->Type("Other");
+  run->Key(keys::kEnter);
+  run->Key("9");
+  run->Type("00");
+  run->Key(keys::kEnter);
+  run->Key("3");
+  run->Key(keys::kDelete);
+  run->Key("S");
+  for (const char* key : {"4", "5", "6", "7", "8"})
+    run->Key(key);
+  ASSERT_TRUE(run->WaitUntil(
+      [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(10), 30, 3) == "NO "; },
+      "Send InterBBS off"));
+  EXPECT_FALSE(run->Screen().Contains(" Deleted "));
+  EXPECT_EQ(run->Screen().RowText(ScreenRow(5), 30, 3), "YES");
+  Quit(*run);
+  const auto after = ReadUsers();
+  ASSERT_EQ(after.size(), 10u);
+  EXPECT_EQ(after[0].name, "Quillboard");
+  EXPECT_EQ(after[0].handle, "Quillboard");
+  EXPECT_EQ(after[0].messages, 5);
+  EXPECT_EQ(after[0].rights, 0x01);
+  EXPECT_FALSE(dir_.Exists("QuilUser.Old"));
+}
+
+TEST_F(EditorProgramTest, CompactionRemovesRecordThreeOfTenAndRenumbersWriters) {
+  const std::vector<User> users = TenUsers();
+  WriteUsers(users);
+  const std::string original = dir_.ReadFile(kUsers);
+  Wall wall;
+  wall.totalMessages[0] = 4;
+  wall.slots = {{"by D", 7, 3, 0}, {"by E", 7, 4, 0}, {"by B", 7, 1, 0}, {"nobody", 7, -1, 0}};
+  WriteWall(wall);
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  OpenUserScreen(*run);
+  for (int record = 1; record <= 3; ++record) {
+    run->Key("]");
+    ASSERT_TRUE(WaitForRecord(*run, record));
+  }
+  run->Key(keys::kDelete);
+  ASSERT_TRUE(run->WaitForText(" Deleted "));
+  Quit(*run);
+
+  const auto after = ReadUsers();
+  ASSERT_EQ(after.size(), 9u);
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const User& expected = users[i < 3 ? i : i + 1];
+    EXPECT_EQ(after[i].name, expected.name) << i;
+    EXPECT_EQ(after[i].handle, expected.handle) << i;
+    EXPECT_EQ(after[i].rights, expected.rights) << i;
+    EXPECT_EQ(after[i].messages, expected.messages) << i;
+    EXPECT_EQ(after[i].stamp, 0) << i;  // dates and times are not kept
+  }
+  EXPECT_EQ(after[3].name, "User E");
+  EXPECT_EQ(dir_.ReadFile("QuilUser.Old"), original);
+  EXPECT_FALSE(dir_.Exists("QuilUser.Tmp"));
+  const auto newWall = fixtures::ParseWall(dir_.ReadFile(kData));
+  ASSERT_TRUE(newWall.has_value());
+  EXPECT_EQ(newWall->slots[0].writer, -1);  // User D was removed
+  EXPECT_EQ(newWall->slots[1].writer, 3);   // User E moved up
+  EXPECT_EQ(newWall->slots[2].writer, 1);
+  EXPECT_EQ(newWall->slots[3].writer, -1);
+  EXPECT_EQ(newWall->slots[0].text, "by D");
+}
+
+TEST_F(EditorProgramTest, DamagedRecordEndsTheUserScreen) {
+  std::string bytes = fixtures::UserFileBytes(TenUsers());
+  bytes[87 + 114 * 2 + 5] ^= 0x20;  // a byte of record 2's name
+  ASSERT_TRUE(dir_.WriteFile(kUsers, bytes));
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  OpenUserScreen(*run);
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 1));
+  run->Key("]");
+  ASSERT_TRUE(run->WaitForText("Menu Options"));
+  EXPECT_FALSE(run->Screen().Contains("1 - Name"));
+  run->Key("9");
+  EXPECT_TRUE(run->ExitsWith(0));
+  EXPECT_EQ(dir_.ReadFile(kUsers), bytes);
+}
+
+TEST_F(EditorProgramTest, FailedCompactionLeavesTheUserFileAsItWas) {
+  struct Case {
+    const char* what;
+    bool damageRecord;  // a kept record whose checksum fails
+    bool blockTemp;     // QuilUser.Tmp is a folder that cannot be removed
+  };
+  for (const Case c : {Case{"damaged record", true, false}, Case{"blocked Tmp", false, true}}) {
+    testkit::ScratchDir dir;
+    std::string bytes = fixtures::UserFileBytes(TenUsers());
+    if (c.damageRecord)
+      bytes[87 + 114 * 6 + 100] ^= 0x01;  // a date byte of record 6
+    ASSERT_TRUE(dir.WriteFile(kUsers, bytes));
+    if (c.blockTemp) {
+      ASSERT_TRUE(dir.WriteFile("QuilUser.Tmp/keep", "x"));
+    }
+    testkit::ProgramOptions options;
+    options.program = testkit::BuiltProgram("quillboard-editor");
+    options.working_dir = dir.Path().string();
+    options.env = {"LC_ALL=C.UTF-8"};
+    std::string error;
+    auto run = ProgramRun::Start(options, &error);
+    ASSERT_NE(run, nullptr) << error;
+    ASSERT_TRUE(run->WaitForText("9 - Exit")) << c.what;
+    OpenUserScreen(*run);
+    run->Key("]");
+    ASSERT_TRUE(WaitForRecord(*run, 1)) << c.what;
+    run->Key(keys::kDelete);
+    ASSERT_TRUE(run->WaitForText(" Deleted ")) << c.what;
+    Quit(*run);
+    EXPECT_EQ(dir.ReadFile(kUsers), bytes) << c.what;
+    EXPECT_FALSE(dir.Exists("QuilUser.Old")) << c.what;
+  }
+}
+
+TEST_F(EditorProgramTest, EditingWhileADoorAddsUsersAndOnelinersLosesNothing) {
+  WriteUsers({{"Quillboard", "Quillboard", 0x39, 0, 0},
+              {"Remove Me", "Remove Me", 0x39, 3, 0},
+              {"Edit Bob", "Edit Bob", 0x39, 4, 0}});
+  WriteWall(Wall{});
+  constexpr int kRounds = 150;
+  testkit::ProgramOptions doorOptions;
+  doorOptions.program = DOOR_TRAFFIC;
+  doorOptions.args = {std::to_string(kRounds), "25"};
+  doorOptions.working_dir = dir_.Path().string();
+  doorOptions.channel = testkit::Channel::kPipes;
+  std::string error;
+  auto door = ProgramRun::Start(doorOptions, &error);
+  ASSERT_NE(door, nullptr) << error;
+
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  OpenUserScreen(*run);
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 1));
+  run->Key(keys::kDelete);
+  ASSERT_TRUE(run->WaitForText(" Deleted "));
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 2));
+  run->Key("4");  // give Bob the delete right while the door credits others
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 3));
+  Quit(*run);
+  EXPECT_FALSE(door->HasExited()) << "the door ended before the compaction; make it run longer";
+  ASSERT_TRUE(door->ExitsWith(0, Millis(60000))) << door->Log();
+
+  const auto users = ReadUsers();
+  std::map<std::string, int> seen;
+  std::map<std::string, std::uint16_t> messages;
+  for (const User& user : users) {
+    ++seen[user.name];
+    messages[user.name] = user.messages;
+  }
+  EXPECT_EQ(seen.count("Remove Me"), 0u);
+  EXPECT_EQ(seen["Edit Bob"], 1);
+  for (const User& user : users) {
+    if (user.name == "Edit Bob") {
+      EXPECT_EQ(user.rights, 0x39 | 0x02);
+    }
+  }
+  for (int round = 0; round < kRounds; ++round)
+    EXPECT_EQ(seen["New User " + std::to_string(round)], 1) << round;
+  for (char caller = 'A'; caller <= 'E'; ++caller) {
+    const std::string name = std::string("Door Caller ") + caller;
+    EXPECT_EQ(seen[name], 1) << name;
+    EXPECT_EQ(messages[name], kRounds / 5) << name;
+  }
+  const auto wall = fixtures::ParseWall(dir_.ReadFile(kData));
+  ASSERT_TRUE(wall.has_value());
+  EXPECT_EQ(wall->totalMessages[0], kRounds);
+  for (int slot = 0; slot < 50; ++slot) {
+    const Oneliner& o = wall->slots[slot];
+    const int round = kRounds - 50 + slot;
+    const std::string name = std::string("Door Caller ") + static_cast<char>('A' + round % 5);
+    EXPECT_EQ(o.text, name + " #" + std::to_string(round)) << slot;
+    ASSERT_GE(o.writer, 0) << slot;
+    ASSERT_LT(o.writer, static_cast<int>(users.size())) << slot;
+    EXPECT_EQ(users[o.writer].name, name) << "the writer of slot " << slot;
+  }
+}
+
+}  // namespace
