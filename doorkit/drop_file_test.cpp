@@ -1,6 +1,10 @@
 #include "doorkit/drop_file.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -223,6 +227,39 @@ TEST(DropFileTest, KindFromName) {
   EXPECT_FALSE(DropFileKindFromName("caller.dat").has_value());
   EXPECT_EQ(GuessDropFileKind("COM1:\r\n38400\r\n"), DropFileKind::kDoorSys);
   EXPECT_EQ(GuessDropFileKind("2\r\n5\r\n"), DropFileKind::kDoor32);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DropFileTest, FindsTheFirstKindInADirectory) {
+  char pattern[] = "/tmp/drop_test_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string dir = pattern;
+  auto touch = [&](const std::string& name) { std::ofstream(dir + "/" + name) << "x\n"; };
+  std::string path;
+  DropFileKind kind;
+  EXPECT_FALSE(FindDropFile(dir, 2, path, kind));
+  touch("chain.txt");
+  ASSERT_TRUE(FindDropFile(dir, 2, path, kind));
+  EXPECT_EQ(kind, DropFileKind::kChainTxt);
+  touch("DORINFO1.DEF");  // another node's
+  ASSERT_TRUE(FindDropFile(dir, 2, path, kind));
+  EXPECT_EQ(kind, DropFileKind::kChainTxt);
+  touch("dorinfo2.def");
+  ASSERT_TRUE(FindDropFile(dir, 2, path, kind));
+  EXPECT_EQ(kind, DropFileKind::kDorInfo);
+  EXPECT_EQ(path, dir + "/dorinfo2.def");
+  touch("Door.Sys");
+  ASSERT_TRUE(FindDropFile(dir + "/", 2, path, kind));
+  EXPECT_EQ(kind, DropFileKind::kDoorSys);
+  touch("door32.sys");
+  ASSERT_TRUE(FindDropFile(dir, 2, path, kind));
+  EXPECT_EQ(kind, DropFileKind::kDoor32);
+  ASSERT_TRUE(FindDropFile(dir + "/Door.Sys", 2, path, kind));  // a file named outright
+  EXPECT_EQ(kind, DropFileKind::kDoorSys);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

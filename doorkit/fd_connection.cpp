@@ -12,6 +12,14 @@ namespace {
 
 constexpr int kWriteTimeoutMs = 60 * 1000;
 
+// Standard input and output are mostly the same terminal: its modes are set once.
+bool SameFile(int a, int b) {
+  struct stat first, second;
+  return a == b ||
+         (fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+          first.st_ino == second.st_ino && first.st_rdev == second.st_rdev);
+}
+
 }  // namespace
 
 FdConnection::FdConnection(Kind kind, int inputFd, int outputFd)
@@ -34,15 +42,15 @@ void FdConnection::Open() {
     return;
   }
   inputMode_.MakeRaw(inputFd_);
-  if (outputFd_ != inputFd_)
+  if (!SameFile(inputFd_, outputFd_))
     outputMode_.MakeRaw(outputFd_);
 }
 
 void FdConnection::Release() {
   if (savedFlags_ >= 0)
     fcntl(inputFd_, F_SETFL, savedFlags_);
-  inputMode_.Restore();
   outputMode_.Restore();
+  inputMode_.Restore();
 }
 
 void FdConnection::Acquire() {

@@ -426,6 +426,8 @@ void KitParseCommandLine(int argc, char** argv) {
   std::string problem;
   switch (ParseKitOptions(argc, argv, s.options, problem)) {
     case OptionsResult::kOk:
+      if (s.options.configFile)
+        Kit().ConfigFileName = *s.options.configFile;  // until the door names its own
       break;
     case OptionsResult::kHelp:
       LocalConsoleMessage(KitOptionSummary());
@@ -506,17 +508,18 @@ void KitExit(int errorlevel, bool hangUp) {
 
 void EndCall(int status, const char* reason, const char* message) {
   KitState& s = State();
-  if (!s.exiting) {
+  if (!s.exiting && !s.ending) {
+    s.ending = true;  // the message below must not find the same reason again
     WriteLog(reason);
-    if (message && !s.carrierLost) {
+    if (message && !s.carrierLost)
       Send(message);
-    }
   }
   KitExit(status, status == kStatusSysopHangUp);
 }
 
 void Send(std::string_view bytes) {
   EnsureInit();
+  Service();
   KitState& s = State();
   std::string wire;
   std::string screenBytes;
@@ -549,7 +552,7 @@ void Flush() {
 void Service() {
   EnsureInit();
   KitState& s = State();
-  if (s.exiting)
+  if (s.exiting || s.ending)
     return;
   if (g_signal != 0) {
     int number = g_signal;

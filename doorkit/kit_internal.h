@@ -23,6 +23,7 @@ using KitClock = std::chrono::steady_clock;
 struct KitState {
   bool initialised = false;
   bool exiting = false;
+  bool ending = false;  // one of the kit's ends is under way
   int exitStatus = 0;
   bool inChat = false;
 

@@ -99,8 +99,8 @@ void DrawCell(int row, int column, ShadowScreen::Cell cell) {
     return;
   std::uint8_t c = cell.character;
   bool avatar = s.output->emulation() == Emulation::kAvatar;
-  bool control = c == 0 || c == 7 || c == 8 || c == 9 || c == 10 || c == 12 || c == 13 ||
-                 c == 27 || c == 0xFF || (avatar && (c == 22 || c == 25));
+  bool control = c == 0 || c == 7 || c == 8 || c == 9 || c == 10 || c == 12 || c == 13 || c == 27 ||
+                 c == 0xFF || (avatar && (c == 22 || c == 25));
   if (control)
     cell.character = ' ';  // cannot be shown as a glyph
   if (s.screen.CursorRow() != row || s.screen.CursorColumn() != column || s.screen.PendingWrap())

@@ -201,6 +201,50 @@ TEST_F(KitTest, KeysRunningOutIsCarrierLoss) {
   EXPECT_EQ(hookRuns, 1);
 }
 
+TEST_F(KitTest, TimeLimitEndsTheCallWithStatus3) {
+  int hookRuns = 0;
+  Kit().BeforeExitHook = [&] { ++hookRuns; };
+  Start();
+  KitTestSetTimeLeftMs(0);
+  EXPECT_EQ(KitTestRun([] { KitPutString("more"); }), 3);
+  EXPECT_EQ(hookRuns, 1);
+  EXPECT_NE(KitTestScreen().Dump().find("time limit"), std::string::npos);
+}
+
+TEST_F(KitTest, TimeLeftIsKeptUpToDate) {
+  Start();
+  KitTestSetTimeLeftMs(90 * 1000);
+  KitTestRun([] { KitGetKey(false); });
+  EXPECT_EQ(Kit().Caller.TimeLeft, 2);  // whole minutes, rounded up
+}
+
+TEST_F(KitTest, ChildPrograms) {
+  Start();
+  int status = 0, missing = 0;
+  bool shell = false, badShell = true;
+  KitTestRun([&] {
+    status = KitRunProgram("sh", {"sh", "-c", "exit 7"});
+    missing = KitRunProgram("/no/such/program", {});
+    shell = KitSpawnShell("true");
+    badShell = KitSpawnShell(nullptr);
+  });
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(missing, -1);
+  EXPECT_TRUE(shell);
+  EXPECT_FALSE(badShell);
+}
+
+TEST_F(KitTest, FrozenTimeIsGivenBackAfterAChild) {
+  Start();
+  Kit().FreezeTimeOnSpawn = true;
+  KitTestSetTimeLeftMs(150);
+  int result = KitTestRun([] {
+    KitRunProgram("sleep", {"sleep", "0.3"});
+    KitPutString("still here");
+  });
+  EXPECT_EQ(result, -1);  // no end: the child's time did not count
+}
+
 TEST_F(KitTest, LogLinesCarryTheTime) {
   Kit().LogEnabled = true;
   Kit().LogFileName = "Door.Log";

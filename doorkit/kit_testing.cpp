@@ -74,6 +74,13 @@ const std::vector<std::string>& KitTestLogLines() {
   return State().testLog;
 }
 
+void KitTestSetTimeLeftMs(long long milliseconds) {
+  KitState& s = State();
+  s.timeLimitMs =
+      milliseconds +
+      std::chrono::duration_cast<std::chrono::milliseconds>(KitClock::now() - s.callStart).count();
+}
+
 void KitTestStop() {
   State() = KitState();
   Kit() = KitControl();

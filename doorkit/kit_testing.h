@@ -52,5 +52,8 @@ const ShadowScreen& KitTestScreen();
 // The lines written to the log since the start (kept in memory when the log is off).
 const std::vector<std::string>& KitTestLogLines();
 
+// Leaves the caller milliseconds of the call, so a test reaches the time limit at once.
+void KitTestSetTimeLeftMs(long long milliseconds);
+
 // Ends the test session and resets Kit() to its defaults.
 void KitTestStop();

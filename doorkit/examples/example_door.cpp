@@ -100,7 +100,7 @@ void RunChild() {
   LogPrintf("%s returned %i", g_childProgram.c_str(), status);
   KitSetAttribute(7);
   KitPrintf("\r\nChild returned %d", status);
-  KitSetCursor(17, 3);
+  KitSetCursor(25, 3);
   KitPutString("Press Enter to go on");
   KitGetAnswer("\r");
 }

@@ -14,6 +14,7 @@
 
 #include "doorkit/kit.h"
 #include "doorkit/kit_testing.h"
+#include "doorkit/local_mirror.h"
 #include "doorkit/shadow_screen.h"
 #include "tests/support/vterm_screen.h"
 
@@ -181,6 +182,19 @@ TEST(ShadowVtermTest, RandomSequences) {
   for (int round = 0; round < 300; ++round) {
     std::string bytes = RandomStream(random);
     ASSERT_TRUE(SameScreens(bytes)) << "round " << round;
+  }
+}
+
+// The sysop's view of a remote call: the mirror's UTF-8 rendering shows the shadow screen.
+TEST(ShadowVtermTest, LocalMirrorShowsTheShadowScreen) {
+  std::mt19937 random(5);
+  ShadowScreen shadow;
+  LocalMirror mirror;
+  testkit::VtermScreen local(testkit::FeedMode::kUtf8);
+  for (int round = 0; round < 40; ++round) {
+    shadow.Feed(RandomStream(random));
+    local.Feed(mirror.Render(shadow));  // only the changes after the first round
+    ASSERT_TRUE(Agree(shadow, local)) << "round " << round;
   }
 }
 
