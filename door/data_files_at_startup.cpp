@@ -7,7 +7,7 @@
 #include "datastore/data_store_lock.h"
 #include "datastore/file_names.h"
 #include "door/door_state.h"
-#include "door/plain_text.h"
+#include "door/screen/shown_text.h"
 
 namespace {
 
@@ -58,11 +58,7 @@ void DeleteFile(const std::string& fileName) {
 }  // namespace
 
 std::string StoredCallerName(const std::string& name) {
-  std::string plain = WithoutControlCharacters(name);
-  if (plain.size() > static_cast<std::size_t>(UserFile::kMaxName)) {
-    plain.resize(UserFile::kMaxName);
-  }
-  return plain;
+  return ShownText(name.c_str(), UserFile::kMaxName);
 }
 
 bool PrepareOnelinerDataFile(const DosDate& today, const StartupLog& log) {
