@@ -444,6 +444,8 @@ void KitInit() {
   if (s.initialised)
     return;
   s.localMode = s.options.local;
+  if (s.localMode)
+    s.options.utf8 = true;  // the sysop's own terminal is a Linux terminal: UTF-8 glyphs
   ReadConfiguration();
 
   DropFileInfo drop;

@@ -78,6 +78,16 @@ TEST_F(ExampleDoorTest, LocalModeOnATerminal) {
   EXPECT_NE(log.find("Call ended, status 10"), std::string::npos) << log;
 }
 
+TEST_F(ExampleDoorTest, LocalModeShowsCp437AsUtf8Glyphs) {
+  ASSERT_TRUE(dir_.WriteFile("Example.Asc", "\xc9\xcd\xbb Local box\r\n"));
+  auto run = Start(Options(Channel::kPty, {"/LOCAL"}));
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText("\xc9\xcd\xbb Local box"));
+  EXPECT_NE(run->Output().find("\u2554\u2550\u2557"), std::string::npos);
+  run->Type("q");
+  EXPECT_TRUE(run->ExitsWith(10));
+}
+
 TEST_F(ExampleDoorTest, StdioOnAPseudoTerminalWithADropFile) {
   ProgramOptions options = Options(Channel::kPty, {"/D", dir_.Path().string(), "/N", "3"});
   options.feed = FeedMode::kCp437;

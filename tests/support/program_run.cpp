@@ -453,7 +453,9 @@ bool ProgramRun::Signal(int signal) {
   return !reaped_ && kill(pid_, signal) == 0;
 }
 
-bool ProgramRun::HasExited() { return Reap(false); }
+bool ProgramRun::HasExited() {
+  return Reap(false);
+}
 
 bool ProgramRun::Reap(bool block) {
   if (reaped_)
