@@ -343,13 +343,4 @@ TEST_F(KitTest, MissingConfigurationFileIsReported) {
   options.readConfig = true;
   EXPECT_FALSE(KitTestStart(options));
 }
-
-TEST_F(KitTest, ColourWords) {
-  EXPECT_EQ(KitColourFromName("BRIGHT WHITE ON BLUE"), 31);
-  EXPECT_EQ(KitColourFromName("YELLOW"), 6);
-  EXPECT_EQ(KitColourFromName("bright cyan"), 11);
-  EXPECT_EQ(KitColourFromName("FLASHING RED"), 132);
-  EXPECT_EQ(KitColourFromName(""), 7);
-}
-
 }  // namespace

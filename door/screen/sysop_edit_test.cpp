@@ -28,10 +28,11 @@ class SysopEditTest : public screen_test::ScreenTest {
     users.Add(User{"Quillboard", "", 0})
         .Add(User{"Ann Example", "Ann", 2})
         .Add(User{"Bob Writer", "", 0})
-        .Add(User{"Cy Three", "", 1});
+        .Add(User{"Cy Three", "", 10});
     DataFileBytes data;
     data.Wall({Slot{"same words", 7, 1}, Slot{"from afar", 7, 2, 3}, Slot{kDeleted, 4, 1},
-               Slot{"same words", 2, 3}, Slot{"door's own", 7, 0}, Slot{"plain", 6, 1}});
+               Slot{"same words", 2, 3}, Slot{"door's own", 7, 0}, Slot{"plain", 6, 1},
+               Slot{"cy alone", 7, 3}});
     WriteDataFiles(data, users);
     StartKit();
     LoadDataFiles();
@@ -78,7 +79,7 @@ TEST_F(SysopEditTest, DeleteMarksTheFirstEqualText) {
   EXPECT_EQ(Get16(data, kSlots + 77), 7);
   EXPECT_EQ(Get32(data, kSlots + 79), 1u);
   EXPECT_EQ(Messages(1), 2);
-  EXPECT_EQ(Messages(3), 1);
+  EXPECT_EQ(Messages(3), 10);
   EXPECT_TRUE(Logged("Sysop deleted oneliner [#3]"));
   EXPECT_TRUE(OnelinerDataFile.IsDeleted(0));  // the image on show follows the file
 }
@@ -147,22 +148,24 @@ TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
               DrawMainScreen();
             }),
             -1);
-  EXPECT_EQ(Text(2, 57, 12), "Ann Example.");
-  EXPECT_EQ(Text(3, 57, 9), "Cy Three.");
-  // Ann's two oneliners deleted: Cy leads; the names column shows the background again where
-  // the longer name stood.
+  EXPECT_EQ(Text(2, 57, 9), "Cy Three.");
+  EXPECT_EQ(Text(3, 57, 12), "Ann Example.");
+  EXPECT_EQ(Text(2, 75, 4), "0010");
+  // Ann's two oneliners and one of Cy's deleted: the names and counts show the background again
+  // where a name and a wider count stood.
   ASSERT_EQ(Run([] {
               DeleteOneliner(0);
               DeleteOneliner(5);
+              DeleteOneliner(6);
               BuildTopTable();
               LoadWallWriters();
               DrawTopTable();
             }),
             -1);
   EXPECT_EQ(Text(2, 57, 16), "Cy Three........");
-  EXPECT_EQ(Text(2, 78, 1), "1");
+  EXPECT_EQ(Text(2, 75, 4), "0009");
   EXPECT_EQ(Text(3, 57, 16), "................");
-  EXPECT_EQ(Text(3, 78, 1), "0");
+  EXPECT_EQ(Text(3, 75, 4), "0000");
 }
 
 }  // namespace

@@ -22,12 +22,44 @@ constexpr int kScreenColumns = 80;
 constexpr std::int64_t kUserHeaderSize = 87;
 constexpr std::int64_t kUserRecordSize = 114;
 
-// The part of the names column that lies on the screen, as last saved.
-struct SavedBackground {
+// A column of the table as far as it lies on the screen, with the cells under it as last saved.
+struct SavedColumn {
   bool saved = false;
   int left = 0, top = 0, right = 0, bottom = 0;
+  std::vector<std::uint8_t> spare;  // the cells, unless they go to NamesBackground
+
+  // Saves columns left to left + width - 1 from row top for rows rows into cells (or spare).
+  void Save(int left0, int width, int top0, int rows, std::vector<std::uint8_t>* cells) {
+    saved = false;
+    left = std::max(left0, 1);
+    right = std::min(left0 + width - 1, kScreenColumns);
+    top = std::max(top0, 1);
+    bottom = std::min(top0 + rows - 1, kScreenRows);
+    if (left > right || top > bottom) {
+      return;
+    }
+    const std::size_t size = static_cast<std::size_t>((right - left + 1) * (bottom - top + 1) * 2);
+    std::vector<std::uint8_t>& buffer = cells != nullptr ? *cells : spare;
+    if (cells == nullptr) {
+      buffer.assign(size, 0);
+    }
+    if (buffer.size() >= size) {
+      saved = KitGetText(left, top, right, bottom, buffer.data());
+    }
+  }
+  // Puts row back as saved.
+  void Restore(int row, const std::vector<std::uint8_t>* cells) const {
+    if (!saved || row < top || row > bottom) {
+      return;
+    }
+    const std::vector<std::uint8_t>& buffer = cells != nullptr ? *cells : spare;
+    const std::size_t offset = static_cast<std::size_t>((row - top) * (right - left + 1) * 2);
+    KitPutText(left, row, right, row, buffer.data() + offset);
+  }
 };
-SavedBackground g_background;
+SavedColumn g_names;
+SavedColumn g_counts;
+constexpr int kCountColumns = 5;
 
 // The records the user file on disk can hold, so a damaged count never makes us read past it.
 std::int64_t RecordsOnDisk() {
@@ -116,32 +148,21 @@ bool TopTableMayChange() {
 
 void SaveNamesBackground() {
   const Settings& s = DoorSettings();
-  g_background = SavedBackground{};
   const int rows = std::min<int>(s.TOPTABLELENGTH, kNamesBackgroundRows);
-  const int left = std::max<int>(s.NAMESX, 1);
-  const int right = std::min<int>(s.NAMESX + kNameColumns - 1, kScreenColumns);
-  const int top = std::max<int>(s.NAMESY, 1);
-  const int bottom = std::min<int>(s.NAMESY + rows - 1, kScreenRows);
-  if (left > right || top > bottom || NamesBackground.size() < kNamesBackgroundSize) {
-    return;
-  }
-  if (KitGetText(left, top, right, bottom, NamesBackground.data())) {
-    g_background = SavedBackground{true, left, top, right, bottom};
-  }
+  g_names.Save(s.NAMESX, kNameColumns, s.NAMESY, rows, &NamesBackground);
+  // The counts shrink too (10 becomes 9), so their cells are kept as well.
+  g_counts.Save(s.TOPTABLEX, kCountColumns, s.TOPTABLEY, rows, nullptr);
 }
 
 void DrawTopTable() {
   const Settings& s = DoorSettings();
-  const bool restore = TopTableMayChange() && g_background.saved;
+  const bool restore = TopTableMayChange();
   const int base = s.NAMECOLOUR > 8 ? s.NAMECOLOUR - 8 : s.NAMECOLOUR;
   const int length = std::min<int>(s.TOPTABLELENGTH, static_cast<int>(TopCounts.size()));
-  const int width = g_background.right - g_background.left + 1;
   for (int i = 0; i < length; ++i) {
     const int nameRow = s.NAMESY + i;
-    if (restore && nameRow >= g_background.top && nameRow <= g_background.bottom) {
-      const std::size_t offset = static_cast<std::size_t>((nameRow - g_background.top) * width * 2);
-      KitPutText(g_background.left, nameRow, g_background.right, nameRow,
-                 NamesBackground.data() + offset);
+    if (restore) {
+      g_names.Restore(nameRow, &NamesBackground);
     }
     if (TopCounts[i] > 0 && nameRow >= 1 && nameRow <= kScreenRows) {
       KitSetCursor(nameRow, s.NAMESX);
@@ -150,6 +171,9 @@ void DrawTopTable() {
       KitPutString(name.c_str());
     }
     const int countRow = s.TOPTABLEY + i;
+    if (restore) {
+      g_counts.Restore(countRow, nullptr);
+    }
     if (countRow >= 1 && countRow <= kScreenRows) {
       const unsigned count = TopCounts[i];
       const int digits = count >= 10000  ? 5

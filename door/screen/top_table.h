@@ -11,15 +11,17 @@ void BuildTopTable();
 // Draws the first TOPTABLELENGTH entries: names (at most 16 characters, the first in the bright
 // form of NAMECOLOUR) from NAMESX, NAMESY for users with oneliners, and every count right-aligned
 // on column TOPTABLEX + 4 (the first in white), 0 included. When the table may change during the
-// visit (TopTableMayChange), each name row is first put back to the background saved by
-// SaveNamesBackground, so a shorter or missing name leaves no trace.
+// visit (TopTableMayChange), each name and count is first put back to the background saved by
+// SaveNamesBackground, so a shorter or missing name, or a count with fewer digits, leaves no
+// trace.
 void DrawTopTable();
 
 // True for a sysop with DECUSERONDELETE on: the only caller whose deletes change the table.
 bool TopTableMayChange();
 
 // Saves the screen cells under the names column (NAMESX to NAMESX + 15, NAMESY on for
-// TOPTABLELENGTH rows, as far as they lie on the screen) into NamesBackground.
+// TOPTABLELENGTH rows, as far as they lie on the screen) into NamesBackground, and those under
+// the counts (TOPTABLEX to TOPTABLEX + 4).
 void SaveNamesBackground();
 
 // Fills WallWriters for the oneliners on show: empty for a slot without a writer (or whose
