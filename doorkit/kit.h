@@ -147,7 +147,8 @@ void KitRestoreScreen(const std::uint8_t* buffer);  // redraws the caller's scre
 bool KitGetText(int left, int top, int right, int bottom, std::uint8_t* cells);
 bool KitPutText(int left, int top, int right, int bottom, const std::uint8_t* cells);
 
-// The log: "> hh:mm:ss  text" (hour blank-padded). Nothing happens when the log is off.
+// The log: "> hh:mm:ss  text" (hour blank-padded). Nothing happens when the log is off. Works
+// before KitInit too (a maintenance run without a caller).
 void KitLog(const char* text);
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -343,4 +343,5 @@ TEST_F(KitTest, MissingConfigurationFileIsReported) {
   options.readConfig = true;
   EXPECT_FALSE(KitTestStart(options));
 }
+
 }  // namespace
