@@ -1,0 +1,229 @@
+// Whole-process timing of the door: started on a pseudo-terminal for a caller, to the menu
+// prompt and out again with NOKEY, with 1,000, 10,000 and 100,000 users in QuilUser.Dbf. Beside
+// each, one plain sequential read of the same user file, the floor of any scan of it.
+//
+// "ToMenu" is what the caller waits for; "Total" adds the farewell, whose fade holds the
+// screen for a fixed 16 x 75 ms.
+
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+void PutLe(std::string& bytes, std::size_t offset, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) {
+    bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+}
+
+std::uint32_t Crc32(const char* bytes, std::size_t count) {
+  static std::uint32_t table[256];
+  if (table[1] == 0) {
+    for (std::uint32_t k = 0; k < 256; ++k) {
+      std::uint32_t r = k;
+      for (int bit = 0; bit < 8; ++bit) {
+        r = (r >> 1) ^ ((r & 1) ? 0xEDB88320u : 0);
+      }
+      table[k] = r;
+    }
+  }
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = 0; i < count; ++i) {
+    crc = (crc >> 8) ^ table[(crc ^ static_cast<unsigned char>(bytes[i])) & 0xFF];
+  }
+  return ~crc;
+}
+
+std::string UserRecord(const std::string& name, std::uint16_t messages) {
+  std::string record(114, '\0');
+  record.replace(0, name.size(), name);
+  record.replace(41, name.size(), name);
+  record[82] = 0x39;
+  PutLe(record, 92, messages, 2);
+  PutLe(record, 110, Crc32(record.data(), 110), 4);
+  return record;
+}
+
+// A door directory with users users: the door's own record, the caller, and writers with
+// varied counts, so the top table has real sorting to do.
+const fs::path& BbsWithUsers(int users) {
+  static std::map<int, fs::path> made;
+  if (auto found = made.find(users); found != made.end()) {
+    return found->second;
+  }
+
+  char pattern[] = "/tmp/quill-bench-XXXXXX";
+  const fs::path dir = mkdtemp(pattern);
+  std::string file(83 + 4, '\0');
+  const std::string title =
+      "\n" + std::string(19, ' ') + "\xFE\xFE\xFE QUILLBOARD User File - Revision 2 \xFE\xFE\xFE\n";
+  file.replace(0, title.size(), title);
+  file[80] = '\x1A';
+  PutLe(file, 81, 2, 2);
+  PutLe(file, 83, static_cast<std::uint32_t>(users), 4);
+  file.reserve(87 + 114 * static_cast<std::size_t>(users));
+  file += UserRecord("Quillboard", 0);
+  file += UserRecord("Bench Caller", 3);
+  for (int i = 2; i < users; ++i) {
+    file += UserRecord("Writer " + std::to_string(i), static_cast<std::uint16_t>((i * 7919) % 500));
+  }
+  std::ofstream(dir / "QuilUser.Dbf", std::ios::binary) << file;
+  std::ofstream(dir / "Quillbrd.Cfg", std::ios::binary) << "; bench\r\n";
+  std::ofstream(dir / "DOOR32.SYS", std::ios::binary)
+      << "0\r\n-1\r\n38400\r\nBench\r\n1\r\nBench Caller\r\nBench "
+         "Caller\r\n100\r\n60\r\n1\r\n1\r\n";
+  return made[users] = dir;
+}
+
+struct Timing {
+  double toMenu = 0;
+  double total = 0;
+  bool ok = false;
+};
+
+// Reads the door's output until text arrives or the terminal closes; false on a time-out.
+bool ReadUntil(int master, const std::string& text, std::string& seen, Clock::time_point limit) {
+  char buffer[65536];
+  while (Clock::now() < limit) {
+    if (!text.empty() && seen.find(text) != std::string::npos) {
+      return true;
+    }
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) {
+      continue;
+    }
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) {
+      return text.empty();
+    }
+    seen.append(buffer, static_cast<std::size_t>(n));
+    // Only the tail matters for the search.
+    if (seen.size() > (1 << 20)) {
+      seen.erase(0, seen.size() - 4096);
+    }
+  }
+  return false;
+}
+
+Timing RunDoorOnce(const fs::path& dir) {
+  Timing timing;
+  const std::string door = std::string(QUILLBOARD_BIN_DIR) + "/quillboard";
+  winsize size{25, 80, 0, 0};
+  int master = -1;
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) {
+    return timing;
+  }
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) {
+      _exit(127);
+    }
+    execl(door.c_str(), door.c_str(), "/D", "DOOR32.SYS", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  const Clock::time_point limit = start + std::chrono::seconds(60);
+  if (ReadUntil(master, "Choose your option", seen, limit)) {
+    timing.toMenu = std::chrono::duration<double>(Clock::now() - start).count();
+    if (write(master, "n", 1) == 1) {
+      ReadUntil(master, "", seen, limit);
+    }
+  }
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    // Give it the rest of the time, then stop it.
+    while (Clock::now() < limit && waitpid(pid, &status, WNOHANG) == 0) {
+      usleep(1000);
+    }
+    if (Clock::now() >= limit) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+  }
+  timing.total = std::chrono::duration<double>(Clock::now() - start).count();
+  close(master);
+  timing.ok = timing.toMenu > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 10;
+  return timing;
+}
+
+void BM_DoorStartToMenuAndOut(benchmark::State& state) {
+  const fs::path& dir = BbsWithUsers(static_cast<int>(state.range(0)));
+  double toMenu = 0;
+  double total = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const Timing timing = RunDoorOnce(dir);
+    if (!timing.ok) {
+      state.SkipWithError("the door did not reach its menu or did not end with status 10");
+      return;
+    }
+    state.SetIterationTime(timing.toMenu);
+    toMenu += timing.toMenu;
+    total += timing.total;
+    ++runs;
+  }
+  state.counters["ToMenu_ms"] = 1000 * toMenu / runs;
+  state.counters["Total_ms"] = 1000 * total / runs;
+  state.counters["Users"] = static_cast<double>(state.range(0));
+}
+
+// One plain sequential read of the same user file, in 64 KiB pieces.
+void BM_PlainReadOfUserFile(benchmark::State& state) {
+  const fs::path file = BbsWithUsers(static_cast<int>(state.range(0))) / "QuilUser.Dbf";
+  std::uint64_t bytes = 0;
+  for (auto _ : state) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) {
+      state.SkipWithError("cannot read the user file");
+      return;
+    }
+    static char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+      bytes += n;
+    }
+    std::fclose(in);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.counters["Users"] = static_cast<double>(state.range(0));
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Each size's door run, then the plain read of the same file beside it.
+  for (int users : {1000, 10000, 100000}) {
+    benchmark::RegisterBenchmark("DoorStartToMenuAndOut", BM_DoorStartToMenuAndOut)
+        ->Arg(users)
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PlainReadOfUserFile", BM_PlainReadOfUserFile)
+        ->Arg(users)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (int users : {1000, 10000, 100000}) {
+    std::error_code ignored;
+    fs::remove_all(BbsWithUsers(users), ignored);
+  }
+  return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The hooks the door gives the kit: the sysop's chat program and the end of the program.
+
+// The kit calls it when the sysop starts a chat: saves the caller's screen and, when
+// CHATUTILITY names a program, runs it in the BBS directory instead of the kit's own chat.
+void BeforeChat();
+
+// The kit calls it when its chat ends (BeforeChat calls it after the chat program): the
+// caller's screen comes back and the time runs again.
+void AfterChat();
+
+// Runs at every end of the program after the kit has started: clears MainLoopStarted and
+// releases the door's buffers.
+void DoorBeforeExit();

@@ -1,0 +1,182 @@
+#include "door/data_files_at_startup.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "datastore/data_store_lock.h"
+#include "datastore/file_names.h"
+#include "door/door_state.h"
+#include "door/screen/shown_text.h"
+
+namespace {
+
+// The revision of both data files is the 16-bit value at offset 81; a file shorter than this
+// cannot tell its revision.
+constexpr off_t kRevisionEnd = 83;
+
+// What start-up found under a data file's name before reading it.
+enum class FileState {
+  Missing,     // nothing of that name, or an empty file: nothing to lose
+  Present,     // a plain file of this many bytes
+  Unreadable,  // something that is no plain file
+};
+
+struct FoundFile {
+  FileState state = FileState::Missing;
+  off_t size = 0;
+};
+
+FoundFile Inspect(const std::string& fileName) {
+  struct stat st;
+  if (lstat(ResolveFileName(fileName).c_str(), &st) != 0) {
+    return {};
+  }
+  if (S_ISLNK(st.st_mode) && stat(ResolveFileName(fileName).c_str(), &st) != 0) {
+    return {FileState::Unreadable, 0};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return {FileState::Unreadable, 0};
+  }
+  if (st.st_size == 0) {
+    return {};
+  }
+  return {FileState::Present, st.st_size};
+}
+
+// True when a read that failed still brought the revision into the buffer: the file is merely
+// shorter than a full image or header (an old revision, or a short file of this one). A file long
+// enough that failed anyway, or one too short to hold a revision, was not read.
+bool RevisionKnownAfterFailedRead(const FoundFile& found, off_t fullSize) {
+  return found.size >= kRevisionEnd && found.size < fullSize;
+}
+
+void DeleteFile(const std::string& fileName) {
+  std::remove(ResolveFileName(fileName).c_str());
+}
+
+}  // namespace
+
+std::string StoredCallerName(const std::string& name) {
+  return ShownText(name.c_str(), UserFile::kMaxName);
+}
+
+bool PrepareOnelinerDataFile(const DosDate& today, const StartupLog& log) {
+  OnelinerFile& file = OnelinerDataFile;
+  DataStoreLock lock(file.FileName());
+  if (!file.Initialise()) {
+    return false;
+  }
+  const FoundFile found = Inspect(file.FileName());
+  if (found.state == FileState::Unreadable) {
+    log("Error: Reading quildata.dbf failed - the file is kept as it is");
+    return false;
+  }
+  if (found.state == FileState::Present) {
+    if (!file.Open(RecordFile::kReadMode)) {
+      log("Error: Reading quildata.dbf failed - the file is kept as it is");
+      return false;
+    }
+    const bool read = file.ReadContents();
+    file.Close();
+    if (!read && !RevisionKnownAfterFailedRead(found, OnelinerFile::kImageSize)) {
+      log("Error: Reading quildata.dbf failed - the file is kept as it is");
+      return false;
+    }
+  }
+  if (file.GetRevision() != 2) {
+    log("Deleting old quildata.dbf file");
+    DeleteFile(file.FileName());
+    if (!file.Initialise()) {
+      return false;
+    }
+  }
+  if (!(file.GetTodayDate() == today)) {
+    file.SetTodayDate(&today);
+    file.SetUsesToday(0);
+    file.SetTodayMessages(0);
+  }
+  file.IncrementUsesToday();
+  if (!file.Exists()) {
+    log("Creating quildata.dbf");
+  }
+  // A failed write is not reported: the call goes on with the image in memory.
+  if (file.Open(RecordFile::kWriteMode)) {
+    file.WriteContents();
+    file.Close();
+  }
+  return true;
+}
+
+bool PrepareUserFile(const std::string& callerName, const std::string& callerAlias,
+                     const DosStamp& now, const StartupLog& log) {
+  UserFile& file = UserDataFile;
+  DataStoreLock lock(file.FileName());
+  if (!file.Initialise()) {
+    return false;
+  }
+  const FoundFile found = Inspect(file.FileName());
+  if (found.state == FileState::Unreadable) {
+    log("Error: Reading quiluser.dbf failed - the file is kept as it is");
+    return false;
+  }
+  if (found.state == FileState::Present) {
+    if (!file.Open(RecordFile::kReadMode)) {
+      log("Error: Reading quiluser.dbf failed - the file is kept as it is");
+      return false;
+    }
+    const bool read = file.ReadHeader();
+    file.Close();
+    if (!read && !RevisionKnownAfterFailedRead(found, UserFile::kHeaderSize)) {
+      log("Error: Reading quiluser.dbf failed - the file is kept as it is");
+      return false;
+    }
+  }
+  if (file.GetRevision() != 2) {
+    log("Deleting old quiluser.dbf file");
+    DeleteFile(file.FileName());
+    if (!file.Initialise()) {
+      return false;
+    }
+  }
+  if (!file.Exists()) {
+    log("Creating quiluser.dbf");
+  }
+
+  DoorUserIndex = file.FindOrAddUser(kDoorUserName, nullptr, 0);
+  file.Close();
+  if (DoorUserIndex < 0) {
+    log("Error: Adding user to userbase");
+    return false;
+  }
+
+  const std::string name = StoredCallerName(callerName);
+  const std::string alias = StoredCallerName(callerAlias);
+  const std::int32_t countBefore = file.GetUserCount();
+  CallerIndex = file.FindOrAddUser(name.c_str(), alias.empty() ? nullptr : alias.c_str(), 0);
+  file.Close();
+  if (CallerIndex == countBefore) {
+    log("Added " + name + " to user base");
+  } else if (CallerIndex == -1) {
+    log("Error: Adding user to user base");
+    return false;
+  }
+
+  CallerMessages = file.GetMessages();
+  CallerRights.WriteOneliners = file.GetWriteOneliners();
+  CallerRights.DeleteOneliners = file.GetDeleteOneliners();
+  CallerRights.ReplaceOneliners = file.GetReplaceOneliners();
+  CallerRights.ViewBulletins = file.GetViewBulletins();
+  CallerRights.DownloadBulletins = file.GetDownloadBulletins();
+  CallerRights.SendInterBBS = file.GetSendInterBBS();
+
+  file.SetLastOnDate(now.date);
+  file.SetLastOnTime(now.time);
+  file.SetHandle(alias.empty() ? name.c_str() : alias.c_str());
+  // Not reported either: the stamps are lost, the call goes on.
+  if (file.Open(RecordFile::kUpdateMode)) {
+    file.WriteUser(CallerIndex);
+    file.Close();
+  }
+  return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The door's data files when it starts for a caller: QuilData.Dbf brought to the current
+// revision with the use of today counted, QuilUser.Dbf brought to the current revision with the
+// door's own user and the caller registered. Each sequence runs under the data-store lock, so a
+// door starting on another node never interleaves with it.
+//
+// A file of another revision is deleted and started afresh, but only once it has been read: a
+// file that exists and cannot be opened or read (not a plain file, no permission, an I/O error,
+// too short to hold its revision) is kept as it is and the step fails with an "Error: " line.
+
+#include <functional>
+#include <string>
+
+#include "datastore/dos_date_time.h"
+
+// Where the steps' log lines go (the kit's log in the door).
+using StartupLog = std::function<void(const std::string& line)>;
+
+// Works on OnelinerDataFile (door_state.h). False when the image cannot be allocated or the
+// file exists and cannot be read; the door then ends with status 12.
+bool PrepareOnelinerDataFile(const DosDate& today, const StartupLog& log);
+
+// Works on UserDataFile and sets DoorUserIndex, CallerIndex, CallerMessages and CallerRights.
+// callerName and callerAlias are the kit's; control characters are shown as blanks and the name
+// is cut to the 40 characters a record holds, so the caller is found again on the next call.
+// False when the file exists and cannot be read, or the door's own user or the caller cannot be
+// found or added.
+bool PrepareUserFile(const std::string& callerName, const std::string& callerAlias,
+                     const DosStamp& now, const StartupLog& log);
+
+// The caller's name as the door stores it: control characters as blanks, at most 40 characters.
+std::string StoredCallerName(const std::string& name);

@@ -1,0 +1,144 @@
+#include "door/door_startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/text/local_console.h"
+#include "datastore/dos_date_time.h"
+#include "door/chat_hooks.h"
+#include "door/config/config_keywords.h"
+#include "door/config/door_options.h"
+#include "door/config/random.h"
+#include "door/config/settings.h"
+#include "door/data_files_at_startup.h"
+#include "door/door_state.h"
+#include "door/local_modes.h"
+#include "door/main_loop.h"
+#include "door/menu_access.h"
+#include "door/run_mode.h"
+#include "door/screen/builtin_screens.h"
+#include "door/screen/colour_sweep.h"
+#include "door/screen/top_table.h"
+#include "doorkit/kit.h"
+
+namespace {
+
+constexpr int kExitNormal = 10;
+constexpr int kExitStartupFailed = 12;
+
+void LogLine(const std::string& line) {
+  KitLog(line.c_str());
+}
+
+// Hands the kit the door's identity, hooks, log and configuration file, and starts it. The
+// configuration file is read inside KitInit, so its keywords win over the door's options.
+void SetUpKit() {
+  KitControl& kit = Kit();
+  kit.ProgramName = kProgramName;
+  kit.ProgramVersion = ProgramVersionText(kProgramVersion, kProgramBeta);
+  kit.BeforeExitHook = DoorBeforeExit;
+  kit.NoLocalClearAtExit = true;
+  kit.BeforeChatHook = BeforeChat;
+  kit.AfterChatHook = AfterChat;
+  kit.LogEnabled = true;
+  kit.LogFileName = "Quillbrd.Log";
+  kit.ConfigFileEnabled = true;
+  kit.ConfigFileName = "Quillbrd.Cfg";
+  kit.ConfigKeywordHook = ApplyConfigKeyword;
+  KitInit();
+  kit.ChatBeginText = "Sysop breaking in for chat...\r\n\r\n";
+  // The chat colours follow the title style, whatever the kit's own keywords said.
+  const TitleStyleColours& style = CurrentTitleStyle();
+  kit.ChatSysopColour = StyleColour(style, 1);
+  kit.ChatUserColour = StyleColour(style, 0);
+}
+
+[[noreturn]] void ServeCaller(int argc, char** argv) {
+  KitParseCommandLine(argc, argv);
+  ScanDoorOptions(argc, argv);
+
+  if (!ReserveWorkingBuffers()) {
+    LocalConsole console;
+    console.ClearScreen();
+    console.WriteText("\r\nError: Not enough memory\r\n");
+    ReleaseDoorBuffers();
+    std::exit(kExitStartupFailed);
+  }
+
+  SetUpKit();
+  const Settings& s = DoorSettings();
+  if (s.DISPLAYLOADING) {
+    ShowRunning(kTagline);
+  }
+  const KitCaller& caller = Kit().Caller;
+  if (!caller.Ansi && !caller.Avatar) {
+    KitPutString("Sorry! - This door is only available using ANSI graphics");
+    KitExit(kExitStartupFailed);
+  }
+
+  const DosStamp now = CurrentDosStamp();
+  if (!PrepareOnelinerDataFile(now.date, LogLine)) {
+    KitExit(kExitStartupFailed);
+  }
+  if (!PrepareUserFile(caller.UserName, caller.UserAlias, now, LogLine)) {
+    KitExit(kExitStartupFailed);
+  }
+  if (!ReserveTopTableBuffers(UserDataFile.GetUserCount(), s.TOPTABLELENGTH, s.ONELINERLINES)) {
+    KitPutString("Error: Not enough memory\r\n");
+    KitExit(kExitStartupFailed);
+  }
+
+  // The league's waiting netmail is collected here once the InterBBS module exists.
+  ProtocolCount = CountProtocols(DoorProtocolTable());
+  BuildMenuKeys();
+  BuildTopTable();
+  LoadWallWriters();
+
+  MainLoop();
+  KitExit(kExitNormal);
+}
+
+}  // namespace
+
+std::string ProgramVersionText(float version, unsigned beta) {
+  char text[32];
+  if (beta != 0) {
+    std::snprintf(text, sizeof text, "%.2fb%u", version, beta);
+  } else {
+    std::snprintf(text, sizeof text, "%.2f", version);
+  }
+  return text;
+}
+
+void ShowRunning(const char* tagline) {
+  const KitControl& kit = Kit();
+  KitSetAttribute(15);
+  KitClearScreen();
+  char text[256];
+  std::snprintf(text, sizeof text, "Running %s v%s \"%s\"\r\n\n", kit.ProgramName.c_str(),
+                kit.ProgramVersion.c_str(), tagline);
+  for (const char* c = text; *c != '\0'; ++c) {
+    KitSetAttribute(*c >= 'A' && *c <= 'Z' ? 2 : 10);
+    KitPutChar(*c);
+  }
+  KitSetAttribute(15);
+}
+
+int RunDoor(int argc, char** argv) {
+  SeedRandomFromClock();
+  // The InterBBS configuration (BBS.Cfg, InterBBS.Cfg) is read here once the module exists;
+  // until then the door runs without a league.
+  InterBbsActive = false;
+  OwnNodeIndex = 0;
+
+  const RunMode mode = SelectRunMode(argc > 1 ? argv[1] : nullptr);
+  if (mode == RunMode::Help) {
+    LocalConsole console;
+    return RunHelpMode(console);
+  }
+  if (mode == RunMode::Test || mode == RunMode::Maintenance) {
+    LocalConsole console;
+    return RunLeagueMode(console, mode);
+  }
+  ServeCaller(argc, argv);
+}

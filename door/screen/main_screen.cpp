@@ -1,0 +1,99 @@
+#include "door/screen/main_screen.h"
+
+#include <cctype>
+#include <string>
+
+#include "door/config/settings.h"
+#include "door/door_state.h"
+#include "door/screen/builtin_screens.h"
+#include "door/screen/colour_sweep.h"
+#include "door/screen/oneliner_list.h"
+#include "door/screen/title_logo.h"
+#include "door/screen/top_table.h"
+#include "doorkit/kit.h"
+
+namespace {
+
+void DrawCounters() {
+  const Settings& s = DoorSettings();
+  if (s.TOTALLINES) {
+    KitSetCursor(s.TOTALLINESY, s.TOTALLINESX);
+    KitSetAttribute(static_cast<std::uint8_t>(s.TOTALLINESCOLOUR));
+    KitPrintf("%05i", static_cast<int>(OnelinerDataFile.GetTotalMessages(0)));
+  }
+  if (s.YOURLINES) {
+    KitSetCursor(s.YOURLINESY, s.YOURLINESX);
+    KitSetAttribute(static_cast<std::uint8_t>(s.YOURLINESCOLOUR));
+    KitPrintf("%04u", static_cast<unsigned>(CallerMessages));
+  }
+  if (s.PERCENTAGE) {
+    // Start-up counts this call, so UsesToday is at least 1; a damaged file may say 0.
+    const double uses = OnelinerDataFile.GetUsesToday();
+    const int percentage =
+        uses > 0 ? static_cast<int>(100.0 * OnelinerDataFile.GetTodayMessages() / uses) : 0;
+    KitSetCursor(s.PERCENTAGEY, s.PERCENTAGEX);
+    KitSetAttribute(static_cast<std::uint8_t>(s.PERCENTAGECOLOUR));
+    KitPrintf("%02i", percentage);
+  }
+}
+
+}  // namespace
+
+bool IsBetaVersion() {
+  std::string version = Kit().ProgramVersion;
+  for (char& c : version) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return version.find("beta") != std::string::npos;
+}
+
+void DrawMainScreen() {
+  const Settings& s = DoorSettings();
+  const std::string title = Kit().ProgramName + " v" + Kit().ProgramVersion;
+  if (!KitDisplayFile(s.MAINSCREENFILENAME)) {
+    KitSetAttribute(15);
+    KitClearScreen();
+    KitPutEmulated(BuiltInMainScreen().c_str());
+  }
+  if (TopTableMayChange()) {
+    SaveNamesBackground();
+  }
+  const TitleStyleColours& style = CurrentTitleStyle();
+  KitSetCursor(s.TITLEY, IsBetaVersion() ? s.TITLEX - 1 : s.TITLEX);
+  WriteColourSweep(title.c_str(), style, 0, kNoBlink, kNoBlink);
+  KitSetCursor(s.COPYRIGHTY, s.COPYRIGHTX);
+  WriteColourSweep(kCopyrightNotice, style, 0, kNoBlink, kNoBlink);
+  if (s.TOPTABLE) {
+    DrawTopTable();
+  }
+  DrawCounters();
+  DrawOnelinerList();
+}
+
+void DrawEnterScreen() {
+  const Settings& s = DoorSettings();
+  if (KitDisplayFile(s.ENTERSCREENFILENAME)) {
+    return;
+  }
+  KitSetAttribute(15);
+  KitClearScreen();
+  DrawTitleLogo();
+  const int length = s.ONELINERLENGTH;
+  const int row = s.ENTERONELINERY;
+  const std::uint8_t frame = StyleColour(CurrentTitleStyle(), 0);
+  KitSetCursor(row - 1, 39 - length / 2);
+  KitSetAttribute(frame);
+  KitPutChar(static_cast<char>(218));
+  KitRepeatChar(static_cast<char>(196), length + 2);
+  KitPutChar(static_cast<char>(191));
+  KitSetCursor(row, 40 - length / 2);
+  KitSetAttribute(8);
+  KitPutChar('"');
+  KitRepeatChar('.', length);
+  KitPutChar('"');
+  KitSetCursor(row + 1, 39 - length / 2);
+  KitSetAttribute(frame);
+  KitPutChar(static_cast<char>(192));
+  KitRepeatChar(static_cast<char>(196), length + 2);
+  KitPutChar(static_cast<char>(217));
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The prompt line of the main loop and the number typed after it.
+
+enum PromptMode {
+  PromptMenu = 0,
+  PromptReplace = 1,
+  PromptDelete = 2,
+  PromptViewBulletin = 3,
+  PromptDownloadBulletin = 4,
+};
+
+// Writes the mode's prompt text and option text (" [y/n/?] ", " [1, 2] ", " [01-20] ") at
+// PROMPTX, PROMPTY in their colours, blanks out the rest of the widest of the five prompts and
+// leaves the cursor where the answer is typed.
+void ShowPrompt(PromptMode mode);
+
+// Reads a number of at most as many digits as largest has, at the cursor: 0 to largest - 1
+// for 1 to largest typed, -1 for 0 or an empty field (cancel). A larger number is refused and
+// the field offered again, empty.
+int AskNumber(int largest);

@@ -1,0 +1,13 @@
+#pragma once
+// Texts from outside (oneliners, user names, league packets, drop files) as they may be shown
+// or stored: every control byte (below 0x20, and 0x7F) becomes a blank, so no text can move the
+// caller's cursor or change a terminal setting.
+
+#include <cstddef>
+#include <string>
+
+// The text up to its zero byte, at most maxLength bytes, with control bytes made blanks.
+std::string ShownText(const char* text, std::size_t maxLength);
+
+// The same in place, up to the zero byte.
+void BlankControlBytes(char* text);

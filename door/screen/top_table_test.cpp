@@ -1,0 +1,98 @@
+#include "door/screen/top_table.h"
+
+#include <gtest/gtest.h>
+
+#include "door/screen/screen_test_support.h"
+
+namespace {
+
+using screen_test::DataFileBytes;
+using screen_test::User;
+using screen_test::UserFileBytes;
+
+class TopTableTest : public screen_test::ScreenTest {
+ protected:
+  void Build(const UserFileBytes& users) {
+    WriteDataFiles(DataFileBytes(), users);
+    StartKit();
+    LoadDataFiles();
+    ASSERT_EQ(Run([] { BuildTopTable(); }), -1);
+  }
+  std::vector<std::string> Names(std::size_t count) const {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+      names.push_back(TopNames[i].data());
+    }
+    return names;
+  }
+  std::vector<std::uint16_t> Counts(std::size_t count) const {
+    return std::vector<std::uint16_t>(TopCounts.begin(), TopCounts.begin() + count);
+  }
+};
+
+TEST_F(TopTableTest, RanksTheUserFileWithoutTheDoorsRecord) {
+  UserFileBytes users;
+  users.Add(User{"Ann", "", 3})
+      .Add(User{"Quillboard", "", 900})
+      .Add(User{"Bob", "", 0})
+      .Add(User{"Cy", "", 3})
+      .Add(User{"Dee", "", 7})
+      .Add(User{"Eve", "", 1})
+      .Damage(5);
+  DoorUserIndex = 1;
+  Build(users);
+  // The damaged record (Eve) reads as empty and is left out.
+  EXPECT_EQ(Names(6), (std::vector<std::string>{"Dee", "Ann", "Cy", "Bob", "", ""}));
+  EXPECT_EQ(Counts(6), (std::vector<std::uint16_t>{7, 3, 3, 0, 0, 0}));
+  EXPECT_EQ(TopNames.size(), 10u);  // at least TOPTABLELENGTH entries
+}
+
+TEST_F(TopTableTest, HandlesWithFallBackToTheName) {
+  DoorSettings().HANDLES = true;
+  UserFileBytes users;
+  users.Add(User{"Quillboard", "", 0})
+      .Add(User{"Ann Example", "Annie", 2})
+      .Add(User{"Bob Writer", "", 1})
+      .Add(User{"Evil\x1b[2J", "", 4});
+  DoorUserIndex = 0;
+  Build(users);
+  EXPECT_EQ(Names(3), (std::vector<std::string>{"Evil [2J", "Annie", "Bob Writer"}));
+}
+
+TEST_F(TopTableTest, GrowsWithUsersAddedDuringTheCall) {
+  UserFileBytes users;
+  for (int i = 0; i < 30; ++i) {
+    users.Add(User{"User " + std::to_string(i), "", static_cast<std::uint16_t>(i)});
+  }
+  WriteDataFiles(DataFileBytes(), users);
+  StartKit();
+  LoadDataFiles();
+  // The buffers were reserved for fewer users than the file now holds.
+  ASSERT_TRUE(ReserveTopTableBuffers(3, 10, 20));
+  DoorUserIndex = -1;
+  ASSERT_EQ(Run([] { BuildTopTable(); }), -1);
+  ASSERT_EQ(TopNames.size(), 30u);
+  EXPECT_EQ(std::string(TopNames[0].data()), "User 29");
+  EXPECT_EQ(std::string(TopNames[29].data()), "User 0");
+}
+
+TEST_F(TopTableTest, DrawShowsTheFirstRowsOnly) {
+  DoorSettings().TOPTABLELENGTH = 5;
+  DoorSettings().NAMECOLOUR = 6;  // not above 8: both forms the same colour number rule
+  UserFileBytes users;
+  users.Add(User{"Quillboard", "", 0});
+  for (int i = 1; i <= 7; ++i) {
+    users.Add(User{"Writer " + std::to_string(i), "", static_cast<std::uint16_t>(i * 1000)});
+  }
+  DoorUserIndex = 0;
+  Build(users);
+  ASSERT_EQ(Run([] { DrawTopTable(); }), -1);
+  EXPECT_EQ(Text(2, 57, 8), "Writer 7");
+  EXPECT_EQ(Cell(2, 57).attribute, 14);
+  EXPECT_EQ(Cell(3, 57).attribute, 6);
+  EXPECT_EQ(Text(2, 75, 4), "7000");
+  EXPECT_EQ(Text(6, 57, 8), "Writer 3");
+  EXPECT_EQ(KitTestScreen().Row(7), "");
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The menu: its key text for each right and threshold, keys the caller may not use, leaving,
+// and the help page.
+
+#include <gtest/gtest.h>
+
+#include "tests/door/door_fixtures.h"
+
+namespace doortest {
+namespace {
+
+using testkit::MakeAttr;
+namespace keys = testkit::keys;
+
+constexpr const char* kProtocol =
+    "PROTOCOL1DESCRIPTION Zmodem\r\nPROTOCOL1COMMANDLINE sz *F\r\nPROTOCOL1KEY Z\r\n";
+
+TEST(Menu, KeyTextFollowsRightsAndThresholds) {
+  struct Case {
+    const char* name;
+    int security;
+    std::uint8_t rights;
+    std::string config;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"new user, no protocol", 100, 0x39, "", "[y/n/w/b/t/v/?]"},
+      {"with a protocol", 100, 0x39, kProtocol, "[y/n/w/b/t/v/d/p/?]"},
+      {"no download right", 100, 0x29, kProtocol, "[y/n/w/b/t/v/?]"},
+      {"no write right", 100, 0x38, "", "[w/b/t/v/?]"},
+      {"no view right", 100, 0x31, kProtocol, "[y/n/w/b/t/d/p/?]"},
+      {"download threshold", 100, 0x39, std::string(kProtocol) + "DOWNLOADBULLETINSECURITY 101\r\n",
+       "[y/n/w/b/t/v/?]"},
+      {"view thresholds", 100, 0x39,
+       "VIEWWRITERSECURITY 101\r\nVIEWBBSSECURITY 100\r\nVIEWDATETIMESECURITY 500\r\n",
+       "[y/n/b/v/?]"},
+      {"bulletins off", 100, 0x39,
+       "TOPWRITERSASCIIBULLETIN off\r\nTOPWRITERSANSIBULLETIN off\r\nTOPWRITERSAVATARBULLETIN "
+       "off\r\nNONWRITERSASCIIBULLETIN off\r\nNONWRITERSANSIBULLETIN off\r\n"
+       "NONWRITERSAVATARBULLETIN off\r\n",
+       "[y/n/w/b/t/?]"},
+      {"edit rights below the sysop level", 60000, kAllRights, "", "[y/n/w/b/t/v/?]"},
+      {"sysop", 65535, kAllRights, "", "[y/n/w/b/t/v/r/e/?]"},
+      {"sysop level lowered", 60000, 0x3B, "SYSOPSECURITY 60000\r\n", "[y/n/w/b/t/v/e/?]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Caller caller;
+    caller.security = c.security;
+    Bbs bbs(caller, c.config);
+    bbs.Write("QuilUser.Dbf",
+              UserFile({{"Quillboard", "Quillboard"}, {"Ann Example", "Annie", c.rights}}));
+    auto run = bbs.Start();
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->WaitForText(std::string(kMenuPrompt) + " " + c.keys));
+    EXPECT_EQ(run->Screen().FindRow(kMenuPrompt), 23);
+    run->Type("n");
+    EXPECT_TRUE(run->ExitsWith(10));
+  }
+}
+
+TEST(Menu, KeyTheCallerMayNotUseDoesNothing) {
+  Bbs bbs;
+  bbs.Write("QuilUser.Dbf",
+            UserFile({{"Quillboard", "Quillboard"}, {"Ann Example", "Annie", 0x38}}));
+  auto run = bbs.Start();
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  run->Type("yre");
+  run->WaitForQuiet();
+  EXPECT_FALSE(run->Screen().Contains("Enter your Oneliner below"));
+  EXPECT_FALSE(run->Screen().Contains("Which Oneliner"));
+  EXPECT_TRUE(run->Screen().Contains(kMenuPrompt));
+  // NOKEY leaves even for a caller who may not write.
+  run->Type("N");
+  EXPECT_TRUE(run->WaitForText("Maybe next time!"));
+  EXPECT_TRUE(run->ExitsWith(10));
+}
+
+TEST(Menu, NoKeyEscapeAndEnterLeaveWithTheFarewell) {
+  for (std::string_view key : {std::string_view("n"), keys::kEscape, keys::kEnter}) {
+    SCOPED_TRACE(key == "n" ? "n" : key == keys::kEscape ? "Escape" : "Enter");
+    Bbs bbs;
+    auto run = bbs.Start();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+    run->Key(key);
+    // In the middle of the box from row 14, column 52 to row 21, column 79.
+    EXPECT_TRUE(run->WaitUntil(
+        [](const testkit::VtermScreen& screen) {
+          return screen.RowText(17, 57, 16) == "Maybe next time!";
+        },
+        "the farewell on row 17"));
+    EXPECT_TRUE(run->ExitsWith(10));
+    // The fade ends in dark grey.
+    EXPECT_EQ(run->Screen().AttrAt(17, 57), MakeAttr(8, 0));
+    EXPECT_EQ(bbs.Data().TotalMessages(0), 0);
+  }
+}
+
+TEST(Menu, HelpPageAndBackToTheMainScreen) {
+  struct Case {
+    const char* config;
+    bool animated;
+  };
+  for (const Case& c : {Case{"", true}, Case{"ANIMATEDPROMPTS off\r\n", false}}) {
+    SCOPED_TRACE(c.animated ? "animated" : "still");
+    Bbs bbs(Caller(), c.config);
+    auto run = bbs.Start();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+    run->Type("?");
+    ASSERT_TRUE(run->WaitForText("Press [ENTER] to continue"));
+    const testkit::VtermScreen& screen = run->Screen();
+    EXPECT_EQ(screen.RowText(10, 20, 33), "Y - Enter a oneliner (Security 0)");
+    EXPECT_EQ(screen.RowText(11, 20, 19), "N - Exit QUILLBOARD");
+    EXPECT_EQ(screen.RowText(18, 20, 25), "? - This information page");
+    EXPECT_FALSE(screen.Contains("Choose your option"));
+    if (!c.animated) {
+      const int row = screen.FindRow("Press [ENTER] to continue");
+      EXPECT_EQ(screen.RowText(row, 29, 25), "Press [ENTER] to continue");
+      EXPECT_TRUE(screen.AttrAt(row, 35) & 0x80);  // [ENTER] blinks
+      EXPECT_FALSE(screen.AttrAt(row, 29) & 0x80);
+    }
+    // Other keys do not end the page.
+    run->Type("n");
+    run->WaitForQuiet();
+    EXPECT_TRUE(run->Screen().Contains("Press [ENTER] to continue"));
+    run->Key(keys::kEnter);
+    EXPECT_TRUE(run->WaitForText(kMenuPrompt));
+    EXPECT_TRUE(run->WaitForTextGone("Press [ENTER] to continue"));
+    EXPECT_EQ(run->Screen().RowText(1, 18, 16), "QUILLBOARD v2.00");
+    run->Type("n");
+    EXPECT_TRUE(run->ExitsWith(10));
+  }
+}
+
+}  // namespace
+}  // namespace doortest

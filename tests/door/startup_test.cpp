@@ -1,0 +1,250 @@
+// The door's start: run modes, the data files prepared for a caller, the refusal of callers
+// without ANSI, and door options against the configuration file.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "tests/door/door_fixtures.h"
+
+namespace doortest {
+namespace {
+
+using testkit::keys::kEnter;
+
+// Starts the door, waits for the menu and leaves with NOKEY; the call ends with status 10.
+void VisitAndLeave(Bbs& bbs, const std::vector<std::string>& args = {},
+                   const std::vector<std::string>& env = {}) {
+  auto run = bbs.Start(args, env);
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  run->Type("n");
+  EXPECT_TRUE(run->ExitsWith(10));
+}
+
+TEST(DoorStart, FirstStartCreatesBothDataFiles) {
+  Bbs bbs;
+  VisitAndLeave(bbs);
+
+  const std::vector<std::string> log = bbs.Log();
+  const std::vector<std::string> expected = {
+      "Deleting old quildata.dbf file", "Creating quildata.dbf", "Deleting old quiluser.dbf file",
+      "Creating quiluser.dbf", "Added Ann Example to user base"};
+  auto at = log.begin();
+  for (const std::string& line : expected) {
+    at = std::find(at, log.end(), line);
+    ASSERT_NE(at, log.end()) << "missing, or out of order: " << line;
+  }
+
+  const DataFile data = bbs.Data();
+  ASSERT_EQ(data.bytes().size(), DataFile::kSize);
+  EXPECT_EQ(data.bytes().substr(0, 83), RevisionHeader(" Quillboard Data File - Revision 2 ", 2));
+  EXPECT_EQ(data.UsesToday(), 1);
+  const Date today = Today();
+  EXPECT_EQ(data.TodayDate().year, today.year);
+  EXPECT_EQ(data.TodayDate().month, today.month);
+  EXPECT_EQ(data.TodayDate().day, today.day);
+  EXPECT_EQ(data.TotalMessages(0), 0);
+
+  const Bytes users = bbs.Read("QuilUser.Dbf");
+  ASSERT_EQ(users.size(), 87u + 2 * 114u);
+  EXPECT_EQ(users.substr(0, 83), RevisionHeader(" QUILLBOARD User File - Revision 2 ", 2));
+  EXPECT_EQ(UserCount(users), 2);
+  const StoredUser door = ReadUser(users, 0);
+  EXPECT_EQ(door.name, "Quillboard");
+  EXPECT_EQ(door.handle, "Quillboard");
+  EXPECT_TRUE(door.crcOk);
+  const StoredUser caller = ReadUser(users, 1);
+  EXPECT_EQ(caller.name, "Ann Example");
+  EXPECT_EQ(caller.handle, "Annie");
+  EXPECT_EQ(caller.rights, 0x39);
+  EXPECT_EQ(caller.messages, 0);
+  EXPECT_EQ(caller.lastOnDate.year, today.year);
+  EXPECT_TRUE(caller.crcOk);
+}
+
+TEST(DoorStart, UsesOfTheDayCountAndStartAgainTheNextDay) {
+  const std::vector<std::string> day1 = FakeTimeEnv("1996-03-07 09:05:03");
+  if (day1.empty()) {
+    GTEST_SKIP() << "libfaketime is not installed (scripts/setup installs it)";
+  }
+  Bbs bbs;
+  VisitAndLeave(bbs, {}, day1);
+  DataFile data = bbs.Data();
+  EXPECT_EQ(data.TodayDate().year, 1996);
+  EXPECT_EQ(data.TodayDate().day, 7);
+  EXPECT_EQ(data.TodayDate().month, 3);
+  EXPECT_EQ(data.UsesToday(), 1);
+
+  // A oneliner written that day by another node.
+  bbs.Write("QuilData.Dbf", DataFile(data.bytes()).TodayMessages(1).bytes());
+  VisitAndLeave(bbs, {}, FakeTimeEnv("1996-03-07 18:00:00"));
+  data = bbs.Data();
+  EXPECT_EQ(data.UsesToday(), 2);
+  EXPECT_EQ(data.TodayMessages(), 1);
+
+  VisitAndLeave(bbs, {}, FakeTimeEnv("1996-03-08 08:00:00"));
+  data = bbs.Data();
+  EXPECT_EQ(data.TodayDate().day, 8);
+  EXPECT_EQ(data.UsesToday(), 1);
+  EXPECT_EQ(data.TodayMessages(), 0);
+  // Still the same two users.
+  EXPECT_EQ(UserCount(bbs.Read("QuilUser.Dbf")), 2);
+}
+
+TEST(DoorStart, RevisionOneDataFileIsReplaced) {
+  Bbs bbs;
+  Bytes old = RevisionHeader(" Quillboard Data File - Revision 1 ", 1) + Bytes(1123 - 83, 'x');
+  bbs.Write("QuilData.Dbf", old);
+  bbs.Write("QuilUser.Dbf", UserFile({{"Quillboard", "Quillboard"}, {"Ann Example", "Annie"}}));
+  VisitAndLeave(bbs);
+  const std::vector<std::string> log = bbs.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Deleting old quildata.dbf file"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Creating quildata.dbf"), log.end());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "Deleting old quiluser.dbf file"), log.end());
+  const DataFile data = bbs.Data();
+  ASSERT_EQ(data.bytes().size(), DataFile::kSize);
+  EXPECT_EQ(GetLe(data.bytes(), 81, 2), 2u);
+  EXPECT_EQ(data.UsesToday(), 1);
+}
+
+TEST(DoorStart, DataFileThatCannotBeReadIsKeptAndTheStartFails) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {"oneliner file", "QuilData.Dbf",
+       "Error: Reading quildata.dbf failed - the file is kept as it is"},
+      {"user file", "QuilUser.Dbf",
+       "Error: Reading quiluser.dbf failed - the file is kept as it is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    // A folder in place of the file cannot be read, even by root; what it holds must survive.
+    std::filesystem::create_directory(bbs.dir() / c.file);
+    bbs.Write(std::string(c.file) + "/precious", "keep me");
+    auto run = bbs.Start();
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->ExitsWith(12));
+    EXPECT_EQ(bbs.Read(std::string(c.file) + "/precious"), "keep me");
+    const std::vector<std::string> log = bbs.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), c.logLine), log.end());
+  }
+}
+
+TEST(DoorStart, CallerWithoutAnsiIsRefused) {
+  Caller plain;
+  plain.emulation = 0;
+  Bbs bbs(plain);
+  auto run = bbs.Start();
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->WaitForText("Running QUILLBOARD v2.00"));
+  EXPECT_TRUE(run->WaitForText("Sorry! - This door is only available using ANSI graphics"));
+  EXPECT_TRUE(run->ExitsWith(12));
+  // Refused before the data files: nothing was created or counted.
+  EXPECT_FALSE(bbs.dir().Exists("QuilData.Dbf"));
+  EXPECT_FALSE(bbs.dir().Exists("QuilUser.Dbf"));
+}
+
+TEST(DoorStart, RunningScreenInItsColours) {
+  Bbs bbs;
+  auto run = bbs.Start();
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  // The main screen follows at once; replay the bytes up to the moment the line was complete.
+  const std::string running = "Running QUILLBOARD v2.00 \"";
+  testkit::VtermScreen replay(testkit::FeedMode::kCp437);
+  const std::string& output = run->Output();
+  std::size_t fed = 0;
+  while (fed < output.size() && !replay.Contains(running)) {
+    replay.Feed(std::string_view(output).substr(fed++, 1));
+  }
+  ASSERT_TRUE(replay.Contains(running)) << replay.Dump();
+  const int row = replay.FindRow(running);
+  EXPECT_EQ(replay.AttrAt(row, 1), testkit::MakeAttr(2, 0));    // R
+  EXPECT_EQ(replay.AttrAt(row, 2), testkit::MakeAttr(10, 0));   // u
+  EXPECT_EQ(replay.AttrAt(row, 8), testkit::MakeAttr(10, 0));   // blank
+  EXPECT_EQ(replay.AttrAt(row, 9), testkit::MakeAttr(2, 0));    // Q
+  EXPECT_EQ(replay.AttrAt(row, 20), testkit::MakeAttr(10, 0));  // v
+  EXPECT_EQ(replay.AttrAt(row, 21), testkit::MakeAttr(10, 0));  // 2
+  run->Type("n");
+  EXPECT_TRUE(run->ExitsWith(10));
+
+  Bbs quiet(Caller(), "DISPLAYLOADING off\r\n");
+  auto second = quiet.Start();
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(second->WaitForText(kMenuPrompt));
+  EXPECT_EQ(second->Output().find("R\x1b"), std::string::npos);
+  EXPECT_EQ(second->Output().find("Running"), std::string::npos);
+  second->Type("n");
+  EXPECT_TRUE(second->ExitsWith(10));
+}
+
+TEST(DoorStart, DoorOptionYieldsToTheConfigurationFile) {
+  // ENTERSECURITY above the caller's level hides y and n.
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* config;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"defaults", {}, "", "[y/n/w/b/t/v/?]"},
+      {"door option", {"/ESEC", "200"}, "", "[w/b/t/v/?]"},
+      {"the file wins", {"/ESEC", "200"}, "ENTERSECURITY 0\r\n", "[y/n/w/b/t/v/?]"},
+      {"file alone", {}, "enterSecurity 150\r\n", "[w/b/t/v/?]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs(Caller(), c.config);
+    auto run = bbs.Start(c.args);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+    EXPECT_TRUE(run->WaitForText(std::string(kMenuPrompt) + " " + c.keys));
+    run->Type("n");
+    EXPECT_TRUE(run->ExitsWith(10));
+  }
+}
+
+TEST(DoorStart, HelpAndLeagueModesOnTheLocalConsole) {
+  Bbs bbs;
+  {
+    auto run = bbs.StartWithArgs({"-help"});
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->WaitForText("Popular BBS oneliner door"));
+    EXPECT_TRUE(run->WaitForText("Command Line Options:"));
+    EXPECT_TRUE(run->WaitForText("/TOP [count]    - Top table count"));
+    EXPECT_TRUE(run->ExitsWith(10));
+  }
+  for (const char* mode : {"/Test", "-MAINT"}) {
+    SCOPED_TRACE(mode);
+    auto run = bbs.StartWithArgs({mode});
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->WaitForText("not configured"));
+    EXPECT_TRUE(run->ExitsWith(10));
+  }
+  // Only as the first argument: after another option the kit answers with its own help.
+  auto run = bbs.StartWithArgs({"/N", "1", "/HELP"});
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(1));
+  // None of these touched the data files.
+  EXPECT_FALSE(bbs.dir().Exists("QuilData.Dbf"));
+}
+
+TEST(DoorStart, MissingConfigurationFileEndsInTheKit) {
+  Bbs bbs;
+  std::filesystem::remove(bbs.dir() / "Quillbrd.Cfg");
+  auto run = bbs.Start();
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(0));
+  EXPECT_FALSE(bbs.dir().Exists("QuilData.Dbf"));
+}
+
+}  // namespace
+}  // namespace doortest
