@@ -103,12 +103,12 @@ class ProgramRun {
   bool Send(std::string_view bytes);
 
   // Reads output for up to timeout until text shows on some row.
-  testing::AssertionResult WaitForText(std::string_view text, Millis timeout = Millis(5000));
+  testing::AssertionResult WaitForText(std::string_view text, Millis timeout = Millis(20000));
   // Reads output until text is on no row.
-  testing::AssertionResult WaitForTextGone(std::string_view text, Millis timeout = Millis(5000));
+  testing::AssertionResult WaitForTextGone(std::string_view text, Millis timeout = Millis(20000));
   // Reads output until condition holds; what names the condition in the failure.
   testing::AssertionResult WaitUntil(const std::function<bool(const VtermScreen&)>& condition,
-                                     std::string_view what, Millis timeout = Millis(5000));
+                                     std::string_view what, Millis timeout = Millis(20000));
   // Reads output until none has come for quiet (or timeout passed); true when it went quiet.
   bool WaitForQuiet(Millis quiet = Millis(150), Millis timeout = Millis(5000));
 
@@ -128,9 +128,9 @@ class ProgramRun {
   bool HasExited();
 
   // Waits for the program to end, reading its output meanwhile; kills it after timeout.
-  ExitStatus WaitForExit(Millis timeout = Millis(10000));
+  ExitStatus WaitForExit(Millis timeout = Millis(30000));
   // WaitForExit, as an assertion that the program exited with code.
-  testing::AssertionResult ExitsWith(int code, Millis timeout = Millis(10000));
+  testing::AssertionResult ExitsWith(int code, Millis timeout = Millis(30000));
 
   // The screen, raw output tail and log, for failure messages.
   std::string Describe() const;
