@@ -12,9 +12,19 @@ void RankTopWriters(const std::vector<TopWriter>& writers, std::size_t slots,
       order.push_back(i);
     }
   }
-  std::stable_sort(order.begin(), order.end(), [&writers](std::uint32_t a, std::uint32_t b) {
-    return writers[a].count > writers[b].count;
-  });
+  // A counting sort on the 16-bit count, most first: stable, and linear in the number of users.
+  std::vector<std::uint32_t> start(65537, 0);
+  for (std::uint32_t i : order) {
+    ++start[65535 - writers[i].count + 1];
+  }
+  for (std::size_t k = 1; k < start.size(); ++k) {
+    start[k] += start[k - 1];
+  }
+  std::vector<std::uint32_t> sorted(order.size());
+  for (std::uint32_t i : order) {
+    sorted[start[65535 - writers[i].count]++] = i;
+  }
+  order.swap(sorted);
   const std::size_t filled = std::min({order.size(), slots, names.size(), counts.size()});
   for (std::size_t j = 0; j < filled; ++j) {
     names[j] = writers[order[j]].name;

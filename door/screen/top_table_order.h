@@ -16,7 +16,7 @@ struct TopWriter {
 
 // Ranks writers (in user-file order) into names and counts, which hold at least slots entries
 // and are all zero on entry; slots is the number of table entries the ranking may use (the user
-// count). A stable sort: O(n log n).
+// count). A stable counting sort on the count: O(n).
 //
 // It gives what inserting the users one by one gives (RankTopWritersByInsertion) with one mend:
 // the insertion takes an entry with an empty name for a free one, so a user whose record has no
