@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "door/config/random.h"
@@ -544,6 +546,33 @@ TEST(ConfigKeywordsTest, BbsConfigFileNameIsKept) {
   EXPECT_STREQ(renamed.BBSCONFIGFILENAME, "League/Other.Cfg");
   EXPECT_TRUE(BbsConfigFileRenamed(renamed));
   EXPECT_FALSE(BbsConfigFileRenamed(After("BBSCONFIGFILENAME", "BBS.Cfg")));
+}
+
+// The sample configuration lists every keyword commented out with its default: with the comment
+// marks taken away, each line must leave the settings as they start.
+TEST(ConfigKeywordsTest, SampleConfigurationShowsTheDefaults) {
+  std::ifstream file(std::string(QUILLBOARD_SOURCE_DIR) + "/examples/Quillbrd.Cfg",
+                     std::ios::binary);
+  ASSERT_TRUE(file.good());
+  std::stringstream text;
+  text << file.rdbuf();
+  std::istringstream lines(text.str());
+  int keywords = 0;
+  for (std::string line; std::getline(lines, line);) {
+    // ";KEYWORD value ; what it does" is a setting; ";;" starts a plain comment.
+    if (line.size() < 2 || line[0] != ';' || line[1] == ';') {
+      continue;
+    }
+    ParseConfigText(line.substr(1), [&keywords](const char* keyword, const char* value) {
+      ++keywords;
+      // The protocol lines are an example entry: the table starts empty.
+      if (std::strncmp(keyword, "PROTOCOL", 8) == 0) {
+        return;
+      }
+      EXPECT_TRUE(After(keyword, value) == Settings()) << keyword << " " << value;
+    });
+  }
+  EXPECT_GT(keywords, 140);
 }
 
 }  // namespace
