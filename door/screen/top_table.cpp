@@ -113,32 +113,30 @@ void BuildTopTable() {
   if (!EnsureSize(TopNames, entries) || !EnsureSize(TopCounts, entries)) {
     LogPrintf("Error: Not enough memory for the top table");
   }
-  std::fill(TopNames.begin(), TopNames.end(), NameEntry{});
-  std::fill(TopCounts.begin(), TopCounts.end(), 0);
-
-  std::vector<TopWriter> writers;
+  // The users go straight into the table in user-file order and are ranked there.
+  std::size_t users = 0;
   const std::int64_t readable = std::min<std::int64_t>(userCount, RecordsOnDisk());
   if (UserDataFile.Open(RecordFile::kReadMode)) {
-    try {
-      writers.reserve(static_cast<std::size_t>(readable));
-    } catch (const std::bad_alloc&) {
-      // Reserving is only a speed-up.
-    }
     // ReadUser goes through the file's buffered stream: one pass from start to end.
-    for (std::int32_t r = 0; r < readable; ++r) {
+    for (std::int32_t r = 0; r < readable && users < TopNames.size() && users < TopCounts.size();
+         ++r) {
       if (r == DoorUserIndex) {
         continue;
       }
-      TopWriter writer;
       if (UserDataFile.ReadUser(r)) {
-        writer.name = CurrentUserName(s.HANDLES, true);
-        writer.count = UserDataFile.GetMessages();
+        TopNames[users] = CurrentUserName(s.HANDLES, true);
+        TopCounts[users] = UserDataFile.GetMessages();
+      } else {
+        TopNames[users] = NameEntry{};
+        TopCounts[users] = 0;
       }
-      writers.push_back(writer);
+      ++users;
     }
     UserDataFile.Close();
   }
-  RankTopWriters(writers, static_cast<std::size_t>(userCount), TopNames, TopCounts);
+  std::fill(TopNames.begin() + static_cast<std::ptrdiff_t>(users), TopNames.end(), NameEntry{});
+  std::fill(TopCounts.begin() + static_cast<std::ptrdiff_t>(users), TopCounts.end(), 0);
+  RankTopWritersInPlace(users, static_cast<std::size_t>(userCount), TopNames, TopCounts);
 }
 
 bool TopTableMayChange() {

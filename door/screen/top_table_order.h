@@ -26,6 +26,13 @@ struct TopWriter {
 void RankTopWriters(const std::vector<TopWriter>& writers, std::size_t slots,
                     std::vector<NameEntry>& names, std::vector<std::uint16_t>& counts);
 
+// The same ranking in place: the first users entries of names and counts hold the writers in
+// user-file order, and afterwards the ranked table, with zero entries after the last one kept.
+// The start-up fills the table straight from the user file this way, so no second copy of every
+// name is made; RankTopWriters is this on a copy.
+void RankTopWritersInPlace(std::size_t users, std::size_t slots, std::vector<NameEntry>& names,
+                           std::vector<std::uint16_t>& counts);
+
 // The ranking as a direct insertion, user after user: at the first entry whose count is below
 // the user's, the rest moves down one place (the last entry drops off) and the user goes in;
 // else at the first entry without a name. O(n^2); kept as the reference that the fast ranking
