@@ -44,7 +44,8 @@ bool IsBetaVersion() {
   for (char& c : version) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  return version.find("beta") != std::string::npos;
+  // "2.00b3" as the door writes it; "beta" spelled out counts as well.
+  return version.find('b') != std::string::npos;
 }
 
 void DrawMainScreen() {

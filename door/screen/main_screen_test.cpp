@@ -115,6 +115,9 @@ TEST_F(MainScreenTest, SwitchedOffPartsAreNotDrawn) {
 }
 
 TEST_F(MainScreenTest, BetaTitleStartsOneColumnLeft) {
+  Kit().ProgramVersion = "2.00b3";
+  SetUpCall();
+  EXPECT_EQ(Text(1, 17, 18), "QUILLBOARD v2.00b3");
   Kit().ProgramVersion = "2.00 beta 3";
   SetUpCall();
   EXPECT_EQ(Text(1, 17, 23), "QUILLBOARD v2.00 beta 3");
