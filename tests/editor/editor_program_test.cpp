@@ -298,6 +298,10 @@ TEST_F(EditorProgramTest, UserScreenShowsEveryField) {
   run->Key("[");
   ASSERT_TRUE(WaitForRecord(*run, 9));
   EXPECT_EQ(screen.RowText(ScreenRow(3), 30, 6), "User J");
+  // ']' from the last record goes to the first.
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 0));
+  EXPECT_EQ(screen.RowText(ScreenRow(3), 30, 10), "Quillboard");
   Quit(*run);
 }
 
@@ -317,6 +321,11 @@ TEST_F(EditorProgramTest, MarkingAndUnmarkingLeavesTheFileUntouched) {
   run->Key("S");                           // capital S acts as Delete
   ASSERT_TRUE(run->WaitForTextGone(" Deleted "));
   EXPECT_EQ(screen.AttrAt(row, 61), 15);
+  // So does Backspace.
+  run->Key(keys::kBackspace);
+  ASSERT_TRUE(run->WaitForText(" Deleted "));
+  run->Key(keys::kBackspace);
+  ASSERT_TRUE(run->WaitForTextGone(" Deleted "));
   Quit(*run);
   EXPECT_EQ(dir_.ReadFile(kUsers), before);
   EXPECT_FALSE(dir_.Exists("QuilUser.Old"));
