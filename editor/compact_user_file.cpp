@@ -28,7 +28,8 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
     users.Close();
     return false;
   }
-  bool ok = true;
+  // The header goes first: with every user removed no append would write it.
+  bool ok = temp.WriteHeader();
   newIndex->assign(static_cast<std::size_t>(count), -1);
   for (std::int32_t record = 0; ok && record < count; ++record) {
     if (session.IsMarked(record))

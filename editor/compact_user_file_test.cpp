@@ -86,4 +86,26 @@ TEST_F(CompactUserFileTest, TheUserFileIsReplacedInOneStep) {
   EXPECT_FALSE(std::filesystem::exists(names_.temp));
 }
 
+// With no door record in the file, every user can be marked; what remains is a user file of no
+// users, which the door and the editor still open.
+TEST_F(CompactUserFileTest, RemovingEveryUserLeavesAnEmptyUserFileOfRevisionTwo) {
+  WriteUsers({"Ann", "Bob"});
+  EditorSession session(names_);
+  ASSERT_TRUE(session.data.Initialise() && session.users.Initialise() && session.temp.Initialise());
+  ASSERT_TRUE(session.ReserveMarks(2));
+  session.SetMarked(0, true);
+  session.SetMarked(1, true);
+  ASSERT_TRUE(CompactUserFile(session));
+  EXPECT_EQ(ReadNames(names_.users), std::vector<std::string>{});
+  EXPECT_EQ(std::filesystem::file_size(names_.users),
+            static_cast<std::uintmax_t>(UserFile::kHeaderSize));
+  UserFile file(names_.users.c_str(), 0);
+  ASSERT_TRUE(file.Initialise());
+  ASSERT_TRUE(file.Open(UserFile::kReadMode));
+  ASSERT_TRUE(file.ReadHeader());
+  EXPECT_EQ(file.GetRevision(), 2);
+  EXPECT_EQ(file.GetUserCount(), 0);
+  file.Close();
+}
+
 }  // namespace
