@@ -28,7 +28,8 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
     users.Close();
     return false;
   }
-  bool ok = true;
+  // The header goes first: with every user removed no append would write it.
+  bool ok = temp.WriteHeader();
   newIndex->assign(static_cast<std::size_t>(count), -1);
   for (std::int32_t record = 0; ok && record < count; ++record) {
     if (session.IsMarked(record))
@@ -91,6 +92,28 @@ bool WriteWall(OnelinerFile& data) {
   return written && !data.CloseFailed();
 }
 
+// QuilUser.Dbf becomes QuilUser.Old and QuilUser.Tmp becomes QuilUser.Dbf. Doors read the user
+// file without the lock, and a crash must not leave the directory without one, so where the
+// file system allows a second name the old file keeps QuilUser.Dbf until the new one replaces
+// it in one rename.
+bool ReplaceKeepingOld(const EditorFileNames& names) {
+  std::error_code linkError;
+  std::filesystem::create_hard_link(names.users, names.old, linkError);
+  if (!linkError) {
+    if (std::rename(names.temp.c_str(), names.users.c_str()) == 0)
+      return true;
+    std::filesystem::remove(names.old, linkError);
+    return false;
+  }
+  if (std::rename(names.users.c_str(), names.old.c_str()) != 0)
+    return false;
+  if (std::rename(names.temp.c_str(), names.users.c_str()) != 0) {
+    std::rename(names.old.c_str(), names.users.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CompactUserFile(EditorSession& session) {
@@ -106,20 +129,13 @@ bool CompactUserFile(EditorSession& session) {
     return false;
   }
   std::filesystem::remove(names.old, ignored);
-  if (std::rename(names.users.c_str(), names.old.c_str()) != 0) {
-    std::filesystem::remove(names.temp, ignored);
-    return false;
-  }
-  if (std::rename(names.temp.c_str(), names.users.c_str()) != 0) {
-    std::rename(names.old.c_str(), names.users.c_str());
+  if (!ReplaceKeepingOld(names)) {
     std::filesystem::remove(names.temp, ignored);
     return false;
   }
   if (wall == WallState::kRenumbered && !WriteWall(session.data)) {
     // Writers and users must agree: put the old user file back.
-    std::rename(names.users.c_str(), names.temp.c_str());
     std::rename(names.old.c_str(), names.users.c_str());
-    std::filesystem::remove(names.temp, ignored);
     return false;
   }
   return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/text/cp437.h"
+#include "console/text/local_console.h"
 #include "console/window/curses_style.h"
 #include "console/window/key_translation.h"
 
@@ -73,9 +74,14 @@ class CursesConsole final : public Console {
   }
 
   ~CursesConsole() override {
+    const char* alternate = tigetstr("smcup");
+    const bool onAlternateScreen =
+        alternate != nullptr && alternate != reinterpret_cast<char*>(-1) && *alternate != '\0';
     curs_set(1);
     endwin();
     delscreen(screen_);
+    if (onAlternateScreen)
+      RedrawOnNormalScreen();
   }
 
   void SetWindow(int top, int bottom) override {
@@ -144,7 +150,44 @@ class CursesConsole final : public Console {
       move(screen_row - 1, col - 1);
   }
 
+  // endwin has brought back what the terminal showed before the program, hiding what the
+  // program drew on the alternate screen. A PC screen keeps the last picture (the editor leaves
+  // its banner above the prompt), so it is drawn again, with the cursor where it was.
+  void RedrawOnNormalScreen() {
+    std::fflush(stdout);
+    LocalConsole out(STDOUT_FILENO, LocalConsole::Output::kTerminal);
+    out.SetAttribute(0x07);
+    out.ClearScreen();
+    for (int row = 1; row <= kRows; ++row) {
+      const Cell* cells = shown_[row - 1];
+      int end = kCols;
+      while (end > 0 && cells[end - 1].glyph == ' ' && (cells[end - 1].attr & 0x70) == 0)
+        --end;
+      if (end > 0)
+        out.SetCursor(row, 1);
+      for (int col = 1; col <= end;) {
+        // One run of cells in the same attribute.
+        const std::uint8_t attr = cells[col - 1].attr;
+        std::string run;
+        for (; col <= end && cells[col - 1].attr == attr; ++col)
+          run += static_cast<char>(ReplayedGlyph(cells[col - 1].glyph));
+        out.SetAttribute(attr);
+        out.WriteText(run);
+      }
+    }
+    out.SetAttribute(0x07);
+    out.SetCursor(Clamp(top_ + row_ - 1, 1, kRows), Clamp(col_, 1, kCols));
+  }
+
+  // The byte to hand LocalConsole for a glyph: its own controls would move the cursor instead.
+  std::uint8_t ReplayedGlyph(std::uint8_t b) const {
+    if (!unicode_)
+      return static_cast<std::uint8_t>(AsciiStandIn(b));
+    return (b == '\r' || b == '\n' || b == '\b' || b == '\t' || b == 7) ? ' ' : b;
+  }
+
   void PutCell(int row, int col, std::uint8_t b) {
+    shown_[row - 1][col - 1] = Cell{b, attr_};
     attr_t attrs = A_NORMAL;
     if (style_.bold)
       attrs |= A_BOLD;
@@ -187,8 +230,15 @@ class CursesConsole final : public Console {
     pending_.insert(pending_.end(), codes.begin(), codes.end());
   }
 
+  struct Cell {
+    std::uint8_t glyph = ' ';
+    std::uint8_t attr = 0x07;
+  };
+
   SCREEN* screen_;
   bool unicode_;
+  // What each cell shows, for the redraw at the end.
+  Cell shown_[kRows][kCols];
   ColourDepth depth_ = ColourDepth::kNone;
   bool pair_ready_[256] = {};
   std::uint8_t attr_ = 0x07;

@@ -8,5 +8,7 @@
 #include "console/window/console.h"
 
 // Takes over the terminal; null when standard input and output are not a usable terminal.
-// Destroying the console gives the terminal back as it was.
+// Destroying the console gives the terminal back in its modes, still showing the last picture,
+// as a PC screen would (also on terminals whose alternate screen ncurses uses), with the cursor
+// where the console left it.
 std::unique_ptr<Console> OpenCursesConsole();

@@ -157,9 +157,24 @@ TEST_F(EditorProgramTest, BannerAndMenu) {
   EXPECT_EQ(screen.RowText(18, 30, 8), "9 - Exit");
   EXPECT_EQ(screen.AttrAt(18, 30), 15);
   EXPECT_FALSE(screen.CursorVisible());
+  const int logoCol = static_cast<int>(screen.RowText(2).find('\xDB')) + 1;
+  const int logoAttr = screen.AttrAt(2, logoCol);
   run->Key("x");
   run->Key("9");
   EXPECT_TRUE(run->ExitsWith(0));
+  // The banner stays on the terminal after the end, in its colours; the rows from 9 on are
+  // cleared and the cursor waits at the start of row 9.
+  const std::string logoRow = screen.RowText(2);
+  EXPECT_EQ(screen.RowText(7, 5, 70),
+            "-=-=-=-=-=-=-=-=-=-=-=-=-=-= Editor v1.10 =-=-=-=-=-=-=-=-=-=-=-=-=-=-")
+      << screen.Dump();
+  EXPECT_EQ(logoRow.find('\xDB'), static_cast<std::size_t>(logoCol - 1)) << screen.Dump();
+  EXPECT_EQ(screen.AttrAt(2, logoCol), logoAttr);
+  EXPECT_EQ(screen.AttrAt(7, 5), 7);
+  EXPECT_FALSE(screen.Contains("Menu Options"));
+  EXPECT_EQ(screen.CursorRow(), 9);
+  EXPECT_EQ(screen.CursorCol(), 1);
+  EXPECT_TRUE(screen.CursorVisible());
 }
 
 Wall BusyWall() {
@@ -283,6 +298,10 @@ TEST_F(EditorProgramTest, UserScreenShowsEveryField) {
   run->Key("[");
   ASSERT_TRUE(WaitForRecord(*run, 9));
   EXPECT_EQ(screen.RowText(ScreenRow(3), 30, 6), "User J");
+  // ']' from the last record goes to the first.
+  run->Key("]");
+  ASSERT_TRUE(WaitForRecord(*run, 0));
+  EXPECT_EQ(screen.RowText(ScreenRow(3), 30, 10), "Quillboard");
   Quit(*run);
 }
 
@@ -302,6 +321,11 @@ TEST_F(EditorProgramTest, MarkingAndUnmarkingLeavesTheFileUntouched) {
   run->Key("S");                           // capital S acts as Delete
   ASSERT_TRUE(run->WaitForTextGone(" Deleted "));
   EXPECT_EQ(screen.AttrAt(row, 61), 15);
+  // So does Backspace.
+  run->Key(keys::kBackspace);
+  ASSERT_TRUE(run->WaitForText(" Deleted "));
+  run->Key(keys::kBackspace);
+  ASSERT_TRUE(run->WaitForTextGone(" Deleted "));
   Quit(*run);
   EXPECT_EQ(dir_.ReadFile(kUsers), before);
   EXPECT_FALSE(dir_.Exists("QuilUser.Old"));

@@ -1,0 +1,111 @@
+#include "editor/compact_user_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CompactUserFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/editor-compact-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    names_.data = (dir_ / "QuilData.Dbf").string();
+    names_.users = (dir_ / "QuilUser.Dbf").string();
+    names_.temp = (dir_ / "QuilUser.Tmp").string();
+    names_.old = (dir_ / "QuilUser.Old").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void WriteUsers(const std::vector<std::string>& names) {
+    UserFile file(names_.users.c_str(), 0);
+    ASSERT_TRUE(file.Initialise());
+    ASSERT_TRUE(file.Open(UserFile::kUpdateMode));
+    for (const std::string& name : names) {
+      file.SetName(name.c_str());
+      ASSERT_TRUE(file.AppendUser());
+    }
+    file.Close();
+  }
+
+  std::vector<std::string> ReadNames(const std::string& fileName) {
+    UserFile file(fileName.c_str(), 0);
+    std::vector<std::string> names;
+    EXPECT_TRUE(file.Initialise());
+    EXPECT_TRUE(file.Open(UserFile::kReadMode));
+    EXPECT_TRUE(file.ReadHeader());
+    for (std::int32_t i = 0; i < file.GetUserCount(); ++i) {
+      EXPECT_TRUE(file.ReadUser(i));
+      names.push_back(file.GetName());
+    }
+    file.Close();
+    return names;
+  }
+
+  std::filesystem::path dir_;
+  EditorFileNames names_;
+};
+
+// Doors read the user file without the lock (the top table), so QuilUser.Dbf must be there at
+// every moment of the compaction: it is replaced, never moved away or deleted first.
+TEST_F(CompactUserFileTest, TheUserFileIsReplacedInOneStep) {
+  WriteUsers({"Quillboard", "Ann", "Bob", "Cy"});
+  ASSERT_TRUE(std::filesystem::exists(names_.users));
+  EditorSession session(names_);
+  ASSERT_TRUE(session.data.Initialise() && session.users.Initialise() && session.temp.Initialise());
+  ASSERT_TRUE(session.ReserveMarks(4));
+  session.SetMarked(2, true);
+
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_MOVED_FROM | IN_DELETE), 0);
+  ASSERT_TRUE(CompactUserFile(session));
+  std::vector<std::string> gone;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0)
+        gone.emplace_back(event->name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+
+  for (const std::string& name : gone)
+    EXPECT_NE(name, "QuilUser.Dbf");
+  EXPECT_EQ(ReadNames(names_.users), (std::vector<std::string>{"Quillboard", "Ann", "Cy"}));
+  EXPECT_EQ(ReadNames(names_.old), (std::vector<std::string>{"Quillboard", "Ann", "Bob", "Cy"}));
+  EXPECT_FALSE(std::filesystem::exists(names_.temp));
+}
+
+// With no door record in the file, every user can be marked; what remains is a user file of no
+// users, which the door and the editor still open.
+TEST_F(CompactUserFileTest, RemovingEveryUserLeavesAnEmptyUserFileOfRevisionTwo) {
+  WriteUsers({"Ann", "Bob"});
+  EditorSession session(names_);
+  ASSERT_TRUE(session.data.Initialise() && session.users.Initialise() && session.temp.Initialise());
+  ASSERT_TRUE(session.ReserveMarks(2));
+  session.SetMarked(0, true);
+  session.SetMarked(1, true);
+  ASSERT_TRUE(CompactUserFile(session));
+  EXPECT_EQ(ReadNames(names_.users), std::vector<std::string>{});
+  EXPECT_EQ(std::filesystem::file_size(names_.users),
+            static_cast<std::uintmax_t>(UserFile::kHeaderSize));
+  UserFile file(names_.users.c_str(), 0);
+  ASSERT_TRUE(file.Initialise());
+  ASSERT_TRUE(file.Open(UserFile::kReadMode));
+  ASSERT_TRUE(file.ReadHeader());
+  EXPECT_EQ(file.GetRevision(), 2);
+  EXPECT_EQ(file.GetUserCount(), 0);
+  file.Close();
+}
+
+}  // namespace
