@@ -169,3 +169,21 @@ TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
 }
 
 }  // namespace
+
+// The editor compacted the user file while the wall was on show: Ann went, everybody after her
+// moved up one place and a new user took index 3, where the wall's image still says Cy wrote
+// "cy alone". The count that drops is Cy's, found by the name the wall shows.
+TEST_F(SysopEditTest, DeleteAfterACompactionDecrementsTheWriterOnShow) {
+  DoorSettings().DECUSERONDELETE = true;
+  ASSERT_EQ(Run([] { LoadWallWriters(); }), -1);
+  UserFileBytes compacted;
+  compacted.Add(User{"Quillboard", "", 0})
+      .Add(User{"Bob Writer", "", 0})
+      .Add(User{"Cy Three", "", 10})
+      .Add(User{"Dee Newcomer", "", 4});
+  ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", compacted.Bytes()));
+  ASSERT_EQ(Run([] { DeleteOneliner(6); }), -1);
+  EXPECT_EQ(Messages(2), 9);
+  EXPECT_EQ(Messages(3), 4);
+  EXPECT_TRUE(Logged("Cy Three's total written decremented"));
+}
