@@ -237,6 +237,25 @@ TEST_F(SocketDoorTest, LostCallerEndsThroughTheExitHookWithStatus2) {
   }
 }
 
+TEST_F(SocketDoorTest, SignalWhileAChildRunsEndsThroughTheExitHook) {
+  // The BBS signals only the door; the child must not keep the call, and the kit's end with
+  // BeforeExitHook, alive until the BBS gives up and kills the door outright.
+  ASSERT_TRUE(dir_.WriteFile("child.sh", "#!/bin/sh\necho \"child here\"\nexec sleep 60\n"));
+  ASSERT_EQ(chmod((dir_ / "child.sh").c_str(), 0755), 0);
+  ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "ChildProgram " + (dir_ / "child.sh").string() + "\n"));
+  for (int signal : {SIGTERM, SIGHUP}) {
+    std::remove((dir_ / "ExitHook.Txt").c_str());
+    auto run = Start(SocketOptions());
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->WaitForText("Your choice:"));
+    run->Type("r");
+    ASSERT_TRUE(run->WaitForText("child here"));
+    run->Signal(signal);
+    EXPECT_TRUE(run->ExitsWith(2, testkit::Millis(20000))) << signal;
+    EXPECT_TRUE(ExitHookRan()) << signal;
+  }
+}
+
 TEST_F(SocketDoorTest, SilentCallerTimesOut) {
   ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "InactivityTimeout 1\r\n"));
   auto run = Start(SocketOptions());
