@@ -289,6 +289,28 @@ TEST_F(SocketDoorTest, RandomBytesFromTheCallerEndCleanly) {
   }
 }
 
+TEST_F(SocketDoorTest, DoorStillAnswersAfterRandomBytes) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 3; ++round) {
+    auto run = Start(SocketOptions());
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->WaitForText("Your choice:"));
+    std::string noise;
+    for (int i = 0; i < 4000; ++i) {
+      char c = static_cast<char>(random() % 256);
+      if (c == 'q' || c == 'Q' || c == 'r' || c == 'R')
+        c = 'x';
+      noise.push_back(c);
+    }
+    // A sub-negotiation that never ends, then plain keys: they end any half sequence, leave
+    // the name field, and the door quits when asked.
+    run->Send(noise + "\xff\xfa\x18" + std::string(2000, 'x') + "\r");
+    run->WaitForQuiet(testkit::Millis(300));
+    run->Type("q");
+    EXPECT_TRUE(run->ExitsWith(10)) << "round " << round;
+  }
+}
+
 TEST_F(ExampleDoorTest, BrokenStartsEndWithAMessage) {
   std::string binary;
   for (int i = 0; i < 600; ++i)
