@@ -172,6 +172,19 @@ TEST_F(ExampleDoorTest, SysopHangsUpAndChatsInLocalMode) {
   EXPECT_TRUE(ExitHookRan());
 }
 
+// Random bytes from a caller, without the keys that quit or start the child program (the door
+// stays in its menu).
+std::string CallerNoise(std::mt19937& random) {
+  std::string noise;
+  for (int i = 0; i < 4000; ++i) {
+    char c = static_cast<char>(random() % 256);
+    if (c == 'q' || c == 'Q' || c == 'r' || c == 'R')
+      c = 'x';
+    noise.push_back(c);
+  }
+  return noise;
+}
+
 class SocketDoorTest : public ExampleDoorTest {
  protected:
   ProgramOptions SocketOptions() {
@@ -271,14 +284,7 @@ TEST_F(SocketDoorTest, RandomBytesFromTheCallerEndCleanly) {
     auto run = Start(SocketOptions());
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(run->WaitForText("Your choice:"));
-    std::string noise;
-    for (int i = 0; i < 4000; ++i) {
-      char c = static_cast<char>(random() % 256);
-      if (c == 'q' || c == 'Q' || c == 'r' || c == 'R')
-        c = 'x';  // keep the door in its menu and out of the child program
-      noise.push_back(c);
-    }
-    run->Send(noise);
+    run->Send(CallerNoise(random));
     run->WaitForQuiet(testkit::Millis(300));
     run->HangUp();
     testkit::ExitStatus status = run->WaitForExit();
@@ -295,13 +301,7 @@ TEST_F(SocketDoorTest, DoorStillAnswersAfterRandomBytes) {
     auto run = Start(SocketOptions());
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(run->WaitForText("Your choice:"));
-    std::string noise;
-    for (int i = 0; i < 4000; ++i) {
-      char c = static_cast<char>(random() % 256);
-      if (c == 'q' || c == 'Q' || c == 'r' || c == 'R')
-        c = 'x';
-      noise.push_back(c);
-    }
+    std::string noise = CallerNoise(random);
     // A sub-negotiation that never ends, then plain keys: they end any half sequence, leave
     // the name field, and the door quits when asked.
     run->Send(noise + "\xff\xfa\x18" + std::string(2000, 'x') + "\r");
