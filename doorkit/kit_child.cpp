@@ -2,7 +2,9 @@
 // connection as standard input and output and the terminal modes from before the kit, and
 // everything is taken back when they end.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,47 @@ namespace {
   ssize_t ignored = write(errorPipe, &error, sizeof error);
   (void)ignored;
   _exit(127);
+}
+
+// How long a child may take to end after the door's hang-up or terminate signal was passed on.
+constexpr auto kChildGraceTime = std::chrono::seconds(5);
+
+// Waits for the child to end; false when it cannot be waited for. The BBS signals only the door
+// when the call is over, so a SIGHUP or SIGTERM is passed on to the child (and after a grace
+// time SIGKILL), and the door then ends the call through the kit like any other end.
+bool WaitForChild(pid_t pid, int& status) {
+  // Readable once the child has ended (the system call: the C library's header lacks C linkage).
+  int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  bool passedOn = false;
+  bool killed = false;
+  KitClock::time_point killAt{};
+  bool ended = false;
+  for (;;) {
+    pid_t waited = waitpid(pid, &status, WNOHANG);
+    if (waited == pid) {
+      ended = true;
+      break;
+    }
+    if (waited < 0 && errno != EINTR)
+      break;
+    if (!passedOn && PendingSignal() != 0) {
+      kill(pid, PendingSignal());
+      passedOn = true;
+      killAt = KitClock::now() + kChildGraceTime;
+    } else if (passedOn && !killed && KitClock::now() >= killAt) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    // Until a signal comes, sleep on the child and the signal pipe; after it, look around
+    // every tenth of a second (the pipe stays readable until the kit takes the signal).
+    bool watchSignals = !passedOn && SignalFd() >= 0;
+    pollfd fds[2] = {{exited, POLLIN, 0}, {watchSignals ? SignalFd() : -1, POLLIN, 0}};
+    bool canSleep = exited >= 0 && !passedOn;
+    poll(fds, 2, canSleep ? -1 : 100);
+  }
+  if (exited >= 0)
+    close(exited);
+  return ended;
 }
 
 }  // namespace
@@ -75,11 +118,7 @@ int KitRunProgram(const char* program, const std::vector<std::string>& args) {
       n = read(errorPipe[0], &error, sizeof error);
     } while (n < 0 && errno == EINTR);
     int status = 0;
-    pid_t waited;
-    do {
-      waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (n <= 0 && waited == pid) {
+    if (WaitForChild(pid, status) && n <= 0) {
       if (WIFEXITED(status))
         result = WEXITSTATUS(status);
       else if (WIFSIGNALED(status))

@@ -363,6 +363,14 @@ void WaitForEvent(int timeoutMs) {
     ReadSysopKeyboard();
 }
 
+int PendingSignal() {
+  return g_signal;
+}
+
+int SignalFd() {
+  return g_signalPipe[0];
+}
+
 KitState& State() {
   static KitState state;
   return state;

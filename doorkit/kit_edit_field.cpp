@@ -84,6 +84,21 @@ class FieldEditor {
   }
   void PlaceCursor() { KitSetCursor(row_, col_ + std::min(cursor, length_ - 1)); }
 
+  // Removes the character at position, moving the rest left. Each moved character must still
+  // suit its new position (a mixed template, or 'M' whose case depends on the one before): it
+  // is taken again through the template, and the text ends at the first one refused there.
+  void Erase(int position) {
+    text.erase(static_cast<std::size_t>(position), 1);
+    for (int i = position; i < static_cast<int>(text.size()); ++i) {
+      char stored = ApplyTemplate(templ_[i], text[i], i > 0 ? text[i - 1] : 0);
+      if (!stored) {
+        text.resize(static_cast<std::size_t>(i));
+        break;
+      }
+      text[i] = stored;
+    }
+  }
+
   void Type(char c, std::uint8_t editColour) {
     if (cursor >= length_)
       return;
@@ -159,7 +174,7 @@ bool KitEditField(char* buffer, const char* templ, int row, int col, std::uint8_
       field.PlaceCursor();
     } else if (edit == EditKey::kDelete) {
       if (field.cursor < size) {
-        field.text.erase(static_cast<std::size_t>(field.cursor), 1);
+        field.Erase(field.cursor);
         field.Draw(field.cursor, editColour, blank);
       }
     } else if (key == 27) {
@@ -167,7 +182,7 @@ bool KitEditField(char* buffer, const char* templ, int row, int col, std::uint8_
     } else if (key == 8 || key == 127) {
       if (field.cursor > 0) {
         --field.cursor;
-        field.text.erase(static_cast<std::size_t>(field.cursor), 1);
+        field.Erase(field.cursor);
         field.Draw(field.cursor, editColour, blank);
       }
     } else if (key == 25) {  // Ctrl-Y

@@ -82,6 +82,11 @@ TEST_F(EditFieldTest, TemplatesAndKeys) {
       {"ctrl-y clears", "????", "abc\x19z\r", "", 0, "z", true},
       {"empty field", "##", "\r", "", 0, "", true},
       {"percent field", "%%%", "1 x2\r", "", 0, "1 2", true},
+      // What moves left on a delete must suit its new position.
+      {"delete in a mixed template", "##AA", "12ab\x1b[H\x1b[3~\r", "", 0, "2", true},
+      {"backspace in a mixed template", "#A#", "1a2\x1b[D\x08\r", "", 0, "1", true},
+      {"proper case follows a delete", "MMMMMMMMMM", "ann lee\x1b[D\x1b[D\x1b[D\x08\r", "", 0,
+       "Annlee", true},
   };
   for (const auto& c : cases) {
     bool accepted = false;

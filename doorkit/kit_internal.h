@@ -79,6 +79,11 @@ void PollInput();
 // Waits up to timeoutMs for input from the caller, the sysop or a signal, and takes it.
 void WaitForEvent(int timeoutMs);
 
+// SIGHUP or SIGTERM when one has arrived and the kit has not ended the call for it yet, else 0.
+int PendingSignal();
+// A descriptor that poll() shows readable once such a signal has arrived; -1 when none.
+int SignalFd();
+
 // The end of a call for one of the kit's reasons: logs the reason and exits.
 [[noreturn]] void EndCall(int status, const char* reason, const char* message);
 

@@ -7,6 +7,7 @@ constexpr std::uint8_t kSb = 250;
 constexpr std::uint8_t kSe = 240;
 constexpr std::uint8_t kWill = 251;
 constexpr std::uint8_t kDont = 254;
+constexpr int kMaxSubnegotiation = 1024;
 
 }  // namespace
 
@@ -28,6 +29,7 @@ void TelnetFilter::Filter(std::string_view input, std::string& out) {
           state_ = State::kOption;
         } else if (c == kSb) {
           state_ = State::kSubnegotiation;
+          subnegotiationBytes_ = 0;
         } else {
           state_ = State::kData;  // NOP, GA, AYT and the like: two bytes in all
         }
@@ -36,7 +38,9 @@ void TelnetFilter::Filter(std::string_view input, std::string& out) {
         state_ = State::kData;
         break;
       case State::kSubnegotiation:
-        if (c == kIac)
+        if (++subnegotiationBytes_ > kMaxSubnegotiation)
+          state_ = State::kData;
+        else if (c == kIac)
           state_ = State::kSubnegotiationIac;
         break;
       case State::kSubnegotiationIac:

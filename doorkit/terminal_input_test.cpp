@@ -50,6 +50,18 @@ TEST(TerminalInputTest, CommandsSplitOverReadsAreRemoved) {
   EXPECT_EQ(keys, "a\rb");
 }
 
+TEST(TerminalInputTest, UnendedSubnegotiationDoesNotSwallowTheRest) {
+  // Line noise or a broken client: IAC SB without IAC SE must not leave the door deaf.
+  for (char filler : {'a', '\xff'}) {  // plain bytes, and escaped 255s
+    TerminalInput input(true, false);
+    std::string keys;
+    input.Decode("\xff\xfa\x18" + std::string(5000, filler), keys);
+    input.Decode("xq", keys);  // x may end a last IAC as its command
+    ASSERT_FALSE(keys.empty()) << filler;
+    EXPECT_EQ(keys.back(), 'q') << filler;
+  }
+}
+
 TEST(TerminalInputTest, LocalKeyboardKeeps255) {
   TerminalInput input(false, false);
   std::string keys;

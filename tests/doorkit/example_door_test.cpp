@@ -172,6 +172,19 @@ TEST_F(ExampleDoorTest, SysopHangsUpAndChatsInLocalMode) {
   EXPECT_TRUE(ExitHookRan());
 }
 
+// Random bytes from a caller, without the keys that quit or start the child program (the door
+// stays in its menu).
+std::string CallerNoise(std::mt19937& random) {
+  std::string noise;
+  for (int i = 0; i < 4000; ++i) {
+    char c = static_cast<char>(random() % 256);
+    if (c == 'q' || c == 'Q' || c == 'r' || c == 'R')
+      c = 'x';
+    noise.push_back(c);
+  }
+  return noise;
+}
+
 class SocketDoorTest : public ExampleDoorTest {
  protected:
   ProgramOptions SocketOptions() {
@@ -237,6 +250,25 @@ TEST_F(SocketDoorTest, LostCallerEndsThroughTheExitHookWithStatus2) {
   }
 }
 
+TEST_F(SocketDoorTest, SignalWhileAChildRunsEndsThroughTheExitHook) {
+  // The BBS signals only the door; the child must not keep the call, and the kit's end with
+  // BeforeExitHook, alive until the BBS gives up and kills the door outright.
+  ASSERT_TRUE(dir_.WriteFile("child.sh", "#!/bin/sh\necho \"child here\"\nexec sleep 60\n"));
+  ASSERT_EQ(chmod((dir_ / "child.sh").c_str(), 0755), 0);
+  ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "ChildProgram " + (dir_ / "child.sh").string() + "\n"));
+  for (int signal : {SIGTERM, SIGHUP}) {
+    std::remove((dir_ / "ExitHook.Txt").c_str());
+    auto run = Start(SocketOptions());
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->WaitForText("Your choice:"));
+    run->Type("r");
+    ASSERT_TRUE(run->WaitForText("child here"));
+    run->Signal(signal);
+    EXPECT_TRUE(run->ExitsWith(2, testkit::Millis(20000))) << signal;
+    EXPECT_TRUE(ExitHookRan()) << signal;
+  }
+}
+
 TEST_F(SocketDoorTest, SilentCallerTimesOut) {
   ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "InactivityTimeout 1\r\n"));
   auto run = Start(SocketOptions());
@@ -252,14 +284,7 @@ TEST_F(SocketDoorTest, RandomBytesFromTheCallerEndCleanly) {
     auto run = Start(SocketOptions());
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(run->WaitForText("Your choice:"));
-    std::string noise;
-    for (int i = 0; i < 4000; ++i) {
-      char c = static_cast<char>(random() % 256);
-      if (c == 'q' || c == 'Q' || c == 'r' || c == 'R')
-        c = 'x';  // keep the door in its menu and out of the child program
-      noise.push_back(c);
-    }
-    run->Send(noise);
+    run->Send(CallerNoise(random));
     run->WaitForQuiet(testkit::Millis(300));
     run->HangUp();
     testkit::ExitStatus status = run->WaitForExit();
@@ -267,6 +292,22 @@ TEST_F(SocketDoorTest, RandomBytesFromTheCallerEndCleanly) {
     EXPECT_EQ(status.code, 2) << "round " << round;
     EXPECT_EQ(run->Output().find('\xff'), std::string::npos);
     EXPECT_EQ(run->Log(), "");
+  }
+}
+
+TEST_F(SocketDoorTest, DoorStillAnswersAfterRandomBytes) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 3; ++round) {
+    auto run = Start(SocketOptions());
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->WaitForText("Your choice:"));
+    std::string noise = CallerNoise(random);
+    // A sub-negotiation that never ends, then plain keys: they end any half sequence, leave
+    // the name field, and the door quits when asked.
+    run->Send(noise + "\xff\xfa\x18" + std::string(2000, 'x') + "\r");
+    run->WaitForQuiet(testkit::Millis(300));
+    run->Type("q");
+    EXPECT_TRUE(run->ExitsWith(10)) << "round " << round;
   }
 }
 
