@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,13 @@ int RunUpdater(LocalConsole& console) {
     PrintCode(console, kNoMemory);
     return Finish(files, 1);
   }
+  // No door, editor or other updater changes the files while they are converted. Taken before
+  // they are opened: a door that starts meanwhile may replace them, and what it leaves is what
+  // must be converted. Taken only when both are there, so a run in the wrong directory leaves
+  // no lock file behind.
+  std::optional<DataStoreLock> lock;
+  if (files.oldData.Exists() && files.oldUsers.Exists())
+    lock.emplace(kDataFile);
   if (!files.oldData.Open(-1)) {
     PrintCode(console, kCannotOpenData);
     return Finish(files, 1);
@@ -239,10 +247,6 @@ int RunUpdater(LocalConsole& console) {
     PrintCode(console, kCannotOpenUsers);
     return Finish(files, 1);
   }
-
-  // No door, editor or other updater changes the files while they are converted. Taken once
-  // both files are known to be there, so a run in the wrong directory leaves nothing behind.
-  DataStoreLock lock(kDataFile);
 
   PrintLine(console, "Reading QuilData.Dbf");
   if (!files.oldData.ReadContents()) {

@@ -8,12 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "datastore/crc32.h"
+#include "datastore/data_store_lock.h"
 #include "datastore/test_scratch_dir.h"
 
 namespace {
@@ -160,6 +164,18 @@ RunResult RunUpdater(const ScratchDir& dir, const Limits& limits = {}) {
   waitpid(child, &raw, 0);
   run.status = StatusOf(raw);
   return run;
+}
+
+// Whether /proc/locks shows pid waiting for a flock.
+bool WaitsForALock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  const std::string wanted = " " + std::to_string(pid) + " ";
+  while (std::getline(locks, line)) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(wanted) != std::string::npos)
+      return true;
+  }
+  return false;
 }
 
 // Standard output on a pseudo-terminal.
@@ -544,4 +560,45 @@ TEST_F(UpdaterTest, RandomFilesNeverCrashNorLoseAFile) {
     EXPECT_TRUE(ReadBytes(d.File("QuilUser.Dbf")) == users ||
                 ReadBytes(d.File("QuilUser.Old")) == users);
   }
+}
+
+// A door that starts while the updater waits for the lock replaces the revision 1 files with
+// fresh ones (and registers its caller). The updater must work on what it finds once it holds
+// the lock, not on files it opened before.
+TEST_F(UpdaterTest, WaitsForTheLockBeforeItOpensTheFiles) {
+  Lay(OldDataFile(7, Oneliners(7)), OldUserFile(kThreeUsers));
+  const Bytes freshData = Header(8845, " Quillboard Data File - Revision 2 ", 2);
+  const Bytes freshUsers = NewUserFile({{"Quillboard", 0}, {"New Caller", 0}});
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child;
+  {
+    DataStoreLock door(dir.File("QuilData.Dbf"));
+    ASSERT_TRUE(door.IsHeld());
+    child = fork();
+    if (child == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      close(fds[1]);
+      ExecUpdater(dir.Path(), {});
+    }
+    close(fds[1]);
+    bool waiting = false;
+    for (int i = 0; i < 3000 && !(waiting = WaitsForALock(child)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(waiting);
+    // The door's start-up: other revisions are deleted and the files made afresh.
+    unlink(dir.File("QuilData.Dbf").c_str());
+    unlink(dir.File("QuilUser.Dbf").c_str());
+    Lay(freshData, freshUsers);
+  }
+  std::string output = ReadAll(fds[0]);
+  close(fds[0]);
+  int raw = 0;
+  waitpid(child, &raw, 0);
+  EXPECT_EQ(StatusOf(raw), 11) << output;
+  EXPECT_EQ(Data(), freshData);
+  EXPECT_EQ(Users(), freshUsers);
+  EXPECT_FALSE(FileExists(dir.File("QuilData.Old")));
+  EXPECT_FALSE(FileExists(dir.File("QuilUser.Old")));
 }
