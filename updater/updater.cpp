@@ -172,15 +172,17 @@ int ConvertUserFile(LocalConsole& console, Files& files) {
 
 // Puts the converted file in place, keeping the replaced one as backup. The backup is made as
 // a second name of the old file before the rename, so the data file's name never goes missing
-// for a door that starts meanwhile.
+// for a door that starts meanwhile. Without a backup the old file stays and the converted one
+// waits beside it: a rename on Linux would put it over the old one, which then has no copy.
 void ReplaceWithConverted(const char* dataName, const char* tmpName, const char* oldName) {
   std::string data = ResolveFileName(dataName);
   std::string tmp = ResolveFileName(tmpName);
   std::string backup = ResolveFileName(oldName);
   ::unlink(backup.c_str());
-  if (::link(data.c_str(), backup.c_str()) != 0)
-    std::rename(data.c_str(), backup.c_str());
-  std::rename(tmp.c_str(), data.c_str());
+  bool backedUp =
+      ::link(data.c_str(), backup.c_str()) == 0 || std::rename(data.c_str(), backup.c_str()) == 0;
+  if (backedUp)
+    std::rename(tmp.c_str(), data.c_str());
 }
 
 int Finish(Files& files, int status) {

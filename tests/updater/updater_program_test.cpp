@@ -602,3 +602,20 @@ TEST_F(UpdaterTest, WaitsForTheLockBeforeItOpensTheFiles) {
   EXPECT_FALSE(FileExists(dir.File("QuilData.Old")));
   EXPECT_FALSE(FileExists(dir.File("QuilUser.Old")));
 }
+
+// When the backup cannot be made (here a folder is in its way), the old file stays where it is
+// and the converted one beside it: nothing is replaced without its backup.
+TEST_F(UpdaterTest, NoBackupNoReplacement) {
+  Bytes oldData = OldDataFile(7, Oneliners(7));
+  Bytes oldUsers = OldUserFile(kThreeUsers);
+  Lay(oldData, oldUsers);
+  for (const char* name : {"QuilData.Old", "QuilUser.Old"}) {
+    ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0);
+    WriteBytes(dir.File(name) + "/keep", {1});
+  }
+  RunUpdater(dir);
+  EXPECT_EQ(Data(), oldData);
+  EXPECT_EQ(Users(), oldUsers);
+  EXPECT_EQ(ReadBytes(dir.File("QuilData.Tmp")).size(), 8845u);
+  EXPECT_EQ(ReadBytes(dir.File("QuilUser.Tmp")), NewUserFile(kThreeUsers));
+}
