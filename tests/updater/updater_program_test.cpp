@@ -527,7 +527,10 @@ TEST_F(UpdaterTest, RecordCounterOverwritesItselfOnATerminal) {
   std::string between = rest.substr(first + 16, second - first - 16);
   EXPECT_EQ(between.substr(0, 2), "\x1b[");
   EXPECT_EQ(between.back(), 'H');
-  EXPECT_EQ(rest.substr(0, first).find("\x1b["), 0u + rest.substr(0, first).find("\x1b["));
+  // The first count goes to the same place, which is where the line ended: column 29.
+  ASSERT_GE(first, between.size());
+  EXPECT_EQ(rest.substr(first - between.size(), between.size()), between);
+  EXPECT_EQ(between.substr(between.size() - 4), ";29H");
   EXPECT_EQ(rest.substr(second + 16, third - second - 16), between);
 }
 
