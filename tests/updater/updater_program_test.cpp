@@ -506,6 +506,9 @@ TEST_F(UpdaterTest, ResultCodesThatCanBeProvoked) {
     } else {
       EXPECT_EQ(usersAfter, usersBefore);
     }
+    // Whatever failed, no new file of a replacement in progress is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(d.Path()))
+      EXPECT_NE(entry.path().extension(), ".new") << entry.path();
   }
 }
 
