@@ -145,8 +145,13 @@ std::string ReadAll(int fd) {
   return out;
 }
 
-// Standard output into a pipe: not a terminal.
-RunResult RunUpdater(const ScratchDir& dir, const Limits& limits = {}) {
+// A run started with its standard output into a pipe: not a terminal.
+struct StartedRun {
+  pid_t pid = -1;
+  int output = -1;
+};
+
+StartedRun StartUpdater(const ScratchDir& dir, const Limits& limits = {}) {
   int fds[2];
   if (pipe(fds) != 0)
     return {};
@@ -158,13 +163,23 @@ RunResult RunUpdater(const ScratchDir& dir, const Limits& limits = {}) {
     ExecUpdater(dir.Path(), limits);
   }
   close(fds[1]);
+  return {child, fds[0]};
+}
+
+RunResult FinishUpdater(const StartedRun& started) {
   RunResult run;
-  run.output = ReadAll(fds[0]);
-  close(fds[0]);
+  if (started.pid < 0)
+    return run;
+  run.output = ReadAll(started.output);
+  close(started.output);
   int raw = 0;
-  waitpid(child, &raw, 0);
+  waitpid(started.pid, &raw, 0);
   run.status = StatusOf(raw);
   return run;
+}
+
+RunResult RunUpdater(const ScratchDir& dir, const Limits& limits = {}) {
+  return FinishUpdater(StartUpdater(dir, limits));
 }
 
 // Whether /proc/locks shows pid waiting for a flock.
@@ -576,22 +591,14 @@ TEST_F(UpdaterTest, WaitsForTheLockBeforeItOpensTheFiles) {
   Lay(OldDataFile(7, Oneliners(7)), OldUserFile(kThreeUsers));
   const Bytes freshData = Header(8845, " Quillboard Data File - Revision 2 ", 2);
   const Bytes freshUsers = NewUserFile({{"Quillboard", 0}, {"New Caller", 0}});
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t child;
+  StartedRun started;
   {
     DataStoreLock door(dir.File("QuilData.Dbf"));
     ASSERT_TRUE(door.IsHeld());
-    child = fork();
-    if (child == 0) {
-      dup2(fds[1], 1);
-      close(fds[0]);
-      close(fds[1]);
-      ExecUpdater(dir.Path(), {});
-    }
-    close(fds[1]);
+    started = StartUpdater(dir);
+    ASSERT_GE(started.pid, 0);
     bool waiting = false;
-    for (int i = 0; i < 3000 && !(waiting = WaitsForALock(child)); ++i)
+    for (int i = 0; i < 3000 && !(waiting = WaitsForALock(started.pid)); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(waiting);
     // The door's start-up: other revisions are deleted and the files made afresh.
@@ -599,11 +606,8 @@ TEST_F(UpdaterTest, WaitsForTheLockBeforeItOpensTheFiles) {
     unlink(dir.File("QuilUser.Dbf").c_str());
     Lay(freshData, freshUsers);
   }
-  std::string output = ReadAll(fds[0]);
-  close(fds[0]);
-  int raw = 0;
-  waitpid(child, &raw, 0);
-  EXPECT_EQ(StatusOf(raw), 11) << output;
+  RunResult run = FinishUpdater(started);
+  EXPECT_EQ(run.status, 11) << run.output;
   EXPECT_EQ(Data(), freshData);
   EXPECT_EQ(Users(), freshUsers);
   EXPECT_FALSE(FileExists(dir.File("QuilData.Old")));
