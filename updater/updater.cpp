@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,15 +172,17 @@ int ConvertUserFile(LocalConsole& console, Files& files) {
 
 // Puts the converted file in place, keeping the replaced one as backup. The backup is made as
 // a second name of the old file before the rename, so the data file's name never goes missing
-// for a door that starts meanwhile.
+// for a door that starts meanwhile. Without a backup the old file stays and the converted one
+// waits beside it: a rename on Linux would put it over the old one, which then has no copy.
 void ReplaceWithConverted(const char* dataName, const char* tmpName, const char* oldName) {
   std::string data = ResolveFileName(dataName);
   std::string tmp = ResolveFileName(tmpName);
   std::string backup = ResolveFileName(oldName);
   ::unlink(backup.c_str());
-  if (::link(data.c_str(), backup.c_str()) != 0)
-    std::rename(data.c_str(), backup.c_str());
-  std::rename(tmp.c_str(), data.c_str());
+  bool backedUp =
+      ::link(data.c_str(), backup.c_str()) == 0 || std::rename(data.c_str(), backup.c_str()) == 0;
+  if (backedUp)
+    std::rename(tmp.c_str(), data.c_str());
 }
 
 int Finish(Files& files, int status) {
@@ -231,6 +234,13 @@ int RunUpdater(LocalConsole& console) {
     PrintCode(console, kNoMemory);
     return Finish(files, 1);
   }
+  // No door, editor or other updater changes the files while they are converted. Taken before
+  // they are opened: a door that starts meanwhile may replace them, and what it leaves is what
+  // must be converted. Taken only when both are there, so a run in the wrong directory leaves
+  // no lock file behind.
+  std::optional<DataStoreLock> lock;
+  if (files.oldData.Exists() && files.oldUsers.Exists())
+    lock.emplace(kDataFile);
   if (!files.oldData.Open(-1)) {
     PrintCode(console, kCannotOpenData);
     return Finish(files, 1);
@@ -239,10 +249,6 @@ int RunUpdater(LocalConsole& console) {
     PrintCode(console, kCannotOpenUsers);
     return Finish(files, 1);
   }
-
-  // No door, editor or other updater changes the files while they are converted. Taken once
-  // both files are known to be there, so a run in the wrong directory leaves nothing behind.
-  DataStoreLock lock(kDataFile);
 
   PrintLine(console, "Reading QuilData.Dbf");
   if (!files.oldData.ReadContents()) {

@@ -113,6 +113,8 @@ void LocalConsole::Advance(std::uint8_t byte) {
       NewLine();
       break;
     case '\b':
+      if (m_Cursor.column > m_Columns)
+        m_Cursor.column = m_Columns;
       if (m_Cursor.column > 1)
         --m_Cursor.column;
       break;
@@ -124,13 +126,11 @@ void LocalConsole::Advance(std::uint8_t byte) {
     case 7:
       break;
     default:
-      if (m_Terminal && m_Cursor.column >= m_Columns) {
-        // The terminal wraps before the next character.
+      // After the last column the terminal waits (column m_Columns + 1) and wraps only before
+      // the next character, so a CR LF right after a full row moves one row down, not two.
+      if (m_Terminal && m_Cursor.column > m_Columns)
         NewLine();
-        m_Cursor.column = 2;
-      } else {
-        ++m_Cursor.column;
-      }
+      ++m_Cursor.column;
       break;
   }
 }

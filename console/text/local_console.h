@@ -42,6 +42,9 @@ class LocalConsole : public BannerConsole {
   void WriteText(std::string_view cp437) override;
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+  // Right after the last column of a terminal row the column is one past it: the terminal
+  // wraps only before the next character. SetCursor takes such a position back to the last
+  // column.
   Position GetCursor() const { return m_Cursor; }
   void SetCursor(const Position& position) { SetCursor(position.row, position.column); }
   std::uint8_t GetAttribute() const { return m_Attribute; }

@@ -79,9 +79,21 @@ TEST(LocalConsole, KeepsTrackOfItsCursor) {
   c.SetCursor(2, 5);
   c.WriteText("\tx\bq\r\n");
   EXPECT_EQ(c.GetCursor(), (LocalConsole::Position{3, 1}));
-  c.SetCursor(1, 79);
-  c.WriteText("abc");  // wraps at the last column
-  EXPECT_EQ(c.GetCursor().row, 2);
+  // A character in the last column leaves the terminal waiting to wrap: the next character
+  // goes to the start of the next row, a CR LF takes it only one row down.
+  struct {
+    LocalConsole::Position from;
+    std::string text;
+    LocalConsole::Position after;
+  } wraps[] = {{{1, 79}, "abc", {2, 2}},
+               {{1, 1}, std::string(80, 'x') + "\r\n", {2, 1}},
+               {{4, 1}, std::string(160, 'x') + "y", {6, 2}},
+               {{25, 1}, std::string(80, 'x') + "y", {25, 2}}};
+  for (const auto& w : wraps) {
+    c.SetCursor(w.from);
+    c.WriteText(w.text);
+    EXPECT_EQ(c.GetCursor(), w.after) << w.text.size();
+  }
   c.SetCursor(99, 99);
   EXPECT_EQ(c.GetCursor(), (LocalConsole::Position{25, 80}));
   c.Printf(" (Record %d of %d)", 1, 2);

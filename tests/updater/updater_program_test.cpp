@@ -8,12 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "datastore/crc32.h"
+#include "datastore/data_store_lock.h"
 #include "datastore/test_scratch_dir.h"
 
 namespace {
@@ -140,8 +145,13 @@ std::string ReadAll(int fd) {
   return out;
 }
 
-// Standard output into a pipe: not a terminal.
-RunResult RunUpdater(const ScratchDir& dir, const Limits& limits = {}) {
+// A run started with its standard output into a pipe: not a terminal.
+struct StartedRun {
+  pid_t pid = -1;
+  int output = -1;
+};
+
+StartedRun StartUpdater(const ScratchDir& dir, const Limits& limits = {}) {
   int fds[2];
   if (pipe(fds) != 0)
     return {};
@@ -153,13 +163,35 @@ RunResult RunUpdater(const ScratchDir& dir, const Limits& limits = {}) {
     ExecUpdater(dir.Path(), limits);
   }
   close(fds[1]);
+  return {child, fds[0]};
+}
+
+RunResult FinishUpdater(const StartedRun& started) {
   RunResult run;
-  run.output = ReadAll(fds[0]);
-  close(fds[0]);
+  if (started.pid < 0)
+    return run;
+  run.output = ReadAll(started.output);
+  close(started.output);
   int raw = 0;
-  waitpid(child, &raw, 0);
+  waitpid(started.pid, &raw, 0);
   run.status = StatusOf(raw);
   return run;
+}
+
+RunResult RunUpdater(const ScratchDir& dir, const Limits& limits = {}) {
+  return FinishUpdater(StartUpdater(dir, limits));
+}
+
+// Whether /proc/locks shows pid waiting for a flock.
+bool WaitsForALock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  const std::string wanted = " " + std::to_string(pid) + " ";
+  while (std::getline(locks, line)) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(wanted) != std::string::npos)
+      return true;
+  }
+  return false;
 }
 
 // Standard output on a pseudo-terminal.
@@ -490,6 +522,9 @@ TEST_F(UpdaterTest, ResultCodesThatCanBeProvoked) {
     } else {
       EXPECT_EQ(usersAfter, usersBefore);
     }
+    // Whatever failed, no new file of a replacement in progress is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(d.Path()))
+      EXPECT_NE(entry.path().extension(), ".new") << entry.path();
   }
 }
 
@@ -511,7 +546,10 @@ TEST_F(UpdaterTest, RecordCounterOverwritesItselfOnATerminal) {
   std::string between = rest.substr(first + 16, second - first - 16);
   EXPECT_EQ(between.substr(0, 2), "\x1b[");
   EXPECT_EQ(between.back(), 'H');
-  EXPECT_EQ(rest.substr(0, first).find("\x1b["), 0u + rest.substr(0, first).find("\x1b["));
+  // The first count goes to the same place, which is where the line ended: column 29.
+  ASSERT_GE(first, between.size());
+  EXPECT_EQ(rest.substr(first - between.size(), between.size()), between);
+  EXPECT_EQ(between.substr(between.size() - 4), ";29H");
   EXPECT_EQ(rest.substr(second + 16, third - second - 16), between);
 }
 
@@ -544,4 +582,51 @@ TEST_F(UpdaterTest, RandomFilesNeverCrashNorLoseAFile) {
     EXPECT_TRUE(ReadBytes(d.File("QuilUser.Dbf")) == users ||
                 ReadBytes(d.File("QuilUser.Old")) == users);
   }
+}
+
+// A door that starts while the updater waits for the lock replaces the revision 1 files with
+// fresh ones (and registers its caller). The updater must work on what it finds once it holds
+// the lock, not on files it opened before.
+TEST_F(UpdaterTest, WaitsForTheLockBeforeItOpensTheFiles) {
+  Lay(OldDataFile(7, Oneliners(7)), OldUserFile(kThreeUsers));
+  const Bytes freshData = Header(8845, " Quillboard Data File - Revision 2 ", 2);
+  const Bytes freshUsers = NewUserFile({{"Quillboard", 0}, {"New Caller", 0}});
+  StartedRun started;
+  {
+    DataStoreLock door(dir.File("QuilData.Dbf"));
+    ASSERT_TRUE(door.IsHeld());
+    started = StartUpdater(dir);
+    ASSERT_GE(started.pid, 0);
+    bool waiting = false;
+    for (int i = 0; i < 3000 && !(waiting = WaitsForALock(started.pid)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(waiting);
+    // The door's start-up: other revisions are deleted and the files made afresh.
+    unlink(dir.File("QuilData.Dbf").c_str());
+    unlink(dir.File("QuilUser.Dbf").c_str());
+    Lay(freshData, freshUsers);
+  }
+  RunResult run = FinishUpdater(started);
+  EXPECT_EQ(run.status, 11) << run.output;
+  EXPECT_EQ(Data(), freshData);
+  EXPECT_EQ(Users(), freshUsers);
+  EXPECT_FALSE(FileExists(dir.File("QuilData.Old")));
+  EXPECT_FALSE(FileExists(dir.File("QuilUser.Old")));
+}
+
+// When the backup cannot be made (here a folder is in its way), the old file stays where it is
+// and the converted one beside it: nothing is replaced without its backup.
+TEST_F(UpdaterTest, NoBackupNoReplacement) {
+  Bytes oldData = OldDataFile(7, Oneliners(7));
+  Bytes oldUsers = OldUserFile(kThreeUsers);
+  Lay(oldData, oldUsers);
+  for (const char* name : {"QuilData.Old", "QuilUser.Old"}) {
+    ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0);
+    WriteBytes(dir.File(name) + "/keep", {1});
+  }
+  RunUpdater(dir);
+  EXPECT_EQ(Data(), oldData);
+  EXPECT_EQ(Users(), oldUsers);
+  EXPECT_EQ(ReadBytes(dir.File("QuilData.Tmp")).size(), 8845u);
+  EXPECT_EQ(ReadBytes(dir.File("QuilUser.Tmp")), NewUserFile(kThreeUsers));
 }
