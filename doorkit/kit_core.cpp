@@ -336,9 +336,10 @@ bool LoadConfiguration() {
          ReadConfigFile(StripDirectory(kit.ConfigFileName), handler);
 }
 
-void WaitForEvent(int timeoutMs) {
+void WaitForEvent(int timeoutMs, bool flushFirst) {
   KitState& s = State();
-  Flush();
+  if (flushFirst)
+    Flush();
   pollfd fds[3];
   int count = 0;
   int connectionFd = s.connection->PollFd();

@@ -6,10 +6,15 @@
 #include "doorkit/kit_internal.h"
 
 void KitClearInput() {
-  PollInput();
+  EnsureInit();
+  // Only what the caller typed before seeing the output still held back is dropped: the held
+  // output (a prompt, say) goes out after the input is read, so an answer to it is kept.
+  WaitForEvent(0, false);
+  Service();
   KitState& s = State();
   s.keys.clear();
   s.keyPos = 0;
+  Flush();
 }
 
 int KitGetKey(bool wait) {

@@ -76,8 +76,9 @@ void Service();
 int WaitKey(int timeoutMs);
 // Takes what has arrived without waiting.
 void PollInput();
-// Waits up to timeoutMs for input from the caller, the sysop or a signal, and takes it.
-void WaitForEvent(int timeoutMs);
+// Waits up to timeoutMs for input from the caller, the sysop or a signal, and takes it. The
+// output held back is sent first unless flushFirst is false.
+void WaitForEvent(int timeoutMs, bool flushFirst = true);
 
 // SIGHUP or SIGTERM when one has arrived and the kit has not ended the call for it yet, else 0.
 int PendingSignal();

@@ -176,6 +176,21 @@ TEST_F(KitTest, GetKeyWithoutWaitingAndClearInput) {
   EXPECT_EQ(third, '\r');
 }
 
+// A prompt followed by KitClearInput: keys typed before the prompt went out are dropped, an
+// answer to the prompt is kept however fast it comes.
+TEST_F(KitTest, ClearInputKeepsAnAnswerToTheOutputHeldBack) {
+  Start();
+  int key = -1;
+  KitTestType("x");
+  KitTestRun([&] {
+    KitPutString("Choose your option ");
+    KitTestAnswer("n");
+    KitClearInput();
+    key = KitGetKey(false);
+  });
+  EXPECT_EQ(key, 'n');
+}
+
 TEST_F(KitTest, ExitRunsTheHookOnceAndGivesTheStatus) {
   int hookRuns = 0;
   Kit().BeforeExitHook = [&] {

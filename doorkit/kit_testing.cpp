@@ -57,6 +57,11 @@ void KitTestType(std::string_view keys) {
     State().memory->QueueInput(keys);
 }
 
+void KitTestAnswer(std::string_view keys) {
+  if (State().memory)
+    State().memory->QueueAnswer(keys);
+}
+
 std::string KitTestTakeOutput() {
   KitState& s = State();
   if (!s.memory)

@@ -42,6 +42,8 @@ int KitTestRun(const std::function<void()>& body);
 
 // Keys for the caller to type; taken in order by the kit's input operations.
 void KitTestType(std::string_view keys);
+// Keys the caller types once the next output has reached it, in answer to that output.
+void KitTestAnswer(std::string_view keys);
 
 // The bytes sent to the caller since the start or the last call, taken away.
 std::string KitTestTakeOutput();

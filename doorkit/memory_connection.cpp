@@ -25,5 +25,7 @@ bool MemoryConnection::Write(std::string_view data) {
   if (closed_)
     return false;
   output_.append(data);
+  input_.append(answer_);
+  answer_.clear();
   return true;
 }

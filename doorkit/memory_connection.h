@@ -9,6 +9,8 @@
 class MemoryConnection : public Connection {
  public:
   void QueueInput(std::string_view bytes) { input_.append(bytes); }
+  // Bytes the caller sends once the next output has arrived: an answer to it.
+  void QueueAnswer(std::string_view bytes) { answer_.append(bytes); }
   void Close() { closed_ = true; }
   // What was written since the last call.
   std::string TakeOutput();
@@ -25,5 +27,6 @@ class MemoryConnection : public Connection {
   bool closed_ = false;
   std::string input_;
   std::size_t inputPos_ = 0;
+  std::string answer_;
   std::string output_;
 };
