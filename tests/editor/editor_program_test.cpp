@@ -531,7 +531,8 @@ TEST_F(EditorProgramTest, EditingWhileADoorAddsUsersAndOnelinersLosesNothing) {
               {"Remove Me", "Remove Me", 0x39, 3, 0},
               {"Edit Bob", "Edit Bob", 0x39, 4, 0}});
   WriteWall(Wall{});
-  constexpr int kRounds = 150;
+  // Long enough to overlap the editor session even on a loaded machine.
+  constexpr int kRounds = 300;
   testkit::ProgramOptions doorOptions;
   doorOptions.program = DOOR_TRAFFIC;
   doorOptions.args = {std::to_string(kRounds), "25"};
