@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "datastore/file_names.h"
 #include "doorkit/config_reader.h"
@@ -21,6 +22,7 @@
 #include "doorkit/kit.h"
 #include "doorkit/kit_internal.h"
 #include "doorkit/kit_log.h"
+#include "doorkit/shadow_screen.h"
 
 namespace {
 
@@ -243,19 +245,23 @@ void WriteLocal(int fd, const std::string& bytes) {
   }
 }
 
-// Gives the terminals back, and clears the local screen unless asked not to.
+// Gives the terminals back, and clears the local screen unless asked not to. A screen that
+// stays is left with the cursor on a fresh line below it, so the shell's next lines do not
+// land in the middle of the door's last screen.
 void ReleaseTerminals(bool hangUp) {
   KitState& s = State();
-  bool clear = !Kit().NoLocalClearAtExit;
+  const std::string end = Kit().NoLocalClearAtExit
+                              ? "\x1b[0m\x1b[" + std::to_string(ShadowScreen::kRows) + ";1H\r\n"
+                              : "\x1b[0m\x1b[2J\x1b[H";
   if (s.connection) {
     if (s.localMode && !s.carrierLost)
-      s.connection->Write(clear ? "\x1b[0m\x1b[2J\x1b[H" : "\x1b[0m\r\n");
+      s.connection->Write(end);
     if (hangUp)
       s.connection->HangUp();
     s.connection->Release();
   }
   if (s.mirror && s.mirrorFd >= 0)
-    WriteLocal(s.mirrorFd, clear ? "\x1b[0m\x1b[2J\x1b[H" : "\x1b[0m\r\n");
+    WriteLocal(s.mirrorFd, end);
   s.sysopKeyboardMode.Restore();
 }
 

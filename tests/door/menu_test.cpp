@@ -97,6 +97,22 @@ TEST(Menu, NoKeyEscapeAndEnterLeaveWithTheFarewell) {
   }
 }
 
+// The sysop's own terminal keeps the last screen, and the shell goes on below it.
+TEST(Menu, LocalCallLeavesTheCursorBelowTheLastScreen) {
+  Bbs bbs;
+  auto run = bbs.StartWithArgs({"/LOCAL"});
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  run->Type("n");
+  EXPECT_TRUE(run->ExitsWith(10));
+  const testkit::VtermScreen& screen = run->Screen();
+  EXPECT_EQ(screen.CursorRow(), 25);
+  EXPECT_EQ(screen.CursorCol(), 1);
+  EXPECT_EQ(screen.RowText(25), "");
+  // The farewell of row 17 moved up by the one line that made room.
+  EXPECT_EQ(screen.RowText(16, 57, 16), "Maybe next time!");
+}
+
 TEST(Menu, HelpPageAndBackToTheMainScreen) {
   struct Case {
     const char* config;
