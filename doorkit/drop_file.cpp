@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "datastore/file_names.h"
@@ -270,6 +273,15 @@ bool FindDropFile(const std::string& option, unsigned node, std::string& path, D
       return true;
     }
   }
-  path = directory + "DOOR32.SYS";
+  // Say where the search ran, as a full path: a door started in the wrong directory is the
+  // usual cause.
+  std::error_code error;
+  std::string searched = std::filesystem::absolute(directory, error).lexically_normal().string();
+  if (error || searched.empty())
+    searched = directory;
+  if (searched.back() != '/')
+    searched += '/';
+  path = searched + candidates[0] + ", " + candidates[1] + ", " + candidates[2] + " or " +
+         candidates[3];
   return false;
 }

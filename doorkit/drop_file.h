@@ -53,5 +53,6 @@ DropFileKind GuessDropFileKind(std::string_view text);
 // Finds the drop file: option (from /D) names a file or a directory; without it the current
 // directory is searched. In a directory DOOR32.SYS, DOOR.SYS, DORINFOn.DEF (n the node;
 // DORINFO1.DEF for node 1) and CHAIN.TXT are tried in that order, ignoring case. False when
-// none exists; path then names what was looked for.
+// none exists; path then names what was looked for (the file named, or the full path of the
+// directory followed by the four names).
 bool FindDropFile(const std::string& option, unsigned node, std::string& path, DropFileKind& kind);

@@ -241,6 +241,7 @@ TEST(DropFileTest, FindsTheFirstKindInADirectory) {
   std::string path;
   DropFileKind kind;
   EXPECT_FALSE(FindDropFile(dir, 2, path, kind));
+  EXPECT_EQ(path, dir + "/DOOR32.SYS, DOOR.SYS, DORINFO2.DEF or CHAIN.TXT");
   touch("chain.txt");
   ASSERT_TRUE(FindDropFile(dir, 2, path, kind));
   EXPECT_EQ(kind, DropFileKind::kChainTxt);

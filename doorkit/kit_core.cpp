@@ -94,10 +94,6 @@ void LocalConsoleMessage(const std::string& text) {
   std::exit(0);
 }
 
-void ReadConfiguration() {
-  if (!LoadConfiguration())
-    FailStart("Unable to access configuration file.");
-}
 std::string CurrentDirectory() {
   char buffer[4096];
   if (!getcwd(buffer, sizeof buffer))
@@ -108,6 +104,16 @@ std::string CurrentDirectory() {
   return directory;
 }
 
+// The configuration file as a full path, so that the message says where the door looked.
+std::string ConfigFilePath() {
+  const std::string& name = Kit().ConfigFileName;
+  return !name.empty() && name.front() == '/' ? name : CurrentDirectory() + name;
+}
+
+void ReadConfiguration() {
+  if (!LoadConfiguration())
+    FailStart("Unable to access configuration file " + ConfigFilePath() + ".");
+}
 void FillCaller(const KitOptions& options, const DropFileInfo* drop, bool local) {
   KitCaller& caller = Kit().Caller;
   std::string bbsName = caller.BbsName;  // from a configuration keyword, if any

@@ -321,12 +321,14 @@ TEST_F(ExampleDoorTest, BrokenStartsEndWithAMessage) {
     std::string config;    // empty: none at all
     std::string message;
   } cases[] = {
-      {"no drop file", "", "Greeting hi\n", "Unable to find a drop file"},
+      {"no drop file", "", "Greeting hi\n",
+       "Unable to find a drop file ({dir}/DOOR32.SYS, DOOR.SYS, DORINFO1.DEF or CHAIN.TXT)."},
       {"empty drop file", "\n", "Greeting hi\n", "Unable to read the drop file"},
       {"binary drop file", binary, "Greeting hi\n", "Unable to read the drop file"},
       {"10,000-character lines", std::string(10000, '9') + "\n" + std::string(10000, 'x'),
        "Greeting hi\n", "Unable to read the drop file"},
-      {"no configuration file", kDoor32, "", "Unable to access configuration file."},
+      {"no configuration file", kDoor32, "",
+       "Unable to access configuration file {dir}/Example.Cfg."},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -341,7 +343,11 @@ TEST_F(ExampleDoorTest, BrokenStartsEndWithAMessage) {
     auto run = Start(options);
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->ExitsWith(0)) << c.name;
-    EXPECT_NE(run->Output().find(c.message), std::string::npos) << c.name << "\n" << run->Output();
+    // The messages name where the door looked, as full paths.
+    std::string message = c.message;
+    if (auto at = message.find("{dir}"); at != std::string::npos)
+      message.replace(at, 5, dir.Path().string());
+    EXPECT_NE(run->Output().find(message), std::string::npos) << c.name << "\n" << run->Output();
     EXPECT_FALSE(dir.Exists("ExitHook.Txt")) << c.name;  // the kit never started
   }
 }
