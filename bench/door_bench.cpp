@@ -149,7 +149,10 @@ bool ReadUntil(int master, const std::string& text, std::string& seen, Clock::ti
 
 Timing RunDoorOnce(const fs::path& dir) {
   Timing timing;
-  const std::string door = std::string(QUILLBOARD_BIN_DIR) + "/quillboard";
+  // QUILLBOARD_BENCH_DOOR names another build of the door, to compare two builds on one machine.
+  const char* other = std::getenv("QUILLBOARD_BENCH_DOOR");
+  const std::string door =
+      other != nullptr ? std::string(other) : std::string(QUILLBOARD_BIN_DIR) + "/quillboard";
   winsize size{25, 80, 0, 0};
   int master = -1;
   const Clock::time_point start = Clock::now();
