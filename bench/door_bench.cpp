@@ -213,6 +213,19 @@ void BM_DoorStartToMenuAndOut(benchmark::State& state) {
   state.counters["Users"] = static_cast<double>(state.range(0));
 }
 
+// Puts the user file back and onto the disk, so the door's own syncs at start-up do not wait for
+// these megabytes (on ext4 a sync commits the journal, which writes the dirty data first).
+bool RestoreUserFile(const fs::path& file, const std::string& bytes) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) {
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  ok = std::fflush(out) == 0 && ok;
+  ok = fsync(fileno(out)) == 0 && ok;
+  return std::fclose(out) == 0 && ok;
+}
+
 // As above for a caller who is not in the file yet; the user file is restored before each run.
 void BM_NewCallerStartToMenuAndOut(benchmark::State& state) {
   const int users = static_cast<int>(state.range(0));
@@ -222,7 +235,10 @@ void BM_NewCallerStartToMenuAndOut(benchmark::State& state) {
   double total = 0;
   int runs = 0;
   for (auto _ : state) {
-    std::ofstream(dir / "QuilUser.Dbf", std::ios::binary | std::ios::trunc) << pristine;
+    if (!RestoreUserFile(dir / "QuilUser.Dbf", pristine)) {
+      state.SkipWithError("cannot restore the user file");
+      return;
+    }
     const Timing timing = RunDoorOnce(dir);
     if (!timing.ok) {
       state.SkipWithError("the door did not reach its menu or did not end with status 10");
