@@ -106,6 +106,27 @@ void BM_SequentialReadOfTheSameFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kUsers);
 }
 
+// The check of every record of the file, in both forms of the CRC-32.
+template <std::uint32_t (*crc)(const Crc32Table&, const void*, std::size_t)>
+void BM_Crc32OfEveryRecord(benchmark::State& state) {
+  if (crc == Crc32ByCarrylessMultiply && !Crc32HasCarrylessMultiply()) {
+    state.SkipWithError("no carry-less multiply on this processor");
+    return;
+  }
+  static const Crc32Table table;
+  std::vector<std::uint8_t> records(static_cast<std::size_t>(UserFile::kRecordSize) * kUsers, 1);
+  for (auto _ : state) {
+    int good = 0;
+    for (int i = 0; i < kUsers; ++i)
+      good += crc(table, records.data() + UserFile::kRecordSize * i, UserFile::kRecordSize) ==
+              kCrc32Residue;
+    benchmark::DoNotOptimize(good);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
+}
+
+BENCHMARK(BM_Crc32OfEveryRecord<Crc32ByTable>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32OfEveryRecord<Crc32ByCarrylessMultiply>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindUserOfTheLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindOrAddUserOfTheLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialReadOfTheSameFile)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Whole-process timing of the door: started on a pseudo-terminal for a caller, to the menu
 // prompt and out again with NOKEY, with 1,000, 10,000 and 100,000 users in QuilUser.Dbf. Beside
-// each, one plain sequential read of the same user file, the floor of any scan of it.
+// each, one plain sequential read of the same user file, the floor of any scan of it. At 100,000
+// users also a caller the file does not know yet: a full scan that finds nothing, then an append.
 //
 // "ToMenu" is what the caller waits for; "Total" adds the farewell, whose fade holds the
 // screen for a fixed 16 x 75 ms.
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,16 +62,9 @@ std::string UserRecord(const std::string& name, std::uint16_t messages) {
   return record;
 }
 
-// A door directory with users users: the door's own record, the caller, and writers with
-// varied counts, so the top table has real sorting to do.
-const fs::path& BbsWithUsers(int users) {
-  static std::map<int, fs::path> made;
-  if (auto found = made.find(users); found != made.end()) {
-    return found->second;
-  }
-
-  char pattern[] = "/tmp/quill-bench-XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
+// The user file of a door directory with users users: the door's own record, the caller, and
+// writers with varied counts, so the top table has real sorting to do.
+std::string UserFileBytes(int users) {
   std::string file(83 + 4, '\0');
   const std::string title =
       "\n" + std::string(19, ' ') + "\xFE\xFE\xFE QUILLBOARD User File - Revision 2 \xFE\xFE\xFE\n";
@@ -83,12 +78,43 @@ const fs::path& BbsWithUsers(int users) {
   for (int i = 2; i < users; ++i) {
     file += UserRecord("Writer " + std::to_string(i), static_cast<std::uint16_t>((i * 7919) % 500));
   }
-  std::ofstream(dir / "QuilUser.Dbf", std::ios::binary) << file;
+  return file;
+}
+
+// Every door directory made, removed at the end.
+std::vector<fs::path> g_made;
+
+// A door directory with users users whose caller is callerName.
+fs::path MakeBbs(int users, const std::string& callerName) {
+  char pattern[] = "/tmp/quill-bench-XXXXXX";
+  const fs::path dir = mkdtemp(pattern);
+  g_made.push_back(dir);
+  std::ofstream(dir / "QuilUser.Dbf", std::ios::binary) << UserFileBytes(users);
   std::ofstream(dir / "Quillbrd.Cfg", std::ios::binary) << "; bench\r\n";
   std::ofstream(dir / "DOOR32.SYS", std::ios::binary)
-      << "0\r\n-1\r\n38400\r\nBench\r\n1\r\nBench Caller\r\nBench "
-         "Caller\r\n100\r\n60\r\n1\r\n1\r\n";
-  return made[users] = dir;
+      << "0\r\n-1\r\n38400\r\nBench\r\n1\r\n"
+      << callerName << "\r\n"
+      << callerName << "\r\n100\r\n60\r\n1\r\n1\r\n";
+  return dir;
+}
+
+// The door directory whose caller (record 1) is known, made once per size.
+const fs::path& BbsWithUsers(int users) {
+  static std::map<int, fs::path> made;
+  if (auto found = made.find(users); found != made.end()) {
+    return found->second;
+  }
+  return made[users] = MakeBbs(users, "Bench Caller");
+}
+
+// The door directory whose caller is in no record. Each run appends the caller, so the user file
+// is put back before every run.
+const fs::path& BbsWithNewCaller(int users) {
+  static std::map<int, fs::path> made;
+  if (auto found = made.find(users); found != made.end()) {
+    return found->second;
+  }
+  return made[users] = MakeBbs(users, "New Bench Caller");
 }
 
 struct Timing {
@@ -123,7 +149,10 @@ bool ReadUntil(int master, const std::string& text, std::string& seen, Clock::ti
 
 Timing RunDoorOnce(const fs::path& dir) {
   Timing timing;
-  const std::string door = std::string(QUILLBOARD_BIN_DIR) + "/quillboard";
+  // QUILLBOARD_BENCH_DOOR names another build of the door, to compare two builds on one machine.
+  const char* other = std::getenv("QUILLBOARD_BENCH_DOOR");
+  const std::string door =
+      other != nullptr ? std::string(other) : std::string(QUILLBOARD_BIN_DIR) + "/quillboard";
   winsize size{25, 80, 0, 0};
   int master = -1;
   const Clock::time_point start = Clock::now();
@@ -184,6 +213,51 @@ void BM_DoorStartToMenuAndOut(benchmark::State& state) {
   state.counters["Users"] = static_cast<double>(state.range(0));
 }
 
+// Puts the user file back and onto the disk, so the door's own syncs at start-up do not wait for
+// these megabytes (on ext4 a sync commits the journal, which writes the dirty data first).
+bool RestoreUserFile(const fs::path& file, const std::string& bytes) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) {
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  ok = std::fflush(out) == 0 && ok;
+  ok = fsync(fileno(out)) == 0 && ok;
+  return std::fclose(out) == 0 && ok;
+}
+
+// As above for a caller who is not in the file yet; the user file is restored before each run.
+void BM_NewCallerStartToMenuAndOut(benchmark::State& state) {
+  const int users = static_cast<int>(state.range(0));
+  const fs::path& dir = BbsWithNewCaller(users);
+  const std::string pristine = UserFileBytes(users);
+  double toMenu = 0;
+  double total = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    if (!RestoreUserFile(dir / "QuilUser.Dbf", pristine)) {
+      state.SkipWithError("cannot restore the user file");
+      return;
+    }
+    const Timing timing = RunDoorOnce(dir);
+    if (!timing.ok) {
+      state.SkipWithError("the door did not reach its menu or did not end with status 10");
+      return;
+    }
+    state.SetIterationTime(timing.toMenu);
+    toMenu += timing.toMenu;
+    total += timing.total;
+    ++runs;
+  }
+  if (fs::file_size(dir / "QuilUser.Dbf") != pristine.size() + 114) {
+    state.SkipWithError("the new caller was not appended");
+    return;
+  }
+  state.counters["ToMenu_ms"] = 1000 * toMenu / runs;
+  state.counters["Total_ms"] = 1000 * total / runs;
+  state.counters["Users"] = static_cast<double>(users);
+}
+
 // One plain sequential read of the same user file, in 64 KiB pieces.
 void BM_PlainReadOfUserFile(benchmark::State& state) {
   const fs::path file = BbsWithUsers(static_cast<int>(state.range(0))) / "QuilUser.Dbf";
@@ -218,12 +292,17 @@ int main(int argc, char** argv) {
         ->Arg(users)
         ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("NewCallerStartToMenuAndOut", BM_NewCallerStartToMenuAndOut)
+      ->Arg(100000)
+      ->Iterations(5)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (int users : {1000, 10000, 100000}) {
+  for (const fs::path& dir : g_made) {
     std::error_code ignored;
-    fs::remove_all(BbsWithUsers(users), ignored);
+    fs::remove_all(dir, ignored);
   }
   return 0;
 }

@@ -22,7 +22,15 @@ class Crc32Table {
   std::uint32_t m_aEntry[8][256];
 };
 
+// The carry-less-multiply form where the processor has it, else the tables.
 std::uint32_t Crc32(const Crc32Table& table, const void* bytes, std::size_t count);
+
+// The two forms on their own, so that tests can hold each to the byte-wise rule. The carry-less
+// form may only be called when Crc32HasCarrylessMultiply().
+std::uint32_t Crc32ByTable(const Crc32Table& table, const void* bytes, std::size_t count);
+bool Crc32HasCarrylessMultiply();
+std::uint32_t Crc32ByCarrylessMultiply(const Crc32Table& table, const void* bytes,
+                                       std::size_t count);
 
 // The same with a table built once for the process.
 std::uint32_t Crc32(const void* bytes, std::size_t count);

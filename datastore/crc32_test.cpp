@@ -27,22 +27,45 @@ TEST(Crc32, ABlockEndingInItsOwnCrcGivesTheResidue) {
   EXPECT_NE(Crc32(block, 114), kCrc32Residue);
 }
 
-// The eight-bytes-a-step loop against the plain byte-wise rule, for every length and alignment.
+// Both forms (the tables, and the carry-less multiply where the processor has it) and the chosen
+// one against the plain byte-wise rule, for every length up to a few lanes past the 64-byte
+// steps and every alignment within a 16-byte load.
 TEST(Crc32, AgreesWithTheByteWiseRule) {
   Crc32Table table;
-  std::uint8_t data[320];
+  std::uint8_t data[16 + 400];
   std::uint32_t seed = 12345;
   for (std::uint8_t& b : data) {
     seed = seed * 1103515245u + 12345u;
     b = static_cast<std::uint8_t>(seed >> 16);
   }
-  for (std::size_t start = 0; start < 8; ++start) {
+  const bool carryless = Crc32HasCarrylessMultiply();
+  for (std::size_t start = 0; start < 16; ++start) {
     for (std::size_t length = 0; start + length <= sizeof data; ++length) {
       std::uint32_t reg = 0xFFFFFFFFu;
       for (std::size_t i = 0; i < length; ++i) {
         reg = (reg >> 8) ^ table[static_cast<std::uint8_t>(reg ^ data[start + i])];
       }
+      ASSERT_EQ(Crc32ByTable(table, data + start, length), ~reg) << start << " " << length;
       ASSERT_EQ(Crc32(table, data + start, length), ~reg) << start << " " << length;
+      if (carryless) {
+        ASSERT_EQ(Crc32ByCarrylessMultiply(table, data + start, length), ~reg)
+            << start << " " << length;
+      }
+    }
+  }
+}
+
+// Blocks of all-ones and all-zeros bytes reach every bit of the folding constants.
+TEST(Crc32, AgreesOnUniformBlocks) {
+  if (!Crc32HasCarrylessMultiply())
+    GTEST_SKIP() << "no carry-less multiply on this processor";
+  Crc32Table table;
+  for (std::uint8_t fill : {0x00, 0xFF, 0x80, 0x01}) {
+    std::uint8_t data[1000];
+    std::memset(data, fill, sizeof data);
+    for (std::size_t length : {64u, 114u, 128u, 1000u}) {
+      EXPECT_EQ(Crc32ByCarrylessMultiply(table, data, length), Crc32ByTable(table, data, length))
+          << int(fill) << " " << length;
     }
   }
 }

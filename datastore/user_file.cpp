@@ -145,6 +145,16 @@ std::string UserFile::GetText(int offset) const {
   return std::string(field, strnlen(field, kMaxName));
 }
 
+std::string_view UserFile::NameView() const {
+  const char* field = reinterpret_cast<const char*>(User(kName));
+  return std::string_view(field, strnlen(field, kMaxName));
+}
+
+std::string_view UserFile::HandleView() const {
+  const char* field = reinterpret_cast<const char*>(User(kHandle));
+  return std::string_view(field, strnlen(field, kMaxName));
+}
+
 void UserFile::GetName(char* buffer) const {
   if (!buffer)
     return;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "datastore/contents_file.h"
 #include "datastore/crc32.h"
@@ -70,6 +71,10 @@ class UserFile : public ContentsFile {
   void GetHandle(char* buffer) const;
   std::string GetHandle() const;
   void SetHandle(const char* handle);
+  // The Name and the Handle as they stand in the record buffer, up to the terminator (at most 40
+  // characters), without a copy; valid until the next change of the buffer.
+  std::string_view NameView() const;
+  std::string_view HandleView() const;
 
   std::uint8_t GetRights() const;
   void SetRights(std::uint8_t rights);  // bits 6 and 7 are kept zero

@@ -113,30 +113,37 @@ void BuildTopTable() {
   if (!EnsureSize(TopNames, entries) || !EnsureSize(TopCounts, entries)) {
     LogPrintf("Error: Not enough memory for the top table");
   }
-  // The users go straight into the table in user-file order and are ranked there.
-  std::size_t users = 0;
+  // The users are gathered in user-file order, then each goes once to its ranked entry.
   const std::int64_t readable = std::min<std::int64_t>(userCount, RecordsOnDisk());
+  const std::size_t room = std::min(TopNames.size(), TopCounts.size());
+  TopWriterRanking ranking;
+  if (!ranking.Reserve(std::min<std::size_t>(static_cast<std::size_t>(readable), room))) {
+    LogPrintf("Error: Not enough memory for the top table");
+  }
   if (UserDataFile.Open(RecordFile::kReadMode)) {
     // ReadUser goes through the file's buffered stream: one pass from start to end.
-    for (std::int32_t r = 0; r < readable && users < TopNames.size() && users < TopCounts.size();
-         ++r) {
+    for (std::int32_t r = 0; r < readable && ranking.Users() < room; ++r) {
       if (r == DoorUserIndex) {
         continue;
       }
+      bool added;
       if (UserDataFile.ReadUser(r)) {
-        TopNames[users] = CurrentUserName(s.HANDLES, true);
-        TopCounts[users] = UserDataFile.GetMessages();
+        std::string_view name = s.HANDLES ? UserDataFile.HandleView() : std::string_view();
+        if (name.empty()) {
+          name = UserDataFile.NameView();
+        }
+        added = ranking.AddShown(name, UserDataFile.GetMessages());
       } else {
-        TopNames[users] = NameEntry{};
-        TopCounts[users] = 0;
+        added = ranking.Add(std::string_view(), 0);
       }
-      ++users;
+      if (!added) {
+        LogPrintf("Error: Not enough memory for the top table");
+        break;
+      }
     }
     UserDataFile.Close();
   }
-  std::fill(TopNames.begin() + static_cast<std::ptrdiff_t>(users), TopNames.end(), NameEntry{});
-  std::fill(TopCounts.begin() + static_cast<std::ptrdiff_t>(users), TopCounts.end(), 0);
-  RankTopWritersInPlace(users, static_cast<std::size_t>(userCount), TopNames, TopCounts);
+  ranking.Place(static_cast<std::size_t>(userCount), TopNames, TopCounts);
 }
 
 bool TopTableMayChange() {

@@ -2,73 +2,117 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 
-void RankTopWritersInPlace(std::size_t users, std::size_t slots, std::vector<NameEntry>& names,
-                           std::vector<std::uint16_t>& counts) {
-  const std::size_t n = std::min({users, names.size(), counts.size()});
+namespace {
+
+template <typename T>
+bool Grow(std::vector<T>& buffer, std::size_t size) {
+  try {
+    buffer.reserve(size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+char Shown(char c) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  return (b < 0x20 || b == 0x7F) ? ' ' : c;
+}
+
+}  // namespace
+
+bool TopWriterRanking::Reserve(std::size_t users) {
+  // Most names are far shorter than their field.
+  if (!Grow(m_Lengths, users) || !Grow(m_Counts, users))
+    return false;
+  try {
+    if (m_Chars.size() < users * 16)
+      m_Chars.resize(users * 16);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+bool TopWriterRanking::Append(std::string_view name, std::uint16_t count, bool shown) {
+  const std::size_t length = std::min<std::size_t>(name.size(), kNameEntrySize - 1);
+  try {
+    // Grown by hand so that the characters go straight in, without a size check for each.
+    if (m_Chars.size() - m_Used < length)
+      m_Chars.resize(std::max(2 * m_Chars.size(), m_Used + 4096));
+    char* to = m_Chars.data() + m_Used;
+    if (shown) {
+      for (std::size_t i = 0; i < length; ++i)
+        to[i] = Shown(name[i]);
+    } else if (length > 0) {
+      std::memcpy(to, name.data(), length);
+    }
+    m_Lengths.push_back(static_cast<std::uint8_t>(length));
+    m_Counts.push_back(count);
+    m_Used += length;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+void TopWriterRanking::Place(std::size_t slots, std::vector<NameEntry>& names,
+                             std::vector<std::uint16_t>& counts) const {
+  const std::size_t users = m_Counts.size();
+  const std::size_t room = std::min(names.size(), counts.size());
   // A counting sort on the 16-bit count, most first: stable, and linear in the number of users.
   // Users without a name and without oneliners are left out.
   std::vector<std::uint32_t> start(65537, 0);
   std::size_t keptUsers = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (names[i][0] != '\0' || counts[i] > 0) {
-      ++start[65535 - counts[i] + 1];
+  for (std::size_t i = 0; i < users; ++i) {
+    if (m_Lengths[i] != 0 || m_Counts[i] > 0) {
+      ++start[65535 - m_Counts[i] + 1];
       ++keptUsers;
     }
   }
-  for (std::size_t k = 1; k < start.size(); ++k) {
+  for (std::size_t k = 1; k < start.size(); ++k)
     start[k] += start[k - 1];
-  }
-  // source[j]: the user that goes to entry j; the users left out take the entries after the
-  // kept ones, which are cleared below.
-  std::vector<std::uint32_t> source(n);
-  std::size_t leftOut = keptUsers;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    if (names[i][0] != '\0' || counts[i] > 0) {
-      source[start[65535 - counts[i]]++] = i;
-    } else {
-      source[leftOut++] = i;
+  const std::size_t kept = std::min({keptUsers, slots, room});
+  // One pass in user-file order: the characters are read in sequence and each entry is written
+  // once, whole, where it ranks.
+  const char* chars = m_Chars.data();
+  for (std::size_t i = 0; i < users; ++i) {
+    const std::size_t length = m_Lengths[i];
+    if (length != 0 || m_Counts[i] > 0) {
+      const std::size_t to = start[65535 - m_Counts[i]]++;
+      if (to < kept) {
+        NameEntry& entry = names[to];
+        if (length > 0)
+          std::memcpy(entry.data(), chars, length);
+        std::memset(entry.data() + length, 0, kNameEntrySize - length);
+        counts[to] = m_Counts[i];
+      }
     }
+    chars += length;
   }
-  // Moves every entry to its place one cycle of the permutation at a time; a done entry is
-  // marked by pointing at itself.
-  for (std::size_t first = 0; first < n; ++first) {
-    if (source[first] == first) {
-      continue;
-    }
-    const NameEntry name = names[first];
-    const std::uint16_t count = counts[first];
-    std::size_t j = first;
-    while (source[j] != first) {
-      const std::size_t from = source[j];
-      names[j] = names[from];
-      counts[j] = counts[from];
-      source[j] = static_cast<std::uint32_t>(j);
-      j = from;
-    }
-    names[j] = name;
-    counts[j] = count;
-    source[j] = static_cast<std::uint32_t>(j);
-  }
-  const std::size_t kept = std::min(keptUsers, slots);
-  std::fill(names.begin() + static_cast<std::ptrdiff_t>(kept),
-            names.begin() + static_cast<std::ptrdiff_t>(n), NameEntry{});
-  std::fill(counts.begin() + static_cast<std::ptrdiff_t>(kept),
-            counts.begin() + static_cast<std::ptrdiff_t>(n), 0);
+  std::fill(names.begin() + static_cast<std::ptrdiff_t>(kept), names.end(), NameEntry{});
+  std::fill(counts.begin() + static_cast<std::ptrdiff_t>(kept), counts.end(), 0);
 }
 
 void RankTopWriters(const std::vector<TopWriter>& writers, std::size_t slots,
                     std::vector<NameEntry>& names, std::vector<std::uint16_t>& counts) {
-  std::vector<NameEntry> rankedNames(writers.size());
-  std::vector<std::uint16_t> rankedCounts(writers.size());
-  for (std::size_t i = 0; i < writers.size(); ++i) {
-    rankedNames[i] = writers[i].name;
-    rankedCounts[i] = writers[i].count;
+  TopWriterRanking ranking;
+  ranking.Reserve(writers.size());
+  for (const TopWriter& writer : writers) {
+    ranking.Add(std::string_view(writer.name.data(), strnlen(writer.name.data(), kNameEntrySize)),
+                writer.count);
   }
-  RankTopWritersInPlace(writers.size(), slots, rankedNames, rankedCounts);
-  const std::size_t filled = std::min({writers.size(), slots, names.size(), counts.size()});
-  std::copy_n(rankedNames.begin(), filled, names.begin());
-  std::copy_n(rankedCounts.begin(), filled, counts.begin());
+  ranking.Place(slots, names, counts);
 }
 
 void RankTopWritersByInsertion(const std::vector<TopWriter>& writers, std::size_t slots,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "door/door_state.h"
@@ -22,16 +23,36 @@ struct TopWriter {
 // the insertion takes an entry with an empty name for a free one, so a user whose record has no
 // name but a count above 0 would be overwritten by a later user and push the table out of order.
 // Here such a user keeps its place like any other. A user with an empty name and no oneliners
-// is left out, as the insertion leaves it out (it fills a free entry with nothing).
+// is left out, as the insertion leaves it out (it fills a free entry with nothing). Entries of
+// names and counts past the ranked ones are cleared.
 void RankTopWriters(const std::vector<TopWriter>& writers, std::size_t slots,
                     std::vector<NameEntry>& names, std::vector<std::uint16_t>& counts);
 
-// The same ranking in place: the first users entries of names and counts hold the writers in
-// user-file order, and afterwards the ranked table, with zero entries after the last one kept.
-// The start-up fills the table straight from the user file this way, so no second copy of every
-// name is made; RankTopWriters is this on a copy.
-void RankTopWritersInPlace(std::size_t users, std::size_t slots, std::vector<NameEntry>& names,
-                           std::vector<std::uint16_t>& counts);
+// The same ranking built up user by user, as the start-up reads the user file: each name goes into
+// one compact run of characters (a few bytes a user rather than a full entry), and Place writes
+// every entry once, straight to its ranked place.
+class TopWriterRanking {
+ public:
+  // Room for users users; false when memory runs out (Add then still works, or fails the same way).
+  bool Reserve(std::size_t users);
+  // The next user in user-file order; name is cut to kNameEntrySize - 1 characters. AddShown makes
+  // control bytes blanks on the way in, as the tables show names. False when memory runs out.
+  bool Add(std::string_view name, std::uint16_t count) { return Append(name, count, false); }
+  bool AddShown(std::string_view name, std::uint16_t count) { return Append(name, count, true); }
+  std::size_t Users() const { return m_Counts.size(); }
+  // Writes the ranked table to the first min(kept users, slots) entries of names and counts (as
+  // far as they reach) and clears every entry after those.
+  void Place(std::size_t slots, std::vector<NameEntry>& names,
+             std::vector<std::uint16_t>& counts) const;
+
+ private:
+  bool Append(std::string_view name, std::uint16_t count, bool shown);
+
+  std::vector<char> m_Chars;  // the first m_Used hold the names
+  std::size_t m_Used = 0;
+  std::vector<std::uint8_t> m_Lengths;
+  std::vector<std::uint16_t> m_Counts;
+};
 
 // The ranking as a direct insertion, user after user: at the first entry whose count is below
 // the user's, the rest moves down one place (the last entry drops off) and the user goes in;
