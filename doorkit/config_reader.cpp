@@ -1,5 +1,6 @@
 #include "doorkit/config_reader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -7,49 +8,54 @@
 
 namespace {
 
-constexpr std::size_t kMaxLineLength = 256;
-constexpr std::size_t kMaxKeywordLength = 32;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
+bool IsSpace(char c, const KeywordLineRules& rules) {
+  if (c == ' ' || c == '\t')
+    return true;
+  return rules.anyWhiteSpace && (c == '\n' || c == '\v' || c == '\f' || c == '\r');
 }
 
 char ToUpperAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-void ParseLine(std::string_view line, const ConfigLineHandler& handler) {
+void ParseLine(std::string_view line, const KeywordLineRules& rules,
+               const ConfigLineHandler& handler) {
   std::size_t end = line.find_first_of("\r\n;");
   if (end != std::string_view::npos)
     line = line.substr(0, end);
 
   std::size_t pos = 0;
-  while (pos < line.size() && IsBlank(line[pos]))
+  while (pos < line.size() && IsSpace(line[pos], rules))
     ++pos;
   if (pos == line.size())
     return;
 
   std::size_t keywordEnd = pos;
-  while (keywordEnd < line.size() && !IsBlank(line[keywordEnd]))
+  while (keywordEnd < line.size() && !IsSpace(line[keywordEnd], rules))
     ++keywordEnd;
-  std::string keyword(line.substr(pos, std::min(keywordEnd - pos, kMaxKeywordLength)));
-  for (char& c : keyword)
-    c = ToUpperAscii(c);
+  std::string keyword(line.substr(pos, std::min(keywordEnd - pos, rules.maxKeywordLength)));
+  if (rules.upperCaseKeyword) {
+    for (char& c : keyword)
+      c = ToUpperAscii(c);
+  }
 
   std::size_t valueStart = keywordEnd;
-  while (valueStart < line.size() && IsBlank(line[valueStart]))
+  while (valueStart < line.size() && IsSpace(line[valueStart], rules))
     ++valueStart;
   std::size_t valueEnd = line.size();
-  while (valueEnd > valueStart && IsBlank(line[valueEnd - 1]))
+  while (valueEnd > valueStart && IsSpace(line[valueEnd - 1], rules))
     --valueEnd;
   std::string value(line.substr(valueStart, valueEnd - valueStart));
 
   handler(keyword.c_str(), value.c_str());
 }
 
+constexpr KeywordLineRules kConfigRules{};
+
 }  // namespace
 
-void ParseConfigText(std::string_view text, const ConfigLineHandler& handler) {
+void ParseKeywordLines(std::string_view text, const KeywordLineRules& rules,
+                       const ConfigLineHandler& handler) {
   std::size_t eof = text.find('\x1a');
   if (eof != std::string_view::npos)
     text = text.substr(0, eof);
@@ -58,19 +64,28 @@ void ParseConfigText(std::string_view text, const ConfigLineHandler& handler) {
   while (start < text.size()) {
     std::size_t newline = text.find('\n', start);
     std::size_t lineEnd = newline == std::string_view::npos ? text.size() : newline;
-    // An over-long line is read in pieces of 256 characters, each a line of its own.
-    for (std::size_t piece = start; piece < lineEnd; piece += kMaxLineLength) {
-      ParseLine(text.substr(piece, std::min(kMaxLineLength, lineEnd - piece)), handler);
+    // An over-long line is read in pieces, each a line of its own.
+    for (std::size_t piece = start; piece < lineEnd; piece += rules.maxLineLength) {
+      ParseLine(text.substr(piece, std::min(rules.maxLineLength, lineEnd - piece)), rules, handler);
     }
     start = lineEnd + 1;
   }
 }
 
-bool ReadConfigFile(const std::string& fileName, const ConfigLineHandler& handler) {
+bool ReadKeywordLines(const std::string& fileName, const KeywordLineRules& rules,
+                      const ConfigLineHandler& handler) {
   std::ifstream in(ResolveFileName(fileName), std::ios::binary);
   if (!in)
     return false;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ParseConfigText(text, handler);
+  ParseKeywordLines(text, rules, handler);
   return true;
+}
+
+void ParseConfigText(std::string_view text, const ConfigLineHandler& handler) {
+  ParseKeywordLines(text, kConfigRules, handler);
+}
+
+bool ReadConfigFile(const std::string& fileName, const ConfigLineHandler& handler) {
+  return ReadKeywordLines(fileName, kConfigRules, handler);
 }
