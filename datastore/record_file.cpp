@@ -236,6 +236,12 @@ bool RecordFile::Read(void* buffer, std::int16_t count) {
   return m_Stream.Read(buffer, static_cast<std::size_t>(count)) == static_cast<std::size_t>(count);
 }
 
+std::size_t RecordFile::ReadBlock(void* buffer, std::size_t count) {
+  if (!m_Open || !(m_Mode & ModeRead) || !buffer)
+    return 0;
+  return m_Stream.Read(buffer, count);
+}
+
 bool RecordFile::IsEof() const {
   return m_Stream.IsEof();
 }

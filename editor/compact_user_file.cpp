@@ -28,27 +28,29 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
     users.Close();
     return false;
   }
-  // The header goes first: with every user removed no append would write it.
-  bool ok = temp.WriteHeader();
+  // The records go out through the stream's buffer, the header with the final count once at the
+  // end (also when every user was removed).
+  bool ok = true;
   newIndex->assign(static_cast<std::size_t>(count), -1);
-  for (std::int32_t record = 0; ok && record < count; ++record) {
+  for (std::int32_t record = 0; record < count; ++record) {
     if (session.IsMarked(record))
       continue;
     if (!users.ReadUser(record)) {
       ok = false;
       break;
     }
-    temp.SetName(users.GetName().c_str());
-    temp.SetHandle(users.GetHandle().c_str());
+    temp.ClearUser();
+    temp.SetName(users.NameView());
+    temp.SetHandle(users.HandleView());
     temp.SetRights(users.GetRights());
     temp.SetMessages(users.GetMessages());
-    temp.SetLastOnDate(DosDate{});
-    temp.SetLastOnTime(DosTime{});
-    temp.SetLastWriteDate(DosDate{});
-    temp.SetLastWriteTime(DosTime{});
     (*newIndex)[static_cast<std::size_t>(record)] = temp.GetUserCount();
-    ok = temp.AppendUser();
+    if (!temp.AppendUserBuffered()) {
+      ok = false;
+      break;
+    }
   }
+  ok = ok && temp.WriteHeader();
   users.Close();
   temp.Close();
   ok = ok && !temp.CloseFailed() && !users.CloseFailed();
