@@ -82,7 +82,9 @@ bool RecordFile::Open(std::int16_t mode) {
   return m_Open;
 }
 
-bool RecordFile::OpenReplacement(const std::string& target) {
+bool RecordFile::OpenReplacement(const std::string& named) {
+  // A linked data file is replaced where it really is; the link stays.
+  const std::string target = RealFileName(named);
   struct stat targetStat;
   bool targetExists = StatName(target, &targetStat);
   if (targetExists && !S_ISREG(targetStat.st_mode))

@@ -255,16 +255,24 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
 // Puts the converted file in place, keeping the replaced one as backup. The backup is made as
 // a second name of the old file before the rename, so the data file's name never goes missing
 // for a door that starts meanwhile. Without a backup the old file stays and the converted one
-// waits beside it: a rename on Linux would put it over the old one, which then has no copy.
-void ReplaceWithConverted(const char* dataName, const char* tmpName, const char* oldName) {
-  std::string data = ResolveFileName(dataName);
+// waits beside it (a rename would put it over the old one, which then has no copy): false.
+// A data file that is a symbolic link has its target replaced, the backup beside the target.
+bool ReplaceWithConverted(const char* dataName, const char* tmpName, const char* oldName) {
+  std::string data = RealFileName(ResolveFileName(dataName));
   std::string tmp = ResolveFileName(tmpName);
-  std::string backup = ResolveFileName(oldName);
+  std::string backup = SiblingName(data, ResolveFileName(oldName));
   ::unlink(backup.c_str());
   bool backedUp =
       ::link(data.c_str(), backup.c_str()) == 0 || std::rename(data.c_str(), backup.c_str()) == 0;
-  if (backedUp)
-    std::rename(tmp.c_str(), data.c_str());
+  return backedUp && std::rename(tmp.c_str(), data.c_str()) == 0;
+}
+
+// The conversion of dataName is not in place: the old file still is, the converted one beside it.
+void SayNotReplaced(LocalConsole& console, const char* dataName, const char* tmpName,
+                    const std::string& reason) {
+  PrintLine(console, std::string("Error: ") + dataName + " was not converted in place: " + reason);
+  PrintLine(console, std::string("The converted file is ") + tmpName + "; " + dataName +
+                         " is still the old revision");
 }
 
 int Finish(Files& files, int status) {
@@ -338,6 +346,7 @@ int RunUpdater(LocalConsole& console) {
     return Finish(files, 1);
   }
   int code;
+  bool dataInPlace = true;
   UserIndexMap writers;
   switch (files.oldData.GetRevision()) {
     case 1: {
@@ -358,7 +367,11 @@ int RunUpdater(LocalConsole& console) {
       return Finish(files, code);
   } else {
     PrintLine(console, "Replacing QuilData.Dbf with QuilData.Tmp");
-    ReplaceWithConverted(kDataFile, kDataTmp, kDataOld);
+    // Without it the user file is converted but not put in place, so the pair stays as it was.
+    if (!ReplaceWithConverted(kDataFile, kDataTmp, kDataOld)) {
+      SayNotReplaced(console, kDataFile, kDataTmp, std::string(kDataOld) + " could not be made");
+      dataInPlace = false;
+    }
   }
 
   PrintLine(console, "Reading QuilUser.Dbf");
@@ -383,7 +396,13 @@ int RunUpdater(LocalConsole& console) {
     return Finish(files, code);
   }
   PrintLine(console, "Replacing QuilUser.Dbf with QuilUser.Tmp");
-  ReplaceWithConverted(kUserFile, kUserTmp, kUserOld);
+  if (!dataInPlace || !ReplaceWithConverted(kUserFile, kUserTmp, kUserOld)) {
+    SayNotReplaced(console, kUserFile, kUserTmp,
+                   dataInPlace ? std::string(kUserOld) + " could not be made"
+                               : std::string(kDataFile) + " was not replaced");
+    console.WriteText("\r\n");
+    return Finish(files, kCannotReplace);
+  }
   PrintLine(console, "Done");
   console.WriteText("\r\n");
   return Finish(files, 0);
