@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "datastore/data_store_step.h"
 #include "datastore/file_names.h"
 
 namespace {
@@ -148,6 +149,9 @@ DataStoreLock::DataStoreLock(const std::string& dataFileName) {
   held.directory = directory;
   registry.keyOfName[name] = key;
   m_Held = true;
+  guard.unlock();
+  // The first to take the lock after a program died in the middle of a step finishes it.
+  FinishInterruptedStep(directory);
 }
 
 DataStoreLock::~DataStoreLock() {
