@@ -1,8 +1,9 @@
 // FindUser of the last of 100,000 users, in records per second, beside a plain sequential read
 // of the same file: the scan should run close to the speed of reading the bytes.
 
+#include <fcntl.h>
 #include <unistd.h>
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,19 +92,51 @@ void BM_FindOrAddUserOfTheLast(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kUsers);
 }
 
-// The same bytes read record by record through a stdio stream, nothing checked.
+// The floor of any scan: the same file read with one sequential read(2) per 64 KiB block,
+// nothing looked at.
+std::size_t PlainRead(const std::string& path) {
+  static char buffer[64 * 1024];
+  int fd = open(path.c_str(), O_RDONLY);
+  std::size_t bytes = 0;
+  ssize_t n;
+  while (fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0)
+    bytes += static_cast<std::size_t>(n);
+  if (fd >= 0)
+    close(fd);
+  return bytes;
+}
+
 void BM_SequentialReadOfTheSameFile(benchmark::State& state) {
-  std::uint8_t record[UserFile::kRecordSize];
-  for (auto _ : state) {
-    std::FILE* file = std::fopen(Fixture().Path().c_str(), "rb");
-    std::fseek(file, UserFile::kHeaderSize, SEEK_SET);
-    int records = 0;
-    while (std::fread(record, sizeof record, 1, file) == 1)
-      ++records;
-    std::fclose(file);
-    benchmark::DoNotOptimize(records);
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(PlainRead(Fixture().Path()));
   state.SetItemsProcessed(state.iterations() * kUsers);
+}
+
+// FindOrAddUser of the last user (open, header, scan, close) and the plain read, run in turns,
+// with their ratio.
+void BM_FindUserBesidePlainRead(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  UserFile users(Fixture().Path().c_str(), 0);
+  users.Initialise();
+  const std::string last = UserName(kUsers - 1);
+  double findSeconds = 0;
+  double readSeconds = 0;
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    std::int32_t index = users.FindOrAddUser(last.c_str(), nullptr, 0);
+    Clock::time_point middle = Clock::now();
+    benchmark::DoNotOptimize(PlainRead(Fixture().Path()));
+    Clock::time_point end = Clock::now();
+    if (index != kUsers - 1)
+      state.SkipWithError("last user not found");
+    findSeconds += std::chrono::duration<double>(middle - start).count();
+    readSeconds += std::chrono::duration<double>(end - middle).count();
+    state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["ms"] = 1000 * findSeconds / runs;
+  state.counters["plain_ms"] = 1000 * readSeconds / runs;
+  state.counters["ratio"] = findSeconds / readSeconds;
 }
 
 // The check of every record of the file, in both forms of the CRC-32.
@@ -130,6 +163,10 @@ BENCHMARK(BM_Crc32OfEveryRecord<Crc32ByCarrylessMultiply>)->Unit(benchmark::kMil
 BENCHMARK(BM_FindUserOfTheLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindOrAddUserOfTheLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialReadOfTheSameFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindUserBesidePlainRead)
+    ->Name("FindUser/last_of_100000_vs_read")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,9 @@
-// Whole-process timing of the door: started on a pseudo-terminal for a caller, to the menu
-// prompt and out again with NOKEY, with 1,000, 10,000 and 100,000 users in QuilUser.Dbf. Beside
-// each, one plain sequential read of the same user file, the floor of any scan of it. At 100,000
-// users also a caller the file does not know yet: a full scan that finds nothing, then an append.
-//
-// "ToMenu" is what the caller waits for; "Total" adds the farewell, whose fade holds the
-// screen for a fixed 16 x 75 ms.
+// Whole-process cost of the door: started on a pseudo-terminal for a caller, up to the menu
+// prompt, with 1,000, 10,000 and 100,000 users in QuilUser.Dbf, for a known caller (record 1),
+// the last record, and a caller the file does not know yet (a full scan, then an append). The
+// figure is the CPU time the kernel accounted to the door when its prompt arrived, beside the
+// CPU of `cat` of the same user file plus a trivial program (`true`), run in turns; and the
+// door's peak memory (VmHWM) at the prompt.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -22,6 +21,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "bench/process_timing.h"
 
 namespace {
 
@@ -62,9 +63,10 @@ std::string UserRecord(const std::string& name, std::uint16_t messages) {
   return record;
 }
 
-// The user file of a door directory with users users: the door's own record, the caller, and
-// writers with varied counts, so the top table has real sorting to do.
-std::string UserFileBytes(int users) {
+// The user file of a door directory with users users: the door's own record, the caller at
+// index callerAt (none when it is past the end), and writers with varied counts, so the top
+// table has real sorting to do.
+std::string UserFileBytes(int users, int callerAt) {
   std::string file(83 + 4, '\0');
   const std::string title =
       "\n" + std::string(19, ' ') + "\xFE\xFE\xFE QUILLBOARD User File - Revision 2 \xFE\xFE\xFE\n";
@@ -74,54 +76,65 @@ std::string UserFileBytes(int users) {
   PutLe(file, 83, static_cast<std::uint32_t>(users), 4);
   file.reserve(87 + 114 * static_cast<std::size_t>(users));
   file += UserRecord("Quillboard", 0);
-  file += UserRecord("Bench Caller", 3);
-  for (int i = 2; i < users; ++i) {
-    file += UserRecord("Writer " + std::to_string(i), static_cast<std::uint16_t>((i * 7919) % 500));
+  for (int i = 1; i < users; ++i) {
+    file += i == callerAt ? UserRecord("Bench Caller", 3)
+                          : UserRecord("Writer " + std::to_string(i),
+                                       static_cast<std::uint16_t>((i * 7919) % 500));
   }
   return file;
+}
+
+enum class Caller { kKnown, kLast, kNew };
+
+int CallerIndex(Caller caller, int users) {
+  return caller == Caller::kKnown ? 1 : caller == Caller::kLast ? users - 1 : users;
 }
 
 // Every door directory made, removed at the end.
 std::vector<fs::path> g_made;
 
-// A door directory with users users whose caller is callerName.
-fs::path MakeBbs(int users, const std::string& callerName) {
+// A door directory with users users and the caller "Bench Caller" where caller says.
+fs::path MakeBbs(int users, Caller caller) {
   char pattern[] = "/tmp/quill-bench-XXXXXX";
   const fs::path dir = mkdtemp(pattern);
   g_made.push_back(dir);
-  std::ofstream(dir / "QuilUser.Dbf", std::ios::binary) << UserFileBytes(users);
+  std::ofstream(dir / "QuilUser.Dbf", std::ios::binary)
+      << UserFileBytes(users, CallerIndex(caller, users));
   std::ofstream(dir / "Quillbrd.Cfg", std::ios::binary) << "; bench\r\n";
   std::ofstream(dir / "DOOR32.SYS", std::ios::binary)
-      << "0\r\n-1\r\n38400\r\nBench\r\n1\r\n"
-      << callerName << "\r\n"
-      << callerName << "\r\n100\r\n60\r\n1\r\n1\r\n";
+      << "0\r\n-1\r\n38400\r\nBench\r\n1\r\nBench Caller\r\nBench "
+         "Caller\r\n100\r\n60\r\n1\r\n1\r\n";
   return dir;
 }
 
-// The door directory whose caller (record 1) is known, made once per size.
-const fs::path& BbsWithUsers(int users) {
-  static std::map<int, fs::path> made;
-  if (auto found = made.find(users); found != made.end()) {
-    return found->second;
-  }
-  return made[users] = MakeBbs(users, "Bench Caller");
-}
-
-// The door directory whose caller is in no record. Each run appends the caller, so the user file
-// is put back before every run.
-const fs::path& BbsWithNewCaller(int users) {
-  static std::map<int, fs::path> made;
-  if (auto found = made.find(users); found != made.end()) {
-    return found->second;
-  }
-  return made[users] = MakeBbs(users, "New Bench Caller");
-}
-
 struct Timing {
-  double toMenu = 0;
-  double total = 0;
+  double cpuToMenu = 0;  // seconds
+  double peakMb = 0;
   bool ok = false;
 };
+
+// CPU time of a running process in seconds: the first field of /proc/PID/schedstat, in
+// nanoseconds.
+double CpuSecondsOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double nanoseconds = 0;
+  in >> nanoseconds;
+  return nanoseconds / 1e9;
+}
+
+// The peak resident set of a running process in megabytes (VmHWM).
+double PeakMbOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmHWM:") {
+      double kb = 0;
+      in >> kb;
+      return kb / 1024;
+    }
+  }
+  return 0;
+}
 
 // Reads the door's output until text arrives or the terminal closes; false on a time-out.
 bool ReadUntil(int master, const std::string& text, std::string& seen, Clock::time_point limit) {
@@ -170,7 +183,8 @@ Timing RunDoorOnce(const fs::path& dir) {
   std::string seen;
   const Clock::time_point limit = start + std::chrono::seconds(60);
   if (ReadUntil(master, "Choose your option", seen, limit)) {
-    timing.toMenu = std::chrono::duration<double>(Clock::now() - start).count();
+    timing.cpuToMenu = CpuSecondsOf(pid);
+    timing.peakMb = PeakMbOf(pid);
     if (write(master, "n", 1) == 1) {
       ReadUntil(master, "", seen, limit);
     }
@@ -186,31 +200,9 @@ Timing RunDoorOnce(const fs::path& dir) {
       waitpid(pid, &status, 0);
     }
   }
-  timing.total = std::chrono::duration<double>(Clock::now() - start).count();
   close(master);
-  timing.ok = timing.toMenu > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 10;
+  timing.ok = timing.cpuToMenu > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 10;
   return timing;
-}
-
-void BM_DoorStartToMenuAndOut(benchmark::State& state) {
-  const fs::path& dir = BbsWithUsers(static_cast<int>(state.range(0)));
-  double toMenu = 0;
-  double total = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    const Timing timing = RunDoorOnce(dir);
-    if (!timing.ok) {
-      state.SkipWithError("the door did not reach its menu or did not end with status 10");
-      return;
-    }
-    state.SetIterationTime(timing.toMenu);
-    toMenu += timing.toMenu;
-    total += timing.total;
-    ++runs;
-  }
-  state.counters["ToMenu_ms"] = 1000 * toMenu / runs;
-  state.counters["Total_ms"] = 1000 * total / runs;
-  state.counters["Users"] = static_cast<double>(state.range(0));
 }
 
 // Puts the user file back and onto the disk, so the door's own syncs at start-up do not wait for
@@ -226,16 +218,18 @@ bool RestoreUserFile(const fs::path& file, const std::string& bytes) {
   return std::fclose(out) == 0 && ok;
 }
 
-// As above for a caller who is not in the file yet; the user file is restored before each run.
-void BM_NewCallerStartToMenuAndOut(benchmark::State& state) {
+// The door up to its prompt and `cat` of the user file plus `true`, in turns. A new caller's
+// user file is put back before each run (the run appends the caller).
+void BM_DoorStart(benchmark::State& state, Caller caller) {
   const int users = static_cast<int>(state.range(0));
-  const fs::path& dir = BbsWithNewCaller(users);
-  const std::string pristine = UserFileBytes(users);
-  double toMenu = 0;
-  double total = 0;
+  const fs::path dir = MakeBbs(users, caller);
+  const std::string pristine = UserFileBytes(users, CallerIndex(caller, users));
+  double door = 0;
+  double plain = 0;
+  double peak = 0;
   int runs = 0;
   for (auto _ : state) {
-    if (!RestoreUserFile(dir / "QuilUser.Dbf", pristine)) {
+    if (caller == Caller::kNew && !RestoreUserFile(dir / "QuilUser.Dbf", pristine)) {
       state.SkipWithError("cannot restore the user file");
       return;
     }
@@ -244,59 +238,39 @@ void BM_NewCallerStartToMenuAndOut(benchmark::State& state) {
       state.SkipWithError("the door did not reach its menu or did not end with status 10");
       return;
     }
-    state.SetIterationTime(timing.toMenu);
-    toMenu += timing.toMenu;
-    total += timing.total;
+    const bench::ProcessTiming cat = bench::RunProcess(dir.string(), {"cat", "QuilUser.Dbf"});
+    const bench::ProcessTiming trivial = bench::RunProcess(dir.string(), {"true"});
+    state.SetIterationTime(timing.cpuToMenu);
+    door += timing.cpuToMenu;
+    plain += cat.cpuSeconds + trivial.cpuSeconds;
+    peak = std::max(peak, timing.peakMb);
     ++runs;
   }
-  if (fs::file_size(dir / "QuilUser.Dbf") != pristine.size() + 114) {
+  if (caller == Caller::kNew && fs::file_size(dir / "QuilUser.Dbf") != pristine.size() + 114) {
     state.SkipWithError("the new caller was not appended");
     return;
   }
-  state.counters["ToMenu_ms"] = 1000 * toMenu / runs;
-  state.counters["Total_ms"] = 1000 * total / runs;
-  state.counters["Users"] = static_cast<double>(users);
+  state.counters["ms"] = 1000 * door / runs;
+  state.counters["plain_ms"] = 1000 * plain / runs;
+  state.counters["ratio"] = door / plain;
+  state.counters["peak_MB"] = peak;
 }
 
-// One plain sequential read of the same user file, in 64 KiB pieces.
-void BM_PlainReadOfUserFile(benchmark::State& state) {
-  const fs::path file = BbsWithUsers(static_cast<int>(state.range(0))) / "QuilUser.Dbf";
-  std::uint64_t bytes = 0;
-  for (auto _ : state) {
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr) {
-      state.SkipWithError("cannot read the user file");
-      return;
-    }
-    static char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-      bytes += n;
-    }
-    std::fclose(in);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  state.counters["Users"] = static_cast<double>(state.range(0));
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Each size's door run, then the plain read of the same file beside it.
-  for (int users : {1000, 10000, 100000}) {
-    benchmark::RegisterBenchmark("DoorStartToMenuAndOut", BM_DoorStartToMenuAndOut)
-        ->Arg(users)
-        ->Iterations(5)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("PlainReadOfUserFile", BM_PlainReadOfUserFile)
-        ->Arg(users)
-        ->Unit(benchmark::kMillisecond);
+  const std::pair<const char*, Caller> callers[] = {{"DoorStartCpu/known", Caller::kKnown},
+                                                    {"DoorStartCpu/last", Caller::kLast},
+                                                    {"DoorStartCpu/new", Caller::kNew}};
+  for (const auto& [name, caller] : callers) {
+    for (int users : {1000, 10000, 100000}) {
+      benchmark::RegisterBenchmark(name, BM_DoorStart, caller)
+          ->Arg(users)
+          ->Iterations(9)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
   }
-  benchmark::RegisterBenchmark("NewCallerStartToMenuAndOut", BM_NewCallerStartToMenuAndOut)
-      ->Arg(100000)
-      ->Iterations(5)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

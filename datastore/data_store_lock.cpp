@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
+#include "datastore/data_store_step.h"
 #include "datastore/file_names.h"
 
 namespace {
@@ -16,6 +19,14 @@ namespace {
 struct HeldLock {
   int fd = -1;
   int depth = 0;
+  std::string directory;  // where the lock file is
+};
+
+struct Registry {
+  std::map<std::string, HeldLock> locks;  // by the lock directory's device and inode
+  // The names under which a held lock was taken, so that taking it again under the same name
+  // needs no system call. Forgotten when the lock is released.
+  std::map<std::string, std::string> keyOfName;
 };
 
 std::mutex& RegistryMutex() {
@@ -23,20 +34,21 @@ std::mutex& RegistryMutex() {
   return mutex;
 }
 
-std::map<std::string, HeldLock>& Registry();
+Registry& TheRegistry();
 
 // A forked child shares the parent's lock descriptors, and with them the parent's lock: it
 // closes its copies (without unlocking, which would unlock the parent) and starts empty.
 void ForgetInheritedLocks() {
-  for (auto& [key, held] : Registry()) {
+  for (auto& [key, held] : TheRegistry().locks) {
     if (held.fd >= 0)
       ::close(held.fd);
   }
-  Registry().clear();
+  TheRegistry().locks.clear();
+  TheRegistry().keyOfName.clear();
 }
 
-std::map<std::string, HeldLock>& Registry() {
-  static std::map<std::string, HeldLock> registry;
+Registry& TheRegistry() {
+  static Registry registry;
   static bool hooked = [] {
     ::pthread_atfork(nullptr, nullptr, ForgetInheritedLocks);
     return true;
@@ -52,6 +64,18 @@ std::string DirectoryOf(const std::string& fileName) {
   if (slash == 0)
     return "/";
   return fileName.substr(0, slash);
+}
+
+// The directory of the file a symbolic link finally names; empty when name is no link or
+// names nothing.
+std::string LinkTargetDirectory(const std::string& name) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    return std::string();
+  char real[PATH_MAX];
+  if (!::realpath(name.c_str(), real))
+    return std::string();
+  return DirectoryOf(real);
 }
 
 // One key per directory however it is named ("." or its full path).
@@ -72,13 +96,40 @@ int OpenLockFile(const std::string& directory) {
 
 }  // namespace
 
+std::string DataStoreLock::LockDirectoryOf(const std::string& dataFileName) {
+  const std::string directory = DirectoryOf(dataFileName);
+  for (const char* shared : {"QuilData.Dbf", "QuilUser.Dbf"}) {
+    std::string target = LinkTargetDirectory(ResolveFileName(directory + "/" + shared));
+    if (!target.empty())
+      return target;
+  }
+  return directory;
+}
+
 DataStoreLock::DataStoreLock(const std::string& dataFileName) {
-  std::string directory = DirectoryOf(dataFileName);
-  m_Key = KeyOf(directory);
-  std::lock_guard<std::mutex> guard(RegistryMutex());
-  HeldLock& held = Registry()[m_Key];
+  const std::string name = DirectoryOf(dataFileName);
+  {
+    std::lock_guard<std::mutex> guard(RegistryMutex());
+    Registry& registry = TheRegistry();
+    if (auto known = registry.keyOfName.find(name); known != registry.keyOfName.end()) {
+      HeldLock& held = registry.locks[known->second];
+      ++held.depth;
+      m_Key = known->second;
+      m_Directory = held.directory;
+      m_Held = true;
+      return;
+    }
+  }
+  const std::string directory = LockDirectoryOf(dataFileName);
+  const std::string key = KeyOf(directory);
+  std::unique_lock<std::mutex> guard(RegistryMutex());
+  Registry& registry = TheRegistry();
+  HeldLock& held = registry.locks[key];
+  m_Key = key;
+  m_Directory = directory;
   if (held.depth > 0) {
     ++held.depth;
+    registry.keyOfName[name] = key;
     m_Held = true;
     return;
   }
@@ -95,25 +146,38 @@ DataStoreLock::DataStoreLock(const std::string& dataFileName) {
   }
   held.fd = fd;
   held.depth = 1;
+  held.directory = directory;
+  registry.keyOfName[name] = key;
   m_Held = true;
+  guard.unlock();
+  // The first to take the lock after a program died in the middle of a step finishes it.
+  FinishInterruptedStep(directory);
 }
 
 DataStoreLock::~DataStoreLock() {
   if (!m_Held)
     return;
   std::lock_guard<std::mutex> guard(RegistryMutex());
-  HeldLock& held = Registry()[m_Key];
+  Registry& registry = TheRegistry();
+  HeldLock& held = registry.locks[m_Key];
   if (--held.depth == 0) {
     ::flock(held.fd, LOCK_UN);
     ::close(held.fd);
-    held = HeldLock{};
+    registry.locks.erase(m_Key);
+    for (auto it = registry.keyOfName.begin(); it != registry.keyOfName.end();) {
+      if (it->second == m_Key)
+        it = registry.keyOfName.erase(it);
+      else
+        ++it;
+    }
   }
 }
 
 int DataStoreLock::Depth(const std::string& dataFileName) {
+  const std::string key = KeyOf(LockDirectoryOf(dataFileName));
   std::lock_guard<std::mutex> guard(RegistryMutex());
-  auto it = Registry().find(KeyOf(DirectoryOf(dataFileName)));
-  if (it == Registry().end())
+  auto it = TheRegistry().locks.find(key);
+  if (it == TheRegistry().locks.end())
     return 0;
   return it->second.depth;
 }

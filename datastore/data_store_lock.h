@@ -4,10 +4,13 @@
 // updater) never interleave their changes.
 //
 // The lock is flock(2) on the file kLockFileName in the directory of the data file's name (the
-// data files themselves are renamed over, so a lock on them would not hold). It is advisory:
-// only our programs take it. Within one process it is reentrant: a caller that holds it across
-// several operations (the door's start-up, the editor's save) makes the operations' own
-// acquisitions cheap no-ops. A child process never inherits a held lock.
+// data files themselves are renamed over, so a lock on them would not hold). When QuilData.Dbf
+// of that directory is a symbolic link (several door directories sharing one wall), the lock is
+// the one beside the file it links to, so every directory sharing the wall shares the lock; else
+// the same for a linked QuilUser.Dbf. It is advisory: only our programs take it. Within one
+// process it is reentrant: a caller that holds it across several operations (the door's
+// start-up, the editor's save) makes the operations' own acquisitions no-ops, without a system
+// call when the name's directory is spelt as before. A child process never inherits a held lock.
 //
 // What takes it inside the data store (reentrant, so callers may hold it around these too):
 //   OnelinerFile::AddOneliner, ReplaceByText, DeleteByText  reload, change, replace the file
@@ -38,10 +41,17 @@ class DataStoreLock {
   // write to, where no data file can be changed either); the work then goes on unlocked.
   bool IsHeld() const { return m_Held; }
 
+  // The directory of the lock file, beside the data files it guards.
+  const std::string& Directory() const { return m_Directory; }
+
+  // The directory whose lock guards dataFileName (see above).
+  static std::string LockDirectoryOf(const std::string& dataFileName);
+
   // How deep this process holds the lock on that directory (0: not held); for tests.
   static int Depth(const std::string& dataFileName);
 
  private:
   std::string m_Key;
+  std::string m_Directory;
   bool m_Held = false;
 };

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -50,4 +52,21 @@ std::string ResolveFileName(const std::string& name) {
   if (best.empty())
     return name;
   return slash == std::string::npos ? best : name.substr(0, slash + 1) + best;
+}
+
+std::string RealFileName(const std::string& name) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    return name;
+  char real[PATH_MAX];
+  if (!realpath(name.c_str(), real))
+    return name;
+  return real;
+}
+
+std::string SiblingName(const std::string& file, const std::string& otherName) {
+  std::size_t slash = otherName.rfind('/');
+  std::string base = slash == std::string::npos ? otherName : otherName.substr(slash + 1);
+  std::size_t fileSlash = file.rfind('/');
+  return fileSlash == std::string::npos ? base : file.substr(0, fileSlash + 1) + base;
 }

@@ -130,6 +130,25 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
     return 0;
   auto* out = static_cast<std::uint8_t*>(buffer);
   std::size_t done = 0;
+  if (count >= kBufferSize) {
+    // A read of a buffer's worth or more goes straight to the caller's memory; what the buffer
+    // held is read again with it.
+    DropReadBuffer();
+    while (done < count) {
+      ssize_t n = ::pread(m_Fd, out + done, count - done, static_cast<off_t>(m_Pos));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        m_Bad = true;
+      if (n == 0)
+        m_Eof = true;
+      if (n <= 0)
+        break;
+      done += static_cast<std::size_t>(n);
+      m_Pos += n;
+    }
+    return done;
+  }
   while (done < count) {
     if (m_Direction == Direction::kReading) {
       std::int64_t offset = m_Pos - m_BufStart;

@@ -82,7 +82,9 @@ bool RecordFile::Open(std::int16_t mode) {
   return m_Open;
 }
 
-bool RecordFile::OpenReplacement(const std::string& target) {
+bool RecordFile::OpenReplacement(const std::string& named) {
+  // A linked data file is replaced where it really is; the link stays.
+  const std::string target = RealFileName(named);
   struct stat targetStat;
   bool targetExists = StatName(target, &targetStat);
   if (targetExists && !S_ISREG(targetStat.st_mode))
@@ -234,6 +236,12 @@ bool RecordFile::Read(void* buffer, std::int16_t count) {
   if (!buffer)
     return false;
   return m_Stream.Read(buffer, static_cast<std::size_t>(count)) == static_cast<std::size_t>(count);
+}
+
+std::size_t RecordFile::ReadBlock(void* buffer, std::size_t count) {
+  if (!m_Open || !(m_Mode & ModeRead) || !buffer)
+    return 0;
+  return m_Stream.Read(buffer, count);
 }
 
 bool RecordFile::IsEof() const {

@@ -67,6 +67,9 @@ class RecordFile {
   virtual bool Read(void* buffer, std::int16_t count);
   virtual bool IsEof() const;
 
+  // Reads up to count bytes at the current position, fewer at the end of the file; for scans
+  // that take many records at once (a block of a buffer's size or more bypasses the buffer).
+  std::size_t ReadBlock(void* buffer, std::size_t count);
   // Writes what the stream still buffers; false when the file is closed or a write failed.
   // Data-file writes end with it so that their result covers the bytes on disk.
   bool Flush();

@@ -1,7 +1,10 @@
 #include "datastore/user_file.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "datastore/assertion.h"
 #include "datastore/data_store_lock.h"
@@ -27,18 +30,54 @@ constexpr int kCrc = 110;
 static_assert(kUserCount + 4 == UserFile::kHeaderSize);
 static_assert(kCrc + 4 == UserFile::kRecordSize);
 
-char FoldAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+static_assert(std::endian::native == std::endian::little, "names are compared as words");
+
+// Eight bytes with the ASCII letters a-z made capitals, every other byte as it was.
+std::uint64_t FoldWord(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t low7 = x & ~kHigh;
+  const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'a');    // high bit: byte >= 'a'
+  const std::uint64_t aboveZ = low7 + kOnes * (0x80 - 'z' - 1);  // high bit: byte > 'z'
+  const std::uint64_t lower = atLeastA & ~aboveZ & ~x & kHigh;   // and below 0x80
+  return x ^ (lower >> 2);                                       // clears bit 5 (0x20)
 }
 
-// stored holds at least length bytes.
-bool NamesMatch(const char* stored, const char* name, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    if (FoldAscii(stored[i]) != FoldAscii(name[i]))
-      return false;
-  }
-  return true;
+std::uint64_t LoadWord(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
+
+// A name folded once, compared with stored names eight bytes at a time.
+class FoldedName {
+ public:
+  explicit FoldedName(const char* name, std::size_t length) : m_Length(length) {
+    std::uint8_t padded[kWords * 8] = {};
+    std::memcpy(padded, name, std::min(length, sizeof padded));
+    for (std::size_t w = 0; w < kWords; ++w)
+      m_Words[w] = FoldWord(LoadWord(padded + 8 * w));
+  }
+
+  // stored: a Name field of a record (readable for 40 bytes); length at most 40.
+  bool Matches(const std::uint8_t* stored) const {
+    std::size_t w = 0;
+    for (; 8 * (w + 1) <= m_Length; ++w) {
+      if (FoldWord(LoadWord(stored + 8 * w)) != m_Words[w])
+        return false;
+    }
+    const std::size_t rest = m_Length - 8 * w;
+    if (rest == 0)
+      return true;
+    const std::uint64_t mask = (std::uint64_t{1} << (8 * rest)) - 1;  // little-endian bytes
+    return ((FoldWord(LoadWord(stored + 8 * w)) ^ m_Words[w]) & mask) == 0;
+  }
+
+ private:
+  static constexpr std::size_t kWords = 5;  // 40 bytes
+  std::size_t m_Length;
+  std::uint64_t m_Words[kWords];
+};
 
 }  // namespace
 
@@ -92,14 +131,18 @@ bool UserFile::ReadUser(std::int32_t lUser) {
   return false;
 }
 
+bool UserFile::PutUser(std::int32_t lUser) {
+  if (!SeekRecord(lUser))
+    return false;
+  PutUint32(m_pUser.get() + kCrc, Crc32(m_Crc32Table, m_pUser.get(), kCrc));
+  return Write(m_pUser.get(), kRecordSize);
+}
+
 bool UserFile::WriteUser(std::int32_t lUser) {
   USER_ASSERT_USER();
   USER_ASSERT_INDEX();
   DataStoreLock lock(FileName());
-  if (!SeekRecord(lUser))
-    return false;
-  PutUint32(m_pUser.get() + kCrc, Crc32(m_Crc32Table, m_pUser.get(), kCrc));
-  return Write(m_pUser.get(), kRecordSize) && Flush();
+  return PutUser(lUser) && Flush();
 }
 
 bool UserFile::AppendUser() {
@@ -118,6 +161,18 @@ bool UserFile::AppendUser() {
   return WriteHeader();
 }
 
+bool UserFile::AppendUserBuffered() {
+  USER_ASSERT_CONTENTS();
+  USER_ASSERT_USER();
+  if (!IsOpen())
+    return false;
+  std::int32_t count = GetUserCount();
+  if (count < 0 || count == std::numeric_limits<std::int32_t>::max() || !PutUser(count))
+    return false;
+  PutInt32(m_pContents.get() + kUserCount, count + 1);
+  return true;
+}
+
 std::int16_t UserFile::GetRevision() const {
   USER_ASSERT_CONTENTS();
   return GetHeaderRevision(m_pContents.get());
@@ -126,6 +181,10 @@ std::int16_t UserFile::GetRevision() const {
 std::int32_t UserFile::GetUserCount() const {
   USER_ASSERT_CONTENTS();
   return GetInt32(m_pContents.get() + kUserCount);
+}
+
+void UserFile::ClearUser() {
+  std::memset(User(0), 0, kRecordSize);
 }
 
 std::uint8_t* UserFile::User(int offset) const {
@@ -138,6 +197,15 @@ void UserFile::SetText(int offset, const char* text) {
   std::memset(field, 0, kNameSize);
   if (text)
     std::memcpy(field, text, strnlen(text, kMaxName));
+}
+
+void UserFile::SetText(int offset, std::string_view text) {
+  std::uint8_t* field = User(offset);
+  std::memset(field, 0, kNameSize);
+  std::size_t length = std::min(text.size(), static_cast<std::size_t>(kMaxName));
+  if (const void* zero = std::memchr(text.data(), 0, length))
+    length = static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
+  std::memcpy(field, text.data(), length);
 }
 
 std::string UserFile::GetText(int offset) const {
@@ -170,6 +238,10 @@ void UserFile::SetName(const char* name) {
   SetText(kName, name);
 }
 
+void UserFile::SetName(std::string_view name) {
+  SetText(kName, name);
+}
+
 void UserFile::GetHandle(char* buffer) const {
   if (!buffer)
     return;
@@ -182,6 +254,10 @@ std::string UserFile::GetHandle() const {
 }
 
 void UserFile::SetHandle(const char* handle) {
+  SetText(kHandle, handle);
+}
+
+void UserFile::SetHandle(std::string_view handle) {
   SetText(kHandle, handle);
 }
 
@@ -285,29 +361,38 @@ std::int32_t UserFile::FindUser(const char* name) {
     return -1;
   USER_ASSERT_CONTENTS();
   USER_ASSERT_USER();
-  // The rule is ReadUser(i) and a comparison of its Name for every i. A record whose bytes do
-  // not carry the name cannot match whether its CRC checks or not (a damaged record reads as
-  // zeros, whose empty name matches only an empty name), so the CRC is computed only for
-  // candidates and for the record left in the buffer at the end.
+  // The rule is ReadUser(i) and a comparison of its Name for every i. The records are taken in
+  // blocks straight from the file and looked at in place. A record whose bytes do not carry the
+  // name cannot match whether its CRC checks or not (a damaged record reads as zeros, whose
+  // empty name matches only an empty name), so only candidates are copied and checked, and at
+  // the end the last record, which ReadUser would have left in the buffer.
   const std::size_t length = std::strlen(name);
-  std::int32_t count = GetUserCount();
-  bool checked = true;
-  for (std::int32_t i = 0; i < count; ++i) {
-    if (!SeekRecord(i) || !Read(m_pUser.get(), kRecordSize)) {
-      std::memset(m_pUser.get(), 0, kRecordSize);
-      checked = true;
-      if (length == 0)
-        return i;
-      // Every record past the end reads as zeros like this one, so none can match; stopping
-      // keeps a damaged UserCount from scanning for billions of records.
-      if (IsEof())
-        return -1;
-      continue;
-    }
-    const char* stored = reinterpret_cast<const char*>(m_pUser.get() + kName);
-    bool nameMatches = strnlen(stored, kMaxName) == length && NamesMatch(stored, name, length);
-    if (nameMatches || length == 0) {
-      checked = true;
+  const std::int32_t count = GetUserCount();
+  if (count <= 0)
+    return -1;
+  constexpr std::int32_t kBlockRecords = 575;  // just over the stream's buffer, so it is bypassed
+  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow)
+                                            std::uint8_t[kBlockRecords * kRecordSize]);
+  if (!block || !SeekRecord(0))
+    return -1;
+  const bool canMatch = length <= static_cast<std::size_t>(kMaxName);
+  const FoldedName folded(name, length);
+  const std::uint8_t* last = nullptr;
+  for (std::int32_t i = 0; i < count;) {
+    const std::int32_t wanted = std::min(kBlockRecords, count - i);
+    const std::size_t got = ReadBlock(block.get(), static_cast<std::size_t>(wanted) * kRecordSize);
+    const std::int32_t whole = static_cast<std::int32_t>(got / kRecordSize);
+    for (std::int32_t r = 0; r < whole; ++r, ++i) {
+      const std::uint8_t* record = block.get() + static_cast<std::size_t>(r) * kRecordSize;
+      const char* stored = reinterpret_cast<const char*>(record + kName);
+      // Equal names: the stored one ends where name ends (or fills the field) and the letters
+      // agree; name holds no zero byte, so neither does the stored one before that.
+      const bool nameMatches =
+          canMatch && (length == static_cast<std::size_t>(kMaxName) || stored[length] == 0) &&
+          folded.Matches(record + kName);
+      if (!nameMatches && length != 0)
+        continue;
+      std::memcpy(m_pUser.get(), record, kRecordSize);
       if (Crc32(m_Crc32Table, m_pUser.get(), kRecordSize) == kCrc32Residue) {
         if (nameMatches)
           return i;
@@ -316,12 +401,19 @@ std::int32_t UserFile::FindUser(const char* name) {
       std::memset(m_pUser.get(), 0, kRecordSize);
       if (length == 0)
         return i;
-      continue;
     }
-    checked = false;
+    if (whole > 0)
+      last = block.get() + static_cast<std::size_t>(whole - 1) * kRecordSize;
+    if (whole < wanted) {
+      // Record i cannot be read, and every record after it reads as zeros like it, so none of
+      // them can match but an empty name.
+      std::memset(m_pUser.get(), 0, kRecordSize);
+      return length == 0 ? i : -1;
+    }
   }
   // Leave the buffer as ReadUser of the last record would.
-  if (!checked && Crc32(m_Crc32Table, m_pUser.get(), kRecordSize) != kCrc32Residue)
+  std::memcpy(m_pUser.get(), last, kRecordSize);
+  if (Crc32(m_Crc32Table, m_pUser.get(), kRecordSize) != kCrc32Residue)
     std::memset(m_pUser.get(), 0, kRecordSize);
   return -1;
 }
@@ -349,7 +441,7 @@ std::int32_t UserFile::FindOrAddUser(const char* name, const char* handle, std::
   Close();
   if (!Open(kUpdateMode))
     return -1;
-  std::memset(m_pUser.get(), 0, kRecordSize);
+  ClearUser();
   SetName(name);
   SetHandle(handle ? handle : name);
   SetRights(kNewUserRights);

@@ -61,16 +61,26 @@ class UserFile : public ContentsFile {
   bool WriteUser(std::int32_t lUser);
   // Writes m_pUser at index UserCount, counts it in the header copy, writes the header.
   bool AppendUser();
+  // For a writer of a whole new file: appends m_pUser at index UserCount and counts it in the
+  // header copy, but the record may stay in the stream's buffer and the header on disk is not
+  // rewritten. Such a writer appends every record this way, then writes the header once
+  // (WriteHeader flushes all).
+  bool AppendUserBuffered();
   std::int16_t GetRevision() const;
   std::int32_t GetUserCount() const;
+
+  // m_pUser all zero bytes: the start of a new record.
+  void ClearUser();
 
   // buffer holds kNameSize bytes; a null buffer gets nothing.
   void GetName(char* buffer) const;
   std::string GetName() const;
   void SetName(const char* name);  // cut to 40 characters
+  void SetName(std::string_view name);
   void GetHandle(char* buffer) const;
   std::string GetHandle() const;
   void SetHandle(const char* handle);
+  void SetHandle(std::string_view handle);
   // The Name and the Handle as they stand in the record buffer, up to the terminator (at most 40
   // characters), without a copy; valid until the next change of the buffer.
   std::string_view NameView() const;
@@ -123,10 +133,13 @@ class UserFile : public ContentsFile {
  private:
   std::uint8_t* User(int offset) const;
   void SetText(int offset, const char* text);
+  void SetText(int offset, std::string_view text);
   std::string GetText(int offset) const;
   void SetRight(std::uint8_t bit, bool allowed);
   bool GetRight(std::uint8_t bit) const;
   bool SeekRecord(std::int32_t lUser);
+  // Seek, fresh Crc, write; no lock, no flush.
+  bool PutUser(std::int32_t lUser);
 
   Crc32Table m_Crc32Table;
   std::unique_ptr<std::uint8_t[]> m_pUser;

@@ -288,15 +288,25 @@ TEST(UserFileDeathTest, AssertionsNameTheSourceAndStopWithStatusThree) {
 
 // FindUser skips the CRC of records that cannot match; the plain rule (ReadUser of every record,
 // then compare) must give the same index and leave the same record in the buffer.
-TEST_F(UserFileTest, FastFindAgreesWithThePlainRule) {
-  std::mt19937 random(3);
-  const char* pool[] = {"", "Bob", "BOB", "bob", "Alice", "Ren\x82", "REN\x82", "x"};
+// FindUser as the rule states it: ReadUser of every record and a comparison of its name.
+std::int32_t PlainFind(UserFile& plain, const std::string& wanted) {
   auto fold = [](std::string s) {
     for (char& c : s)
       if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
     return s;
   };
+  for (std::int32_t i = 0; i < plain.GetUserCount(); ++i) {
+    plain.ReadUser(i);
+    if (fold(plain.GetName()) == fold(wanted))
+      return i;
+  }
+  return -1;
+}
+
+TEST_F(UserFileTest, FastFindAgreesWithThePlainRule) {
+  std::mt19937 random(3);
+  const char* pool[] = {"", "Bob", "BOB", "bob", "Alice", "Ren\x82", "REN\x82", "x"};
   for (int round = 0; round < 200; ++round) {
     int records = static_cast<int>(random() % 8);
     std::vector<std::string> names;
@@ -318,15 +328,40 @@ TEST_F(UserFileTest, FastFindAgreesWithThePlainRule) {
     UserFile fast(Path().c_str(), 0), plain(Path().c_str(), 0);
     Load(fast);
     Load(plain);
-    std::int32_t expected = -1;
-    for (std::int32_t i = 0; i < plain.GetUserCount(); ++i) {
-      plain.ReadUser(i);
-      if (fold(plain.GetName()) == fold(wanted)) {
-        expected = i;
-        break;
-      }
-    }
-    ASSERT_EQ(fast.FindUser(wanted.c_str()), expected) << round;
+    ASSERT_EQ(fast.FindUser(wanted.c_str()), PlainFind(plain, wanted)) << round;
+    ASSERT_EQ(std::vector<std::uint8_t>(fast.Record(), fast.Record() + 114),
+              std::vector<std::uint8_t>(plain.Record(), plain.Record() + 114))
+        << round;
+  }
+}
+
+// Files of many records, read in blocks: matches, damage and the end of the file on either side
+// of a block's edge, names of 40 characters and longer.
+TEST_F(UserFileTest, FastFindAgreesWithThePlainRuleOverManyRecords) {
+  std::mt19937 random(7);
+  const std::string forty(40, 'q');
+  const std::string pool[] = {"", "Bob", "BOB", forty, std::string(40, 'Q'), forty + "q", "Zed"};
+  for (int round = 0; round < 40; ++round) {
+    const int records = 500 + static_cast<int>(random() % 1300);
+    std::vector<std::string> names(static_cast<std::size_t>(records));
+    for (int i = 0; i < records; ++i)
+      names[static_cast<std::size_t>(i)] = "Caller " + std::to_string(i);
+    for (int i = 0; i < 3; ++i)
+      names[random() % names.size()] = pool[random() % 7];
+    std::vector<std::uint8_t> bytes = UserFileBytes(names);
+    for (int i = 0; i < 4; ++i)
+      bytes[87 + 114 * (random() % records) + random() % 114] ^= 0x40;
+    if (round % 3 == 0)
+      bytes.resize(87 + random() % (bytes.size() - 87));
+    if (round % 5 == 0)
+      bytes[84] = static_cast<std::uint8_t>(bytes[84] + 1);  // 256 more than there are
+    WriteBytes(Path(), bytes);
+    const std::string wanted = round % 4 == 0 ? names[random() % names.size()] : pool[random() % 7];
+
+    UserFile fast(Path().c_str(), 0), plain(Path().c_str(), 0);
+    Load(fast);
+    Load(plain);
+    ASSERT_EQ(fast.FindUser(wanted.c_str()), PlainFind(plain, wanted)) << round;
     ASSERT_EQ(std::vector<std::uint8_t>(fast.Record(), fast.Record() + 114),
               std::vector<std::uint8_t>(plain.Record(), plain.Record() + 114))
         << round;

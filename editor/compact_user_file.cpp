@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "datastore/data_store_lock.h"
+#include "datastore/data_store_step.h"
+#include "datastore/file_names.h"
 
 namespace {
 
@@ -28,27 +30,29 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
     users.Close();
     return false;
   }
-  // The header goes first: with every user removed no append would write it.
-  bool ok = temp.WriteHeader();
+  // The records go out through the stream's buffer, the header with the final count once at the
+  // end (also when every user was removed).
+  bool ok = true;
   newIndex->assign(static_cast<std::size_t>(count), -1);
-  for (std::int32_t record = 0; ok && record < count; ++record) {
+  for (std::int32_t record = 0; record < count; ++record) {
     if (session.IsMarked(record))
       continue;
     if (!users.ReadUser(record)) {
       ok = false;
       break;
     }
-    temp.SetName(users.GetName().c_str());
-    temp.SetHandle(users.GetHandle().c_str());
+    temp.ClearUser();
+    temp.SetName(users.NameView());
+    temp.SetHandle(users.HandleView());
     temp.SetRights(users.GetRights());
     temp.SetMessages(users.GetMessages());
-    temp.SetLastOnDate(DosDate{});
-    temp.SetLastOnTime(DosTime{});
-    temp.SetLastWriteDate(DosDate{});
-    temp.SetLastWriteTime(DosTime{});
     (*newIndex)[static_cast<std::size_t>(record)] = temp.GetUserCount();
-    ok = temp.AppendUser();
+    if (!temp.AppendUserBuffered()) {
+      ok = false;
+      break;
+    }
   }
+  ok = ok && temp.WriteHeader();
   users.Close();
   temp.Close();
   ok = ok && !temp.CloseFailed() && !users.CloseFailed();
@@ -92,51 +96,35 @@ bool WriteWall(OnelinerFile& data) {
   return written && !data.CloseFailed();
 }
 
-// QuilUser.Dbf becomes QuilUser.Old and QuilUser.Tmp becomes QuilUser.Dbf. Doors read the user
-// file without the lock, and a crash must not leave the directory without one, so where the
-// file system allows a second name the old file keeps QuilUser.Dbf until the new one replaces
-// it in one rename.
-bool ReplaceKeepingOld(const EditorFileNames& names) {
-  std::error_code linkError;
-  std::filesystem::create_hard_link(names.users, names.old, linkError);
-  if (!linkError) {
-    if (std::rename(names.temp.c_str(), names.users.c_str()) == 0)
-      return true;
-    std::filesystem::remove(names.old, linkError);
-    return false;
-  }
-  if (std::rename(names.users.c_str(), names.old.c_str()) != 0)
-    return false;
-  if (std::rename(names.temp.c_str(), names.users.c_str()) != 0) {
-    std::rename(names.old.c_str(), names.users.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool CompactUserFile(EditorSession& session) {
   const EditorFileNames& names = session.names;
   DataStoreLock lock(names.users);
+  // The new user file and the renumbered wall take the old ones' places as one step, so that a
+  // kill at any moment leaves writers that name the right users.
+  DataStoreStep step(lock);
+  step.ReplaceFile(names.users, names.temp, names.old);
+  if (!step.Prepare())
+    return false;
   std::vector<std::int32_t> newIndex;
   if (!CopyKeptUsers(session, &newIndex))
     return false;
-  std::error_code ignored;
   const WallState wall = RenumberWriters(session.data, newIndex);
-  if (wall == WallState::kUnreadable) {
-    std::filesystem::remove(names.temp, ignored);
+  if (wall == WallState::kUnreadable)
     return false;
+  if (wall == WallState::kRenumbered) {
+    const std::string staged = SiblingName(RealFileName(names.data), "QuilData.Stp");
+    if (staged.size() > RecordFile::kMaxFileName)
+      return false;  // a file object could not name it
+    step.ReplaceFile(names.data, staged);
+    if (!step.Prepare())
+      return false;
+    session.data.SetFileName(staged.c_str());
+    const bool written = WriteWall(session.data);
+    session.data.SetFileName(names.data.c_str());
+    if (!written)
+      return false;
   }
-  std::filesystem::remove(names.old, ignored);
-  if (!ReplaceKeepingOld(names)) {
-    std::filesystem::remove(names.temp, ignored);
-    return false;
-  }
-  if (wall == WallState::kRenumbered && !WriteWall(session.data)) {
-    // Writers and users must agree: put the old user file back.
-    std::rename(names.old.c_str(), names.users.c_str());
-    return false;
-  }
-  return true;
+  return step.Commit();
 }

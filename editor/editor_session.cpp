@@ -9,9 +9,10 @@
 EditorFileNames ResolveEditorFileNames() {
   EditorFileNames names;
   names.data = ResolveFileName(names.data);
-  names.users = ResolveFileName(names.users);
-  names.temp = ResolveFileName(names.temp);
-  names.old = ResolveFileName(names.old);
+  // A linked user file is compacted where it really is, its temporary and backup beside it.
+  names.users = RealFileName(ResolveFileName(names.users));
+  names.temp = SiblingName(names.users, ResolveFileName(names.temp));
+  names.old = SiblingName(names.users, ResolveFileName(names.old));
   return names;
 }
 

@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/text/local_console.h"
@@ -32,15 +33,80 @@ void PrintCode(LocalConsole& console, int code) {
   PrintLine(console, UpdaterMessage(code));
 }
 
-// Case folding of the ASCII letters only, as FindUser compares names.
-std::string FoldName(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
+// The names of the converted user file so far, letter case ignored (ASCII letters only, as
+// FindUser compares), each with its index: what FindOrAddUser would find by scanning the file,
+// in constant time. Open addressing over the folded names kept side by side in one arena.
+class ConvertedNames {
+ public:
+  // The index of name's first occurrence, and whether this call added it (at the next index).
+  std::pair<std::int32_t, bool> FindOrAdd(const std::string& name) {
+    std::string_view folded = Fold(name);
+    const std::uint64_t hash = Hash(folded);
+    if (2 * (m_Starts.size() + 1) > m_Slots.size())
+      Grow();
+    const std::uint32_t check = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t mask = m_Slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = m_Slots[at];
+      if (slot.index < 0) {
+        slot = {check, static_cast<std::int32_t>(m_Starts.size())};
+        m_Starts.push_back(m_Arena.size());
+        m_Arena.append(folded);
+        return {slot.index, true};
+      }
+      if (slot.check == check && Key(slot.index) == folded)
+        return {slot.index, false};
+    }
   }
-  return folded;
-}
+
+ private:
+  std::string_view Fold(const std::string& name) {
+    m_Folded = name;
+    for (char& c : m_Folded) {
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    }
+    return m_Folded;
+  }
+
+  std::string_view Key(std::int32_t index) const {
+    std::size_t i = static_cast<std::size_t>(index);
+    std::size_t end = i + 1 < m_Starts.size() ? m_Starts[i + 1] : m_Arena.size();
+    return std::string_view(m_Arena).substr(m_Starts[i], end - m_Starts[i]);
+  }
+
+  // Twice the slots; every name goes again where its hash puts it (hashed anew from the arena).
+  void Grow() {
+    std::vector<Slot> slots(m_Slots.empty() ? 1024 : 2 * m_Slots.size());
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < m_Starts.size(); ++i) {
+      std::uint64_t hash = Hash(Key(static_cast<std::int32_t>(i)));
+      std::size_t at = hash & mask;
+      while (slots[at].index >= 0)
+        at = (at + 1) & mask;
+      slots[at] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::int32_t>(i)};
+    }
+    m_Slots.swap(slots);
+  }
+
+  static std::uint64_t Hash(std::string_view folded) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : folded)
+      hash = (hash ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
+    return hash;
+  }
+
+  // The upper half of the hash beside the index, so that a probe rarely looks at the arena.
+  struct Slot {
+    std::uint32_t check = 0;
+    std::int32_t index = -1;
+  };
+
+  std::vector<Slot> m_Slots;
+  std::vector<std::size_t> m_Starts;  // where each folded name starts in the arena
+  std::string m_Arena;
+  std::string m_Folded;
+};
 
 // Where each old user record ends up in the converted user file: duplicates (letter case
 // ignored) collapse into their first occurrence, so later users move up. Built by reading the
@@ -51,18 +117,18 @@ class UserIndexMap {
     if (!users.ReadHeader() || users.GetRevision() != 1)
       return;  // not converted in this run: nothing to map to
     m_Known = true;
-    std::map<std::string, std::int32_t> firstIndex;
+    ConvertedNames names;
     std::int32_t count = users.GetUserCount();
     for (std::int32_t i = 0; i < count; ++i) {
       bool read = users.ReadUser(i);
-      std::string name = FoldName(users.GetName().substr(0, UserFile::kMaxName));
-      auto [it, added] = firstIndex.emplace(name, static_cast<std::int32_t>(firstIndex.size()));
-      m_NewIndex.push_back(it->second);
-      (void)added;
+      m_NewIndex.push_back(names.FindOrAdd(users.GetName()).first);
       if (!read)
         break;  // the rest would repeat the record in the buffer
     }
   }
+
+  // Whether the map was built (the user file is at revision 1).
+  bool Known() const { return m_Known; }
 
   // -1 for an index no converted user has (no writer, -2, out of range). Without a user file to
   // convert the old index stays (-2 becoming -1).
@@ -127,19 +193,22 @@ int ConvertDataFile(LocalConsole& console, Files& files, const UserIndexMap& wri
   return kOk;
 }
 
-int ConvertUserFile(LocalConsole& console, Files& files) {
+// Each old record as FindOrAddUser(name, no handle, messages) on the new file would take it: a
+// name met before (letter case ignored) adds nothing, any other is appended with its handle
+// equal to its name and the default rights. The records go out through one buffered stream and
+// the header, with the final count, once at the end.
+int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& built) {
   UserFileRev1& old = files.oldUsers;
   UserFile& users = files.newUsers;
   std::int32_t n = old.GetUserCount();
   PrintLine(console, "Writting QuilUser.Tmp");
   if (!users.Open(-1))
     return kCannotOpenUsersTmp;
-  if (!users.WriteHeader())
-    return kCannotWriteUsersTmp;
 
   LocalConsole::Position counter = console.GetCursor();
   char text[64];
   std::int32_t shown = 0;
+  ConvertedNames names;
   for (std::int32_t i = 0; i < n; ++i) {
     shown = i + 1;
     if (console.IsTerminal()) {
@@ -150,10 +219,19 @@ int ConvertUserFile(LocalConsole& console, Files& files) {
     }
     bool read = old.ReadUser(i);
     std::string name = old.GetName();
-    // A user that cannot be added would be lost from the converted file.
-    if (users.FindOrAddUser(name.c_str(), nullptr, static_cast<std::uint16_t>(old.GetMessages())) <
-        0)
-      return kCannotWriteUsersTmp;
+    // The map, when the data file's conversion built it, already knows the first occurrences.
+    const bool first =
+        built.Known() ? built.NewIndexOf(i) == users.GetUserCount() : names.FindOrAdd(name).second;
+    if (first) {
+      users.ClearUser();
+      users.SetName(name.c_str());
+      users.SetHandle(name.c_str());
+      users.SetRights(UserFile::kNewUserRights);
+      users.SetMessages(static_cast<std::uint16_t>(old.GetMessages()));
+      // A user that cannot be added would be lost from the converted file.
+      if (!users.AppendUserBuffered())
+        return kCannotWriteUsersTmp;
+    }
     // A record that cannot be read repeats the one in the buffer, which is found again and
     // adds nothing; so do all after it (past the end, or beyond what 32-bit offsets reach), so
     // the loop stops instead of running on a damaged count.
@@ -165,24 +243,36 @@ int ConvertUserFile(LocalConsole& console, Files& files) {
                   static_cast<long>(n));
     console.WriteText(text);
   }
+  if (!users.WriteHeader())
+    return kCannotWriteUsersTmp;
   old.Close();
   users.Close();
+  if (users.CloseFailed())
+    return kCannotWriteUsersTmp;
   return kOk;
 }
 
 // Puts the converted file in place, keeping the replaced one as backup. The backup is made as
 // a second name of the old file before the rename, so the data file's name never goes missing
 // for a door that starts meanwhile. Without a backup the old file stays and the converted one
-// waits beside it: a rename on Linux would put it over the old one, which then has no copy.
-void ReplaceWithConverted(const char* dataName, const char* tmpName, const char* oldName) {
-  std::string data = ResolveFileName(dataName);
+// waits beside it (a rename would put it over the old one, which then has no copy): false.
+// A data file that is a symbolic link has its target replaced, the backup beside the target.
+bool ReplaceWithConverted(const char* dataName, const char* tmpName, const char* oldName) {
+  std::string data = RealFileName(ResolveFileName(dataName));
   std::string tmp = ResolveFileName(tmpName);
-  std::string backup = ResolveFileName(oldName);
+  std::string backup = SiblingName(data, ResolveFileName(oldName));
   ::unlink(backup.c_str());
   bool backedUp =
       ::link(data.c_str(), backup.c_str()) == 0 || std::rename(data.c_str(), backup.c_str()) == 0;
-  if (backedUp)
-    std::rename(tmp.c_str(), data.c_str());
+  return backedUp && std::rename(tmp.c_str(), data.c_str()) == 0;
+}
+
+// The conversion of dataName is not in place: the old file still is, the converted one beside it.
+void SayNotReplaced(LocalConsole& console, const char* dataName, const char* tmpName,
+                    const std::string& reason) {
+  PrintLine(console, std::string("Error: ") + dataName + " was not converted in place: " + reason);
+  PrintLine(console, std::string("The converted file is ") + tmpName + "; " + dataName +
+                         " is still the old revision");
 }
 
 int Finish(Files& files, int status) {
@@ -256,9 +346,10 @@ int RunUpdater(LocalConsole& console) {
     return Finish(files, 1);
   }
   int code;
+  bool dataInPlace = true;
+  UserIndexMap writers;
   switch (files.oldData.GetRevision()) {
     case 1: {
-      UserIndexMap writers;
       writers.Build(files.oldUsers);
       code = ConvertDataFile(console, files, writers);
       break;
@@ -276,7 +367,11 @@ int RunUpdater(LocalConsole& console) {
       return Finish(files, code);
   } else {
     PrintLine(console, "Replacing QuilData.Dbf with QuilData.Tmp");
-    ReplaceWithConverted(kDataFile, kDataTmp, kDataOld);
+    // Without it the user file is converted but not put in place, so the pair stays as it was.
+    if (!ReplaceWithConverted(kDataFile, kDataTmp, kDataOld)) {
+      SayNotReplaced(console, kDataFile, kDataTmp, std::string(kDataOld) + " could not be made");
+      dataInPlace = false;
+    }
   }
 
   PrintLine(console, "Reading QuilUser.Dbf");
@@ -286,7 +381,7 @@ int RunUpdater(LocalConsole& console) {
   }
   switch (files.oldUsers.GetRevision()) {
     case 1:
-      code = ConvertUserFile(console, files);
+      code = ConvertUserFile(console, files, writers);
       break;
     case 2:
       code = kUsersUpToDate;
@@ -301,7 +396,13 @@ int RunUpdater(LocalConsole& console) {
     return Finish(files, code);
   }
   PrintLine(console, "Replacing QuilUser.Dbf with QuilUser.Tmp");
-  ReplaceWithConverted(kUserFile, kUserTmp, kUserOld);
+  if (!dataInPlace || !ReplaceWithConverted(kUserFile, kUserTmp, kUserOld)) {
+    SayNotReplaced(console, kUserFile, kUserTmp,
+                   dataInPlace ? std::string(kUserOld) + " could not be made"
+                               : std::string(kDataFile) + " was not replaced");
+    console.WriteText("\r\n");
+    return Finish(files, kCannotReplace);
+  }
   PrintLine(console, "Done");
   console.WriteText("\r\n");
   return Finish(files, 0);

@@ -21,6 +21,7 @@ enum UpdaterCode {
   kUsersUpToDate = 11,
   kUnsupportedData = 12,
   kUnsupportedUsers = 13,
+  kCannotReplace = 14,  // a backup could not be made: the converted file waits as *.Tmp
 };
 
 // "Error: ..." for a code, "Error: Unknown error" for one without a message.

@@ -630,3 +630,37 @@ TEST_F(UpdaterTest, NoBackupNoReplacement) {
   EXPECT_EQ(ReadBytes(dir.File("QuilData.Tmp")).size(), 8845u);
   EXPECT_EQ(ReadBytes(dir.File("QuilUser.Tmp")), NewUserFile(kThreeUsers));
 }
+
+// A backup that cannot be made is no success: the run says the conversion is not in place and
+// where the converted file is, and ends with a status other than 0.
+TEST_F(UpdaterTest, BlockedBackupIsReportedWithTheConvertedFile) {
+  struct Case {
+    const char* blocked;  // the backup that a folder stands in the way of
+    int dataRevision;     // of QuilData.Dbf after the run
+    const char* error;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"QuilData.Old", 1,
+       "Error: QuilData.Dbf was not converted in place: QuilData.Old could not be made",
+       "The converted file is QuilData.Tmp; QuilData.Dbf is still the old revision"},
+      {"QuilUser.Old", 2,
+       "Error: QuilUser.Dbf was not converted in place: QuilUser.Old could not be made",
+       "The converted file is QuilUser.Tmp; QuilUser.Dbf is still the old revision"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    const Bytes oldUsers = OldUserFile(kThreeUsers);
+    WriteBytes(d.File("QuilData.Dbf"), OldDataFile(7, Oneliners(7)));
+    WriteBytes(d.File("QuilUser.Dbf"), oldUsers);
+    ASSERT_EQ(mkdir(d.File(c.blocked).c_str(), 0755), 0);
+    RunResult run = RunUpdater(d);
+    EXPECT_EQ(run.status, 14) << c.blocked;
+    EXPECT_NE(run.output.find(Lines({c.error, c.where})), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Done"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadBytes(d.File("QuilData.Dbf"))[81], c.dataRevision) << c.blocked;
+    // The pair stays as it was: the user file is not put in place without the data file.
+    EXPECT_EQ(ReadBytes(d.File("QuilUser.Dbf")), oldUsers) << c.blocked;
+    EXPECT_EQ(ReadBytes(d.File("QuilUser.Tmp")), NewUserFile(kThreeUsers)) << c.blocked;
+  }
+}

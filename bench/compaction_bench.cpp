@@ -1,0 +1,132 @@
+// The editor's compaction of 100,000 users with every tenth marked, beside a plain copy of the
+// same user file in 64 KiB blocks, interleaved run by run in the same process.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "datastore/crc32.h"
+#include "datastore/little_endian.h"
+#include "datastore/oneliner_file.h"
+#include "datastore/revision_header.h"
+#include "datastore/user_file.h"
+#include "editor/compact_user_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUsers = 100000;
+
+std::string UserFileBytes() {
+  std::string bytes(
+      UserFile::kHeaderSize + static_cast<std::size_t>(UserFile::kRecordSize) * kUsers, '\0');
+  auto* b = reinterpret_cast<std::uint8_t*>(bytes.data());
+  FormatRevisionHeader(b, kUserFileTitle, 2);
+  PutInt32(b + 83, kUsers);
+  for (int i = 0; i < kUsers; ++i) {
+    std::uint8_t* record = b + UserFile::kHeaderSize + UserFile::kRecordSize * i;
+    std::string name = "Caller number " + std::to_string(i);
+    std::copy(name.begin(), name.end(), record);
+    std::copy(name.begin(), name.end(), record + 41);
+    record[82] = UserFile::kNewUserRights;
+    PutUint16(record + 92, static_cast<std::uint16_t>(i % 300));
+    PutUint32(record + 110, Crc32(record, 110));
+  }
+  return bytes;
+}
+
+// Written and put on disk, so that the compaction's own syncs do not wait for these bytes.
+void Write(const fs::path& path, const std::string& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0)
+    return;
+  if (write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()))
+    fsync(fd);
+  close(fd);
+}
+
+// What any copy of the file costs: one sequential read and write in 64 KiB blocks.
+bool PlainCopy(const fs::path& from, const fs::path& to) {
+  int in = open(from.c_str(), O_RDONLY);
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  static char buffer[64 * 1024];
+  bool ok = in >= 0 && out >= 0;
+  ssize_t n;
+  while (ok && (n = read(in, buffer, sizeof buffer)) > 0)
+    ok = write(out, buffer, static_cast<std::size_t>(n)) == n;
+  close(in);
+  close(out);
+  return ok;
+}
+
+void BM_CompactionBesideCopy(benchmark::State& state) {
+  std::string pattern = (fs::temp_directory_path() / "quill-bench-XXXXXX").string();
+  const fs::path dir = mkdtemp(pattern.data());
+  const std::string users = UserFileBytes();
+  EditorFileNames names;
+  names.data = (dir / "QuilData.Dbf").string();
+  names.users = (dir / "QuilUser.Dbf").string();
+  names.temp = (dir / "QuilUser.Tmp").string();
+  names.old = (dir / "QuilUser.Old").string();
+  {
+    OnelinerFile wall(names.data.c_str(), 0);
+    wall.Initialise();
+    wall.Open(OnelinerFile::kWriteMode);
+    for (int slot = 0; slot < OnelinerFile::kSlots; ++slot)
+      wall.SetWriter(slot, slot * 1999);
+    wall.SetTotalMessages(0, OnelinerFile::kSlots);
+    wall.WriteContents();
+    wall.Close();
+  }
+  double compactSeconds = 0;
+  double copySeconds = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    Write(names.users, users);
+    EditorSession session(names);
+    session.data.Initialise();
+    session.users.Initialise();
+    session.temp.Initialise();
+    session.ReserveMarks(kUsers);
+    for (int i = 1; i < kUsers; i += 10)
+      session.SetMarked(i, true);
+    const Clock::time_point start = Clock::now();
+    const bool compacted = CompactUserFile(session);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!compacted) {
+      state.SkipWithError("the compaction failed");
+      break;
+    }
+    const Clock::time_point copyStart = Clock::now();
+    PlainCopy(names.old, dir / "Copy.Dbf");
+    copySeconds += std::chrono::duration<double>(Clock::now() - copyStart).count();
+    state.SetIterationTime(seconds);
+    compactSeconds += seconds;
+    ++runs;
+  }
+  if (runs > 0) {
+    state.counters["ms"] = 1000 * compactSeconds / runs;
+    state.counters["plain_ms"] = 1000 * copySeconds / runs;
+    state.counters["ratio"] = compactSeconds / copySeconds;
+  }
+  fs::remove_all(dir);
+}
+
+BENCHMARK(BM_CompactionBesideCopy)
+    ->Name("Compaction/100000_users_vs_copy")
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

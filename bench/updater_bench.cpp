@@ -1,0 +1,116 @@
+// The updater as a whole process converting 100,000 revision 1 users, beside a plain copy of
+// the files it writes (`cp` of the converted pair) in the same run, interleaved run by run.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/process_timing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUsers = 100000;
+
+void Put(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i)
+    bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+std::string Header(std::size_t size, const std::string& title) {
+  std::string bytes(size, '\0');
+  const std::string text = "\n" + std::string(19, ' ') + "\xFE\xFE\xFE" + title + "\xFE\xFE\xFE\n";
+  bytes.replace(0, text.size(), text);
+  bytes[80] = '\x1A';
+  bytes[81] = 1;
+  return bytes;
+}
+
+// Every 50th name repeats an earlier one in capitals, so duplicates collapse as they do in use.
+std::string OldUsers() {
+  std::string bytes = Header(87, " Quillboard User File - Revision 1 ");
+  Put(bytes, 83, kUsers, 4);
+  for (int i = 0; i < kUsers; ++i) {
+    std::string name = i % 50 == 49 ? "CALLER NUMBER " + std::to_string(i / 2)
+                                    : "Caller number " + std::to_string(i);
+    std::string record(43, '\0');
+    record.replace(0, name.size(), name);
+    Put(record, 41, static_cast<std::uint32_t>(i % 300), 2);
+    bytes += record;
+  }
+  return bytes;
+}
+
+std::string OldData() {
+  std::string bytes = Header(1123, " Quillboard Data File - Revision 1 ");
+  Put(bytes, 99, 20, 4);
+  for (int i = 0; i < 20; ++i) {
+    bytes.replace(103 + 51 * i, 8, "oneliner");
+    Put(bytes, 103 + 51 * i + 47, static_cast<std::uint32_t>(i * 4999), 4);
+  }
+  return bytes;
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+fs::path MakeDir() {
+  std::string pattern = (fs::temp_directory_path() / "quill-bench-XXXXXX").string();
+  return fs::path(mkdtemp(pattern.data()));
+}
+
+void BM_UpdaterBesideCopy(benchmark::State& state) {
+  const fs::path work = MakeDir();
+  const fs::path copies = MakeDir();
+  const std::string users = OldUsers();
+  const std::string data = OldData();
+  const std::string updater = std::string(QUILLBOARD_BIN_DIR) + "/quillboard-updater";
+  auto lay = [&] {
+    for (const char* name : {"QuilData.Old", "QuilUser.Old", "QuilData.Tmp", "QuilUser.Tmp"})
+      fs::remove(work / name);
+    Write(work / "QuilUser.Dbf", users);
+    Write(work / "QuilData.Dbf", data);
+  };
+  double updaterSeconds = 0;
+  double copySeconds = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    lay();
+    const bench::ProcessTiming run = bench::RunProcess(work.string(), {updater});
+    if (run.status != 0) {
+      state.SkipWithError("the updater did not end with status 0");
+      break;
+    }
+    // The files it wrote, copied plainly.
+    const bench::ProcessTiming copy = bench::RunProcess(
+        work.string(), {"cp", "QuilUser.Dbf", "QuilData.Dbf", copies.string() + "/"});
+    state.SetIterationTime(run.wallSeconds);
+    updaterSeconds += run.wallSeconds;
+    copySeconds += copy.wallSeconds;
+    ++runs;
+  }
+  if (runs > 0) {
+    state.counters["ms"] = 1000 * updaterSeconds / runs;
+    state.counters["plain_ms"] = 1000 * copySeconds / runs;
+    state.counters["ratio"] = updaterSeconds / copySeconds;
+  }
+  fs::remove_all(work);
+  fs::remove_all(copies);
+}
+
+BENCHMARK(BM_UpdaterBesideCopy)
+    ->Name("Updater/100000_users_vs_cp")
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,289 @@
+#include "datastore/data_store_step.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "datastore/file_names.h"
+
+namespace {
+
+constexpr const char* kMagic = "QUILLBOARD STEP";
+
+std::string Absolute(const std::string& name) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(RealFileName(name), error);
+  return error ? name : path.lexically_normal().string();
+}
+
+bool Exists(const std::string& name) {
+  struct stat st;
+  return ::lstat(name.c_str(), &st) == 0;
+}
+
+bool SyncDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (std::uint8_t b : bytes) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
+
+bool FromHex(const std::string& text, std::vector<std::uint8_t>* bytes) {
+  if (text.size() % 2 != 0)
+    return false;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    char* end = nullptr;
+    std::string pair = text.substr(i, 2);
+    long value = std::strtol(pair.c_str(), &end, 16);
+    if (*end != 0)
+      return false;
+    bytes->push_back(static_cast<std::uint8_t>(value));
+  }
+  return true;
+}
+
+bool WriteBytesAt(const std::string& target, std::int64_t offset,
+                  const std::vector<std::uint8_t>& bytes) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                static_cast<ssize_t>(bytes.size()) &&
+            ::fdatasync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// The part of a decided step that is not done yet: a staged file still there has not replaced
+// its target; writes are done again (the same bytes).
+bool FinishActions(const std::vector<std::string>& lines) {
+  bool ok = true;
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string kind, target;
+    std::getline(fields, kind, '\t');
+    std::getline(fields, target, '\t');
+    if (kind == "replace") {
+      std::string staged, backup;
+      std::getline(fields, staged, '\t');
+      std::getline(fields, backup, '\t');
+      if (!Exists(staged))
+        continue;
+      // A backup that could not be a second name is made by moving the old file now.
+      if (backup != "-" && !Exists(backup) && Exists(target))
+        ok = std::rename(target.c_str(), backup.c_str()) == 0 && ok;
+      ok = std::rename(staged.c_str(), target.c_str()) == 0 && ok;
+    } else if (kind == "write") {
+      std::string offset, hex;
+      std::getline(fields, offset, '\t');
+      std::getline(fields, hex, '\t');
+      std::vector<std::uint8_t> bytes;
+      if (FromHex(hex, &bytes))
+        ok = WriteBytesAt(target, std::atoll(offset.c_str()), bytes) && ok;
+    }
+  }
+  return ok;
+}
+
+// Staged files named in a record of a step that was not decided.
+void RemoveStaged(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string kind, target, staged;
+    std::getline(fields, kind, '\t');
+    std::getline(fields, target, '\t');
+    std::getline(fields, staged, '\t');
+    if (kind == "replace")
+      ::unlink(staged.c_str());
+  }
+}
+
+// "NAME.<pid>.new", written by process pid while it replaces NAME: stale once pid is gone.
+bool IsStaleReplacement(const std::string& name) {
+  const std::string suffix = ".new";
+  if (name.size() <= suffix.size() || name.compare(name.size() - 4, 4, suffix) != 0)
+    return false;
+  std::size_t dot = name.rfind('.', name.size() - 5);
+  if (dot == std::string::npos || dot + 1 >= name.size() - 4)
+    return false;
+  std::string digits = name.substr(dot + 1, name.size() - 4 - dot - 1);
+  if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+    return false;
+  pid_t pid = static_cast<pid_t>(std::atol(digits.c_str()));
+  return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void RemoveStaleReplacements(const std::string& directory) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir)
+    return;
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(dir)) {
+    if (IsStaleReplacement(entry->d_name))
+      stale.push_back(directory + "/" + entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale)
+    ::unlink(name.c_str());
+}
+
+}  // namespace
+
+DataStoreStep::DataStoreStep(const DataStoreLock& lock)
+    : m_Directory(lock.Directory()), m_Held(lock.IsHeld()) {}
+
+DataStoreStep::~DataStoreStep() {
+  if (m_Committed)
+    return;
+  if (!m_KeepStaged) {
+    for (const Action& action : m_Actions) {
+      if (action.replace)
+        ::unlink(action.staged.c_str());
+    }
+  }
+  RemoveRecord();
+}
+
+void DataStoreStep::ReplaceFile(const std::string& target, const std::string& staged,
+                                const std::string& backup) {
+  Action action;
+  action.target = Absolute(target);
+  action.staged = Absolute(staged);
+  action.backup = backup.empty() ? std::string() : Absolute(backup);
+  m_Actions.push_back(action);
+}
+
+void DataStoreStep::WriteAt(const std::string& target, std::int64_t offset,
+                            const std::vector<std::uint8_t>& bytes) {
+  Action action;
+  action.replace = false;
+  action.target = Absolute(target);
+  action.offset = offset;
+  action.bytes = bytes;
+  m_Actions.push_back(action);
+}
+
+bool DataStoreStep::WriteRecord(const char* state) {
+  if (!m_Held)
+    return false;
+  std::string text = std::string(kMagic) + "\n" + state + "\n";
+  for (const Action& a : m_Actions) {
+    for (const std::string* name : {&a.target, &a.staged, &a.backup}) {
+      if (name->find_first_of("\t\n") != std::string::npos)
+        return false;  // the record could not say it
+    }
+    if (a.replace)
+      text += "replace\t" + a.target + "\t" + a.staged + "\t" +
+              (a.backup.empty() ? std::string("-") : a.backup) + "\n";
+    else
+      text += "write\t" + a.target + "\t" + std::to_string(a.offset) + "\t" + Hex(a.bytes) + "\n";
+  }
+  text += "end\n";
+  const std::string record = m_Directory + "/" + kStepFileName;
+  const std::string fresh = record + ".new";
+  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+            ::fdatasync(fd) == 0;
+  ::close(fd);
+  ok = ok && std::rename(fresh.c_str(), record.c_str()) == 0 && SyncDirectory(m_Directory);
+  if (!ok)
+    ::unlink(fresh.c_str());
+  return ok;
+}
+
+void DataStoreStep::RemoveRecord() {
+  const std::string record = m_Directory + "/" + kStepFileName;
+  if (Exists(record) && ::unlink(record.c_str()) == 0)
+    SyncDirectory(m_Directory);
+}
+
+bool DataStoreStep::Prepare() {
+  return WriteRecord("prepared");
+}
+
+bool DataStoreStep::Commit() {
+  // Staged files on disk before the record that makes them the new state.
+  for (const Action& a : m_Actions) {
+    if (!a.replace)
+      continue;
+    int fd = ::open(a.staged.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      return false;
+    bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!synced)
+      return false;
+  }
+  // The backups first, as second names of the old files: a target is never missing. Where the
+  // file system has no second names, the old file is moved once the step is decided.
+  for (const Action& a : m_Actions) {
+    if (!a.replace || a.backup.empty() || !Exists(a.target))
+      continue;
+    ::unlink(a.backup.c_str());
+    if (Exists(a.backup))
+      return false;  // a folder, or what we may not remove, stands in the way
+    if (::link(a.target.c_str(), a.backup.c_str()) != 0 && errno != EPERM && errno != EXDEV &&
+        errno != ENOTSUP && errno != EMLINK)
+      return false;
+  }
+  if (!WriteRecord("committed"))
+    return false;
+  m_Committed = true;
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(m_Directory + "/" + kStepFileName);
+    std::string line;
+    while (std::getline(in, line))
+      lines.push_back(line);
+  }
+  if (!FinishActions(lines))
+    return false;  // the record stays: the next lock taker tries again
+  RemoveRecord();
+  return true;
+}
+
+void FinishInterruptedStep(const std::string& lockDirectory) {
+  const std::string record = lockDirectory + "/" + kStepFileName;
+  ::unlink((record + ".new").c_str());
+  RemoveStaleReplacements(lockDirectory);
+  std::ifstream in(record);
+  if (!in)
+    return;
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line))
+    lines.push_back(line);
+  in.close();
+  const bool whole = lines.size() >= 3 && lines.front() == kMagic && lines.back() == "end";
+  if (whole && lines[1] == "committed") {
+    if (!FinishActions(std::vector<std::string>(lines.begin() + 2, lines.end() - 1)))
+      return;  // tried again next time
+  } else if (whole) {
+    RemoveStaged(std::vector<std::string>(lines.begin() + 2, lines.end() - 1));
+  }
+  if (::unlink(record.c_str()) == 0)
+    SyncDirectory(lockDirectory);
+}

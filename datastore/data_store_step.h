@@ -1,0 +1,77 @@
+#pragma once
+// DataStoreStep: a change of several data files that commits as one. After a kill at any
+// moment, the next program to take the DataStoreLock finds all of them in the old state or all
+// in the new (the lock's acquisition finishes or undoes what a dead program left), and no
+// temporary file of it remains.
+//
+// How: the new files are written beside their targets under staged names. Prepare writes a
+// record "prepared" naming them beside the lock; a program that dies from there on leaves a
+// record that makes the next lock taker remove the staged files (the old state). Commit makes
+// the backups, then replaces the record by one "committed" (synced) that names every rename and
+// in-place write; from then on the step is decided, and whoever finds the record does what it
+// names that is not done yet (the new state). The record goes when the step is done.
+//
+// Use, with the lock held throughout:
+//   DataStoreStep step(lock);
+//   step.ReplaceFile("QuilUser.Dbf", "QuilUser.Tmp", "QuilUser.Old");
+//   step.ReplaceFile("QuilData.Dbf", "QuilData.Stp");
+//   if (!step.Prepare()) return false;
+//   ... write and close QuilUser.Tmp and QuilData.Stp ...
+//   step.WriteAt("QuilUser.Dbf", offset, recordBytes);   // an in-place record, if any
+//   return step.Commit();
+// A step that is destroyed without a successful Commit removes its staged files.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datastore/data_store_lock.h"
+
+constexpr const char* kStepFileName = "Quillbrd.Stp";
+
+class DataStoreStep {
+ public:
+  explicit DataStoreStep(const DataStoreLock& lock);
+  ~DataStoreStep();
+  DataStoreStep(const DataStoreStep&) = delete;
+  DataStoreStep& operator=(const DataStoreStep&) = delete;
+
+  // At the commit staged (a file the caller writes beside target's real file) takes target's
+  // place; backup, when not empty, then keeps the file that was there. A target that is a
+  // symbolic link has the file it names replaced.
+  void ReplaceFile(const std::string& target, const std::string& staged,
+                   const std::string& backup = std::string());
+  // At the commit bytes are written at offset of target, which must exist.
+  void WriteAt(const std::string& target, std::int64_t offset,
+               const std::vector<std::uint8_t>& bytes);
+  // Writes the prepared record; false when it cannot (nothing is changed then).
+  bool Prepare();
+  // Everything as one. False when a backup cannot be made or the record cannot be written
+  // (nothing is changed, the staged files stay until the step is destroyed), or when a rename
+  // or write failed after the decision (the next lock taker tries again).
+  bool Commit();
+  // The staged files stay when the step is given up (for a sysop to use by hand).
+  void KeepStagedFiles() { m_KeepStaged = true; }
+
+ private:
+  struct Action {
+    bool replace = true;
+    std::string target, staged, backup;  // absolute
+    std::int64_t offset = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+
+  bool WriteRecord(const char* state);
+  void RemoveRecord();
+
+  std::string m_Directory;
+  bool m_Held;
+  std::vector<Action> m_Actions;
+  bool m_Committed = false;
+  bool m_KeepStaged = false;
+};
+
+// Under the held lock of lockDirectory: a step left by a program that died is finished (when it
+// was decided) or undone, and temporary files that no living program writes are removed.
+// DataStoreLock calls it each time a process takes the lock.
+void FinishInterruptedStep(const std::string& lockDirectory);

@@ -1,0 +1,107 @@
+#include "datastore/data_store_step.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "datastore/test_scratch_dir.h"
+
+namespace {
+
+std::string Text(const std::string& path) {
+  std::vector<std::uint8_t> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void Put(const std::string& path, const std::string& text) {
+  WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// One step: both files to generation n, the first with a backup, the second also with an
+// in-place byte.
+bool Step(const ScratchDir& dir, int n) {
+  DataStoreLock lock(dir.File("A.Dbf"));
+  DataStoreStep step(lock);
+  step.ReplaceFile(dir.File("A.Dbf"), dir.File("A.Tmp"), dir.File("A.Old"));
+  step.ReplaceFile(dir.File("B.Dbf"), dir.File("B.Tmp"));
+  if (!step.Prepare())
+    return false;
+  Put(dir.File("A.Tmp"), "generation " + std::to_string(n));
+  Put(dir.File("B.Tmp"), "generation " + std::to_string(n) + "?");
+  step.WriteAt(dir.File("C.Dbf"), 0, {static_cast<std::uint8_t>('0' + n % 10)});
+  return step.Commit();
+}
+
+}  // namespace
+
+TEST(DataStoreStep, CommittedStepReplacesEveryFileAndLeavesNothingBehind) {
+  ScratchDir dir;
+  Put(dir.File("A.Dbf"), "generation 0");
+  Put(dir.File("B.Dbf"), "generation 0?");
+  Put(dir.File("C.Dbf"), "0");
+  ASSERT_TRUE(Step(dir, 1));
+  EXPECT_EQ(Text(dir.File("A.Dbf")), "generation 1");
+  EXPECT_EQ(Text(dir.File("A.Old")), "generation 0");
+  EXPECT_EQ(Text(dir.File("B.Dbf")), "generation 1?");
+  EXPECT_EQ(Text(dir.File("C.Dbf")), "1");
+  for (const char* gone : {"A.Tmp", "B.Tmp", kStepFileName})
+    EXPECT_FALSE(FileExists(dir.File(gone))) << gone;
+}
+
+TEST(DataStoreStep, BlockedBackupChangesNothing) {
+  ScratchDir dir;
+  Put(dir.File("A.Dbf"), "generation 0");
+  Put(dir.File("B.Dbf"), "generation 0?");
+  Put(dir.File("C.Dbf"), "0");
+  ASSERT_EQ(mkdir(dir.File("A.Old").c_str(), 0755), 0);
+  WriteBytes(dir.File("A.Old") + "/keep", {1});
+  EXPECT_FALSE(Step(dir, 1));
+  EXPECT_EQ(Text(dir.File("A.Dbf")), "generation 0");
+  EXPECT_EQ(Text(dir.File("B.Dbf")), "generation 0?");
+  EXPECT_EQ(Text(dir.File("C.Dbf")), "0");
+  for (const char* gone : {"A.Tmp", "B.Tmp", kStepFileName})
+    EXPECT_FALSE(FileExists(dir.File(gone))) << gone;
+}
+
+// A process doing step after step, killed at random moments: whoever takes the lock next finds
+// all three files of one generation, and no staged file or record of the step.
+TEST(DataStoreStep, KilledAtAnyMomentTheNextLockTakerSeesOneGenerationOfAll) {
+  std::mt19937 random(17);
+  int kills = 0, mixed = 0;
+  for (int round = 0; round < 150; ++round) {
+    ScratchDir dir;
+    Put(dir.File("A.Dbf"), "generation 0");
+    Put(dir.File("B.Dbf"), "generation 0?");
+    Put(dir.File("C.Dbf"), "0");
+    pid_t child = fork();
+    if (child == 0) {
+      for (int n = 1;; ++n) {
+        if (!Step(dir, n))
+          _exit(1);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 4000));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    kills += WIFSIGNALED(status) ? 1 : 0;
+    DataStoreLock next(dir.File("A.Dbf"));
+    const std::string a = Text(dir.File("A.Dbf"));
+    const std::string generation = a.substr(std::string("generation ").size());
+    const bool same = Text(dir.File("B.Dbf")) == a + "?" &&
+                      Text(dir.File("C.Dbf")) == std::string(1, generation.back());
+    mixed += same ? 0 : 1;
+    EXPECT_TRUE(same) << "round " << round << ": " << a << " / " << Text(dir.File("B.Dbf"))
+                      << " / " << Text(dir.File("C.Dbf"));
+    for (const char* gone : {"A.Tmp", "B.Tmp", kStepFileName})
+      EXPECT_FALSE(FileExists(dir.File(gone))) << gone << " round " << round;
+  }
+  std::printf("steps killed: %d, mixed states found: %d\n", kills, mixed);
+  EXPECT_GT(kills, 100);
+}
