@@ -132,9 +132,14 @@ int RunDoor(int argc, char** argv) {
   OwnNodeIndex = 0;
 
   const RunMode mode = SelectRunMode(argc > 1 ? argv[1] : nullptr);
-  if (mode == RunMode::Help) {
+  if (mode == RunMode::Help || mode == RunMode::UsageHelp) {
     LocalConsole console;
-    return RunHelpMode(console);
+    const int status = RunHelpMode(console);
+    return mode == RunMode::Help ? status : 0;
+  }
+  if (mode == RunMode::Version) {
+    std::printf("%s %s\n", kProgramName, ProgramVersionText(kProgramVersion, kProgramBeta).c_str());
+    return 0;
   }
   if (mode == RunMode::Test || mode == RunMode::Maintenance) {
     LocalConsole console;

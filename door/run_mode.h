@@ -3,11 +3,13 @@
 
 enum class RunMode {
   Help,         // "/HELP", "/?", "-HELP", "-?": banner and option list on the local console
+  UsageHelp,    // "--help", "-h": the same help, ending with status 0 as Linux programs do
+  Version,      // "--version": name and version on standard output, status 0
   Test,         // "/TEST", "-TEST": the league's test report
   Maintenance,  // "/MAINT", "-MAINT": the league's netmail without a caller
   Caller,       // anything else, or no argument: serve a caller
 };
 
-// The mode the first argument selects, compared without regard to ASCII case; null selects
-// Caller.
+// The mode the first argument selects, the DOS-style switches compared without regard to
+// ASCII case, "--help", "-h" and "--version" exactly; null selects Caller.
 RunMode SelectRunMode(const char* firstArgument);

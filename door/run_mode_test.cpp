@@ -21,6 +21,12 @@ TEST(RunMode, FirstArgumentSelectsItsModeInAnyCase) {
       {"/HELPS", RunMode::Caller},
       {"//HELP", RunMode::Caller},
       {"/MAINTENANCE", RunMode::Caller},
+      {"--help", RunMode::UsageHelp},
+      {"-h", RunMode::UsageHelp},
+      {"--version", RunMode::Version},
+      {"--HELP", RunMode::Caller},
+      {"-H", RunMode::Caller},
+      {"--versions", RunMode::Caller},
       {"", RunMode::Caller},
       {nullptr, RunMode::Caller},
   };

@@ -109,6 +109,20 @@ constexpr HelpLine kHelpLines[] = {
     {"/TEST", "Run in test mode", "/? or /HELP", "Help page"},
 };
 
+// Options of the Linux door after the classic list: the connection and the character set; the
+// serial port's settings mean nothing here, as a serial line reaches the door as standard I/O.
+constexpr HelpLine kLinuxHelpLine = {"/SOCKET [fd]", "Caller's socket", "/UTF8",
+                                     "Caller uses UTF-8"};
+constexpr const char* kIgnoredOptionsNote =
+    "    Accepted and ignored on Linux: /ADDRESS, /IRQ, /NOFOSSIL and /NOFIFO\r\n";
+
+void AppendHelpLine(std::string& text, const HelpLine& line) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "    %-16s- %-20s%-16s- %s\r\n", line.firstOption,
+                line.firstDescription, line.secondOption, line.secondDescription);
+  text += buffer;
+}
+
 }  // namespace
 
 void ApplyDoorOptionTo(Settings& settings, const char* name, const char* value) {
@@ -143,10 +157,8 @@ void ScanDoorOptions(int argc, char** argv) {
 std::string DoorOptionsHelpText() {
   std::string text = "\r\n\nCommand Line Options:\r\n\n";
   for (const HelpLine& line : kHelpLines) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "    %-16s- %-20s%-16s- %s\r\n", line.firstOption,
-                  line.firstDescription, line.secondOption, line.secondDescription);
-    text += buffer;
+    AppendHelpLine(text, line);
   }
-  return text;
+  AppendHelpLine(text, kLinuxHelpLine);
+  return text + kIgnoredOptionsNote;
 }

@@ -29,5 +29,6 @@ void ApplyDoorOptionTo(Settings& settings, const char* name, const char* value);
 void ScanDoorOptions(int argc, char** argv);
 void ScanDoorOptionsInto(Settings& settings, int argc, char** argv);
 
-// The option list of the help mode: "\r\n\nCommand Line Options:\r\n\n" and two options a line.
+// The option list of the help mode: "\r\n\nCommand Line Options:\r\n\n" and two options a
+// line, then /SOCKET and /UTF8 and a note on the serial options Linux ignores.
 std::string DoorOptionsHelpText();

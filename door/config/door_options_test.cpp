@@ -184,7 +184,7 @@ TEST(DoorOptionsTest, ProgramWideFormsWorkOnTheDoorSettings) {
 }
 
 // Typed from the table of the help page: two options a line, the option texts in 16 columns and
-// the first description in 20, after four blanks.
+// the first description in 20, after four blanks; then the Linux door's own line and note.
 const char kHelpText[] =
     "\r\n\nCommand Line Options:\r\n\n"
     "    /C [path]       - Config filename     /D [path]       - Drop filename\r\n"
@@ -203,7 +203,9 @@ const char kHelpText[] =
     "    /ESEC [sec]     - Enter one security  /TSEC [sec]     - View time security\r\n"
     "    /VSEC [sec]     - View bull security  /WSEC [sec]     - View who security\r\n"
     "    /TOP [count]    - Top table count     /MAINT          - Run in maint mode\r\n"
-    "    /TEST           - Run in test mode    /? or /HELP     - Help page\r\n";
+    "    /TEST           - Run in test mode    /? or /HELP     - Help page\r\n"
+    "    /SOCKET [fd]    - Caller's socket     /UTF8           - Caller uses UTF-8\r\n"
+    "    Accepted and ignored on Linux: /ADDRESS, /IRQ, /NOFOSSIL and /NOFIFO\r\n";
 
 TEST(DoorOptionsTest, HelpTextByteForByte) {
   EXPECT_EQ(DoorOptionsHelpText(), kHelpText);

@@ -217,10 +217,12 @@ TEST(DoorStart, HelpAndLeagueModesOnTheLocalConsole) {
   {
     auto run = bbs.StartWithArgs({"-help"});
     ASSERT_NE(run, nullptr);
-    EXPECT_TRUE(run->WaitForText("Popular BBS oneliner door"));
     EXPECT_TRUE(run->WaitForText("Command Line Options:"));
     EXPECT_TRUE(run->WaitForText("/TOP [count]    - Top table count"));
+    EXPECT_TRUE(run->WaitForText("/SOCKET [fd]    - Caller's socket"));
     EXPECT_TRUE(run->ExitsWith(10));
+    // The list's last lines scroll the banner off a 25-row terminal.
+    EXPECT_NE(run->Output().find("Popular BBS oneliner door"), std::string::npos);
   }
   for (const char* mode : {"/Test", "-MAINT"}) {
     SCOPED_TRACE(mode);
