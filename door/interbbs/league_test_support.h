@@ -11,6 +11,8 @@
 
 #include "datastore/test_scratch_dir.h"
 #include "door/interbbs/interbbs_info.h"
+#include "door/interbbs/interbbs_packet.h"
+#include "door/interbbs/payload_encoding.h"
 
 // Slot 0 Alpha in zone 2, slot 1 Beta (this BBS unless said otherwise), slot 2 Gamma, a point
 // in zone 1.
@@ -89,3 +91,32 @@ struct HandMessage {
     return bytes;
   }
 };
+
+// A league message from Alpha (2:250/101, MSGID only) to Beta (2:250/102) carrying record.
+inline HandMessage FromAlpha(const std::uint8_t* record, std::size_t size) {
+  HandMessage message;
+  message.text =
+      "\x01MSGID: 2:250/101 5\r\x01PID: QUILLBOARD v2.00\r$" + EncodePayload(record, size) + "$";
+  return message;
+}
+
+inline HandMessage FromAlpha(const std::string& record) {
+  return FromAlpha(reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
+}
+
+// A packet of league 7 from Alpha (slot 0) to Beta (slot 1), checksum as it would arrive.
+inline InterBbsPacket AlphaPacket(const std::string& text = "Hello") {
+  InterBbsPacket packet;
+  packet.league = 7;
+  packet.destinationSlot = 1;
+  packet.sourceSlot = 0;
+  packet.destinationAddress = "2:250/102";
+  packet.sourceAddress = "2:250/101";
+  packet.text = text;
+  packet.writer = "Jane Doe";
+  packet.colour = 14;
+  packet.date = {1996, 7, 3};
+  packet.time = {5, 21, 0, 9};
+  packet.checksumMatches = true;
+  return packet;
+}

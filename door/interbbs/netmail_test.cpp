@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "door/interbbs/league_test_support.h"
-#include "door/interbbs/payload_encoding.h"
 
 namespace {
 
@@ -38,15 +37,6 @@ std::vector<std::string> Files(const std::string& directory) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// A league message from Alpha (2:250/101) to Beta (2:250/102) carrying the given record.
-HandMessage FromAlpha(const std::string& record) {
-  HandMessage message;
-  message.text =
-      "\x01MSGID: 2:250/101 5\r\x01PID: QUILLBOARD v2.00\r$" +
-      EncodePayload(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()) + "$";
-  return message;
 }
 
 class NetmailTest : public ::testing::Test {
