@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "datastore/crc32.h"
 #include "door/interbbs/interbbs_packet.h"
 #include "door/interbbs/league_test_support.h"
 #include "door/interbbs/message_file.h"
@@ -165,6 +166,11 @@ TEST_F(LeagueExchangeTest, HostilePacketsAreRefusedAndConsumed) {
   damaged[100] ^= 1;
   std::vector<std::uint8_t> truncated = Bytes(AlphaPacket("short"));
   truncated.resize(120);
+  std::vector<std::uint8_t> unterminated = Bytes(AlphaPacket(""));
+  std::fill(unterminated.begin() + 89, unterminated.begin() + 207, 'U');  // text and writer
+  std::uint32_t crc = Crc32(unterminated.data(), 217);
+  for (int i = 0; i < 4; ++i)
+    unterminated[217 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
   InterBbsPacket dirty = AlphaPacket("a\x1B[5mb");
   dirty.writer = "Eve\x07";
 
@@ -173,6 +179,7 @@ TEST_F(LeagueExchangeTest, HostilePacketsAreRefusedAndConsumed) {
   Drop("4.msg", damaged);
   Drop("5.msg", truncated);
   Drop("6.msg", Bytes(dirty));
+  Drop("8.msg", unterminated);
   HandMessage forged = FromAlpha(Bytes(AlphaPacket("forged")).data(), InterBbsPacket::kSize);
   forged.text = "\x01MSGID: 2:250/666 5\r" + forged.text.substr(forged.text.find('\x01', 1));
   WriteBytes(beta.Message("7.msg"), forged.Bytes());
@@ -185,10 +192,13 @@ TEST_F(LeagueExchangeTest, HostilePacketsAreRefusedAndConsumed) {
                             "Error: InterBBS message damaged (checksum wrong)",
                             "Processing InterBBS oneliner",
                             "Error: InterBBS sender address does not match the node list",
+                            "Processing InterBBS oneliner",
                         }));
-  ASSERT_EQ(store.stored.size(), 1u);
+  ASSERT_EQ(store.stored.size(), 2u);
   EXPECT_EQ(store.stored[0].text, "a [5mb");
   EXPECT_EQ(store.stored[0].writer, "Eve ");
+  EXPECT_EQ(store.stored[1].text, std::string(76, 'U'));
+  EXPECT_EQ(store.stored[1].writer, std::string(40, 'U'));
   EXPECT_TRUE(MessageFiles(beta.Netmail()).empty());
 }
 

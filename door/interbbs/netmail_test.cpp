@@ -86,6 +86,15 @@ TEST_F(NetmailTest, SendTakesTheNumberAfterTheHighest) {
   ASSERT_TRUE(SendNetmail(info, 0, kAbc, 3));
   EXPECT_TRUE(FileExists(bbs.Message("13.msg")));
   EXPECT_EQ(ReadBytes(bbs.Message("12.MSG")), std::vector<std::uint8_t>({'x'}));
+
+  // A number taken between the count and the creation (here by something that is no message
+  // file) is passed over.
+  ::mkdir(bbs.Message("2.msg").c_str(), 0755);
+  ::unlink(bbs.Message("13.msg").c_str());
+  ::unlink(bbs.Message("12.MSG").c_str());
+  ::unlink(bbs.Message("7.msg").c_str());
+  ASSERT_TRUE(SendNetmail(info, 0, kAbc, 3));
+  EXPECT_TRUE(FileExists(bbs.Message("3.msg")));
 }
 
 TEST_F(NetmailTest, SendFailures) {
