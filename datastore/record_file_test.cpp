@@ -1,7 +1,5 @@
 #include "datastore/record_file.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -173,25 +171,17 @@ TEST(RecordFile, ShortReadFailsAndSetsEof) {
 TEST(RecordFile, ShortWriteFails) {
   ScratchDir dir;
   std::string path = dir.File("f.dat");
-  // A file-size limit makes the kernel write only part of a block.
-  struct sigaction ignore {
-  }, saved{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &saved);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit limited = old;
-  limited.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-
-  BinaryFile file(path.c_str(), RecordFile::kWriteMode);
-  bool opened = file.Open();
-  std::vector<std::uint8_t> big(FileStream::kBufferSize, 'x');
-  bool bigWrite = file.Write(big.data(), 0x7FFF) && file.Flush();
-  bool later = file.Write("y", 1);
-  file.Close();
-  setrlimit(RLIMIT_FSIZE, &old);
-  sigaction(SIGXFSZ, &saved, nullptr);
+  bool opened, bigWrite, later;
+  {
+    FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.Set());
+    BinaryFile file(path.c_str(), RecordFile::kWriteMode);
+    opened = file.Open();
+    std::vector<std::uint8_t> big(FileStream::kBufferSize, 'x');
+    bigWrite = file.Write(big.data(), 0x7FFF) && file.Flush();
+    later = file.Write("y", 1);
+    file.Close();
+  }
 
   ASSERT_TRUE(opened);
   EXPECT_FALSE(bigWrite);

@@ -2,6 +2,8 @@
 // For tests only: a scratch folder that is removed with everything in it, and whole-file
 // helpers.
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdint>
@@ -53,3 +55,31 @@ inline bool FileExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
+
+// While it lives, files this process writes stop growing at bytes (the kernel then writes only
+// part of a block and fails the rest), and SIGXFSZ is ignored so the write fails instead.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &m_SavedAction);
+    getrlimit(RLIMIT_FSIZE, &m_SavedLimit);
+    rlimit limited = m_SavedLimit;
+    limited.rlim_cur = bytes;
+    m_Set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_SavedLimit);
+    sigaction(SIGXFSZ, &m_SavedAction, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  bool Set() const { return m_Set; }
+
+ private:
+  struct sigaction m_SavedAction {};
+  rlimit m_SavedLimit{};
+  bool m_Set = false;
+};

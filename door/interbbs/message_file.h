@@ -1,0 +1,52 @@
+#pragma once
+// Stored netmail message files in the netmail directory: "<number>.msg", the 190-byte
+// NetmailHeader and the zero-terminated text. The mailer picks up what is written and drops
+// what arrives in the same directory.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/interbbs/interbbs_result.h"
+#include "door/interbbs/netmail_header.h"
+
+class InterBbsInfo;
+
+// Tossers keep 1.msg as the directory's high-water mark and never send it, so the door starts
+// at 2.
+inline constexpr std::uint32_t kFirstMessageNumber = 2;
+
+// No league message comes near this; larger files (the BBS's other mail) are never read whole.
+inline constexpr std::int64_t kMaxMessageFileSize = 65535;
+
+// directory and name joined with one "/", added only when directory does not end in one.
+std::string JoinPath(const char* lpszPath, const char* lpszFilename);
+
+// "12.msg" for 12.
+std::string MessageFileName(std::uint32_t number);
+
+// True when name ends in ".msg" in any letter case; number is then its leading digits (0 when
+// it starts with none, at most 4294967295).
+bool ParseMessageFileName(std::string_view name, std::uint32_t& number);
+
+// One more than the highest number of the directory's message files, and at least
+// kFirstMessageNumber.
+std::uint32_t NextMessageNumber(const char* directory);
+
+// Creates message file number in directory (never an existing one) and writes the header and
+// the text with its terminating zero; a short write deletes the file again. Results:
+// CannotOpenMessage (numberTaken tells whether because the file exists), MessageWriteError.
+bool WriteMessageFile(InterBbsInfo& info, const char* directory, std::uint32_t number,
+                      const NetmailHeader& header, const std::string& text,
+                      bool* numberTaken = nullptr);
+
+// Reads message file number of directory (its name matched ignoring case): the header, with the
+// control lines of the text applied to its addresses, and the text up to its end. Results:
+// CannotOpenMessage, MessageReadError (shorter than a header, or above kMaxMessageFileSize).
+bool ReadMessageFile(InterBbsInfo& info, const char* directory, std::uint32_t number,
+                     NetmailHeader& header, std::string& text);
+
+// The reading behind ReadMessageFile, on a path. Without text only the header is read (and no
+// control line applied). The file is read only when it is an ordinary file that no writer of
+// this program holds.
+InterBbsResult ReadMessageAt(const std::string& path, NetmailHeader& header, std::string* text);

@@ -1,0 +1,124 @@
+#include "door/interbbs/packet_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "door/interbbs/league_test_support.h"
+
+namespace {
+
+// This BBS is Beta, slot 1; the packets come from Alpha, slot 0.
+const FidoAddress kAlpha{2, 250, 101, 0};
+
+class PacketCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(bbs.Read(info)); }
+  LeagueBbs bbs;
+  InterBbsInfo info;
+};
+
+}  // namespace
+
+TEST_F(PacketCheckTest, TakesAPacketFromTheLeague) {
+  PacketVerdict verdict = CheckLeaguePacket(AlphaPacket(), info, 1, kAlpha);
+  ASSERT_TRUE(verdict.take);
+  EXPECT_EQ(verdict.error, nullptr);
+  EXPECT_EQ(verdict.oneliner.text, "Hello");
+  EXPECT_EQ(verdict.oneliner.writer, "Jane Doe");
+  EXPECT_EQ(verdict.oneliner.colour, 14);
+  EXPECT_EQ(verdict.oneliner.bbs, 1);  // slot 0 is stored under the own slot
+  EXPECT_EQ(verdict.oneliner.date, DosDate({1996, 7, 3}));
+  EXPECT_EQ(verdict.oneliner.time, DosTime({5, 21, 0, 9}));
+
+  // One that says it comes from this BBS's own slot is stored as written here.
+  InterBbsPacket own = AlphaPacket();
+  own.sourceSlot = 1;
+  own.sourceAddress = "2:250/102";
+  verdict = CheckLeaguePacket(own, info, 1, {2, 250, 102, 0});
+  ASSERT_TRUE(verdict.take);
+  EXPECT_EQ(verdict.oneliner.bbs, 0);
+}
+
+TEST_F(PacketCheckTest, Refusals) {
+  struct Case {
+    const char* name;
+    std::function<void(InterBbsPacket&, FidoAddress&)> change;
+    const char* error;
+  };
+  const char* rerouting = "Error: InterBBS re-routing not supported";
+  const char* unknown = "Error: InterBBS message from a BBS not in the node list";
+  const char* spoofed = "Error: InterBBS sender address does not match the node list";
+  const Case cases[] = {
+      {"wrong checksum", [](InterBbsPacket& p, FidoAddress&) { p.checksumMatches = false; },
+       "Error: InterBBS message damaged (checksum wrong)"},
+      {"for slot 2", [](InterBbsPacket& p, FidoAddress&) { p.destinationSlot = 2; }, rerouting},
+      {"for another address",
+       [](InterBbsPacket& p, FidoAddress&) { p.destinationAddress = "2:250/103"; }, rerouting},
+      {"the same address written otherwise",
+       [](InterBbsPacket& p, FidoAddress&) { p.destinationAddress = "2:250/102.0"; }, rerouting},
+      {"another league", [](InterBbsPacket& p, FidoAddress&) { p.league = 8; }, rerouting},
+      {"source slot beyond the node list",
+       [](InterBbsPacket& p, FidoAddress&) { p.sourceSlot = 3; }, unknown},
+      {"source slot far beyond", [](InterBbsPacket& p, FidoAddress&) { p.sourceSlot = 65535; },
+       unknown},
+      {"source slot of another BBS", [](InterBbsPacket& p, FidoAddress&) { p.sourceSlot = 2; },
+       spoofed},
+      {"source address not the slot's",
+       [](InterBbsPacket& p, FidoAddress&) { p.sourceAddress = "1:100/5.2"; }, spoofed},
+      {"netmail from another address",
+       [](InterBbsPacket&, FidoAddress& origin) {
+         origin = {2, 250, 666, 0};
+       },
+       spoofed},
+      {"netmail from a point of the node",
+       [](InterBbsPacket&, FidoAddress& origin) { origin.point = 1; }, spoofed},
+      {"reset", [](InterBbsPacket& p, FidoAddress&) { p.command = 0; },
+       "Error: InterBBS reset not supported"},
+      {"delete", [](InterBbsPacket& p, FidoAddress&) { p.command = 2; },
+       "Error: InterBBS delete not supported"},
+      {"unknown command", [](InterBbsPacket& p, FidoAddress&) { p.command = 3; },
+       "Error: Unsupported InterBBS command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InterBbsPacket packet = AlphaPacket();
+    FidoAddress origin = kAlpha;
+    c.change(packet, origin);
+    PacketVerdict verdict = CheckLeaguePacket(packet, info, 1, origin);
+    EXPECT_FALSE(verdict.take);
+    EXPECT_STREQ(verdict.error, c.error);
+  }
+}
+
+TEST_F(PacketCheckTest, AGapInTheNodeListIsNoSource) {
+  LeagueBbs gap("Beta BBS", "2:250/102",
+                "1\nAlpha BBS\n2:250/101\nX\n\n\n2\nBeta BBS\n2:250/102\nY\n\n\n"
+                "4\nDelta BBS\n2:250/104\nZ\n\n\n");
+  InterBbsInfo gapInfo;
+  ASSERT_TRUE(gap.Read(gapInfo));
+  InterBbsPacket packet = AlphaPacket();
+  packet.sourceSlot = 2;
+  packet.sourceAddress = "";
+  EXPECT_STREQ(CheckLeaguePacket(packet, gapInfo, 1, FidoAddress()).error,
+               "Error: InterBBS message from a BBS not in the node list");
+}
+
+TEST_F(PacketCheckTest, ControlCharactersBecomeBlanks) {
+  InterBbsPacket packet = AlphaPacket();
+  packet.text = "\x1B[2JHi\x07\x7F\x01there\xB0";
+  packet.writer = "Jane\rDoe\n";
+  PacketVerdict verdict = CheckLeaguePacket(packet, info, 1, kAlpha);
+  ASSERT_TRUE(verdict.take);
+  EXPECT_EQ(verdict.oneliner.text, " [2JHi   there\xB0");  // CP437 above 0x7F stays
+  EXPECT_EQ(verdict.oneliner.writer, "Jane Doe ");
+}
+
+TEST(PacketCheck, BbsNumbersExchangeTheOwnSlotAndSlotZero) {
+  EXPECT_EQ(BbsNumberOfSourceSlot(0, 1), 1);
+  EXPECT_EQ(BbsNumberOfSourceSlot(1, 1), 0);
+  EXPECT_EQ(BbsNumberOfSourceSlot(2, 1), 2);
+  EXPECT_EQ(BbsNumberOfSourceSlot(0, 0), 0);
+  EXPECT_EQ(BbsNumberOfSourceSlot(3, 0), 3);
+}
