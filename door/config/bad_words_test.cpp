@@ -164,11 +164,11 @@ TEST(ReplaceBadWordTest, WorkingTextStaysBounded) {
 
 TEST_F(BadWordsTest, ProgramWideFilterUsesTheConfiguredList) {
   WriteList("heck\n");
-  std::strcpy(DoorSettings().BADWORDSFILENAME, list_.c_str());
+  Settings settings;
+  std::strcpy(settings.BADWORDSFILENAME, list_.c_str());
   char text[77] = "what the heck";
-  EXPECT_TRUE(FilterBadWords(text));
+  EXPECT_TRUE(FilterBadWords(settings, text));
   EXPECT_STREQ(text, "what the ****");
-  DoorSettings() = Settings();
 }
 
 }  // namespace
