@@ -66,7 +66,8 @@ bool EnterAndStore(DoorCall& call) {
     KitRestoreScreen(call.ScreenSave.data());
     return false;
   }
-  StoreOneliner(call, text, colour, call.CallerIndex, 0, date, time, false, KitWallLog());
+  StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date, time, false,
+                KitWallLog());
   // Sending it to the league joins here with the InterBBS module (InterBbsActive and the
   // caller's SendInterBBS right).
   return true;

@@ -84,6 +84,9 @@ struct DoorCall {
   std::int32_t DoorUserIndex = -1;
   // Index of the caller's user record: the writer of the caller's oneliners.
   std::int32_t CallerIndex = -1;
+  // The name the caller's record was found or added under (control bytes blanked, at most 40
+  // characters), so the record is found again when the editor renumbers the users meanwhile.
+  std::string CallerName;
   // The caller's Messages as read at start-up (the "your lines" counter).
   std::uint16_t CallerMessages = 0;
   UserRights CallerRights;

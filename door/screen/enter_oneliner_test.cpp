@@ -183,8 +183,8 @@ TEST_F(EnterOnelinerTest, StoreCreditsTheWriter) {
   const DosTime time{7, 21, 50, 9};
   bool stored = false;
   ASSERT_EQ(Run([&] {
-              stored =
-                  StoreOneliner(call_, "Hi\x01there", 3, 1, 0, date, time, false, KitWallLog());
+              stored = StoreOneliner(call_, "Hi\x01there", 3, 1, "Ann Example", 0, date, time,
+                                     false, KitWallLog());
             }),
             -1);
   EXPECT_TRUE(stored);
@@ -215,8 +215,8 @@ TEST_F(EnterOnelinerTest, StoreWithUnreadableWriterKeepsTheOneliner) {
   const std::string before = dir_.ReadFile("QuilUser.Dbf");
   bool stored = true;
   ASSERT_EQ(Run([&] {
-              stored = StoreOneliner(call_, "text", 7, 1, 0, DosDate{2024, 1, 1}, DosTime{}, false,
-                                     KitWallLog());
+              stored = StoreOneliner(call_, "text", 7, 1, "Ann Example", 0, DosDate{2024, 1, 1},
+                                     DosTime{}, false, KitWallLog());
             }),
             -1);
   EXPECT_FALSE(stored);
@@ -232,8 +232,8 @@ TEST_F(EnterOnelinerTest, StoreThatCannotWriteTheWallCreditsNobody) {
   const std::string before = dir_.ReadFile("QuilUser.Dbf");
   bool stored = true;
   ASSERT_EQ(Run([&] {
-              stored = StoreOneliner(call_, "text", 7, 1, 0, DosDate{2024, 1, 1}, DosTime{}, false,
-                                     KitWallLog());
+              stored = StoreOneliner(call_, "text", 7, 1, "Ann Example", 0, DosDate{2024, 1, 1},
+                                     DosTime{}, false, KitWallLog());
             }),
             -1);
   EXPECT_FALSE(stored);
@@ -268,8 +268,8 @@ TEST_F(EnterOnelinerTest, StoreFindsTheWriterAgainAfterACompaction) {
   LoadFiles(users);
   bool stored = false;
   ASSERT_EQ(Run([&] {
-              stored = StoreOneliner(call_, "moved", 7, 1, 0, DosDate{2024, 1, 2}, DosTime{}, false,
-                                     KitWallLog(), "ANN EXAMPLE");
+              stored = StoreOneliner(call_, "moved", 7, 1, "ANN EXAMPLE", 0, DosDate{2024, 1, 2},
+                                     DosTime{}, false, KitWallLog());
             }),
             -1);
   EXPECT_TRUE(stored);

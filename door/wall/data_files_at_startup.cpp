@@ -161,6 +161,7 @@ bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::s
     return false;
   }
 
+  call.CallerName = name;
   call.CallerMessages = file.GetMessages();
   call.CallerRights.WriteOneliners = file.GetWriteOneliners();
   call.CallerRights.DeleteOneliners = file.GetDeleteOneliners();

@@ -18,8 +18,8 @@
 // exists and cannot be read; the door then ends with status 12.
 bool PrepareOnelinerDataFile(DoorCall& call, const DosDate& today, const WallLog& log);
 
-// Works on the call's UserDataFile and sets its DoorUserIndex, CallerIndex, CallerMessages and
-// CallerRights.
+// Works on the call's UserDataFile and sets its DoorUserIndex, CallerIndex, CallerName,
+// CallerMessages and CallerRights.
 // callerName and callerAlias are the kit's; control characters are shown as blanks and the name
 // is cut to the 40 characters a record holds, so the caller is found again on the next call.
 // False when the file exists and cannot be read, or the door's own user or the caller cannot be

@@ -3,6 +3,7 @@
 // call, and a league oneliner in a maintenance run.
 
 #include <cstdint>
+#include <string>
 
 #include "datastore/dos_date_time.h"
 #include "door/call/door_call.h"
@@ -15,12 +16,14 @@ inline constexpr int kOnelinerBufferSize = 78;
 // (CreditWriter). Control characters of text are stored as blanks. True when both succeeded;
 // each step's result is logged.
 //
-// With writerName (the name the writer's record was found or added under), the record at
-// writer is first checked to still be that user's, and the user is found again by name when
-// the editor has compacted the file since; without it the record at writer is credited as is.
+// writer is the index the writer's record had when it was found or added under writerName.
+// The editor may have compacted the user file since, so the record at writer is first checked
+// to still be that user's, and the user is found again by name when it is not. When the record
+// at writer is somebody else's and writerName is nobody's any more, the oneliner is stored
+// without a writer and nobody is credited.
 bool StoreOneliner(DoorCall& call, const char* text, std::int16_t colour, std::int32_t writer,
-                   std::int16_t bbs, const DosDate& date, const DosTime& time, bool interbbs,
-                   const WallLog& log, const char* writerName = nullptr);
+                   const std::string& writerName, std::int16_t bbs, const DosDate& date,
+                   const DosTime& time, bool interbbs, const WallLog& log);
 
 // Messages up by one and both date and time stamps of the writer's record set to the given
 // ones, the record read and written back under the data-store lock. False, logged, when the

@@ -53,8 +53,8 @@ class WallWithoutCaller : public testing::Test {
     return table;
   }
   bool Store(const std::string& text) {
-    return StoreOneliner(call_, text.c_str(), 5, call_.CallerIndex, 0, kToday, kNow, false, log_,
-                         "Bob Writer");
+    return StoreOneliner(call_, text.c_str(), 5, call_.CallerIndex, call_.CallerName, 0, kToday,
+                         kNow, false, log_);
   }
 
   static constexpr DosDate kToday{2024, 5, 6};
