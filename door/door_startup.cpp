@@ -82,8 +82,10 @@ void SetUpKit(DoorCall& call) {
   if (!PrepareUserFile(call, caller.UserName, caller.UserAlias, now, log)) {
     KitExit(kExitStartupFailed);
   }
-  if (!ReserveTopTableBuffers(call, call.UserDataFile.GetUserCount(), s.TOPTABLELENGTH,
+  // By the records the file holds: a damaged count must not reserve for users that are not there.
+  if (!ReserveTopTableBuffers(call, UsersHeld(call.UserDataFile), s.TOPTABLELENGTH,
                               s.ONELINERLINES)) {
+    KitLog("Error: Not enough memory for the top table");
     KitPutString("Error: Not enough memory\r\n");
     KitExit(kExitStartupFailed);
   }

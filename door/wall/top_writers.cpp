@@ -126,10 +126,15 @@ void RankTopWriters(const std::vector<TopWriter>& writers, std::size_t slots,
   ranking.Place(slots, names, counts);
 }
 
+std::int32_t UsersHeld(const UserFile& users) {
+  const std::int64_t counted = std::max<std::int32_t>(users.GetUserCount(), 0);
+  return static_cast<std::int32_t>(std::min(counted, RecordsOnDisk(users)));
+}
+
 void BuildTopTable(DoorCall& call, const WallLog& log) {
   const Settings& s = call.Settings;
   UserFile& users = call.UserDataFile;
-  const std::int32_t userCount = std::max<std::int32_t>(users.GetUserCount(), 0);
+  const std::int32_t userCount = UsersHeld(users);
   const std::size_t entries = static_cast<std::size_t>(
       std::max<std::int64_t>(userCount, std::max<int>(s.TOPTABLELENGTH, 0)));
   // Users added during the call (league writers) may outgrow the buffers of start-up.
@@ -137,15 +142,14 @@ void BuildTopTable(DoorCall& call, const WallLog& log) {
     WriteWallLog(log, "Error: Not enough memory for the top table");
   }
   // The users are gathered in user-file order, then each goes once to its ranked entry.
-  const std::int64_t readable = std::min<std::int64_t>(userCount, RecordsOnDisk(users));
   const std::size_t room = std::min(call.TopNames.size(), call.TopCounts.size());
   TopWriterRanking ranking;
-  if (!ranking.Reserve(std::min<std::size_t>(static_cast<std::size_t>(readable), room))) {
+  if (!ranking.Reserve(std::min<std::size_t>(static_cast<std::size_t>(userCount), room))) {
     WriteWallLog(log, "Error: Not enough memory for the top table");
   }
   if (users.Open(RecordFile::kReadMode)) {
     // ReadUser goes through the file's buffered stream: one pass from start to end.
-    for (std::int32_t r = 0; r < readable && ranking.Users() < room; ++r) {
+    for (std::int32_t r = 0; r < userCount && ranking.Users() < room; ++r) {
       if (r == call.DoorUserIndex) {
         continue;
       }

@@ -18,6 +18,11 @@
 // what fitted.
 void BuildTopTable(DoorCall& call, const WallLog& log);
 
+// The users the user file really holds: the count of the header copy in users, but no more than
+// the records on disk, so a damaged count never makes the door read or reserve for users that
+// are not there. 0 when the file cannot be looked at.
+std::int32_t UsersHeld(const UserFile& users);
+
 // One user as the top table sees it: the name to show and the Messages count.
 struct TopWriter {
   NameEntry name{};
