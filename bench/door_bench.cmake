@@ -1,7 +1,7 @@
 # The door as a whole process: its CPU to the menu prompt beside `cat` of the user file plus a
 # trivial program, and its peak memory, for 1,000 to 100,000 users.
 if(TARGET quillboard)
-  quill_bench(NAME door_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/door_bench.cpp LIBS util)
-  target_include_directories(door_bench PRIVATE ${CMAKE_SOURCE_DIR})
+  quill_bench(NAME door_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/door_bench.cpp
+              LIBS quill_testfixtures util)
   add_dependencies(door_bench quillboard)
 endif()

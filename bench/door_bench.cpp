@@ -23,65 +23,26 @@
 #include <vector>
 
 #include "bench/process_timing.h"
+#include "tests/support/data_file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-void PutLe(std::string& bytes, std::size_t offset, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) {
-    bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  }
-}
-
-std::uint32_t Crc32(const char* bytes, std::size_t count) {
-  static std::uint32_t table[256];
-  if (table[1] == 0) {
-    for (std::uint32_t k = 0; k < 256; ++k) {
-      std::uint32_t r = k;
-      for (int bit = 0; bit < 8; ++bit) {
-        r = (r >> 1) ^ ((r & 1) ? 0xEDB88320u : 0);
-      }
-      table[k] = r;
-    }
-  }
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (std::size_t i = 0; i < count; ++i) {
-    crc = (crc >> 8) ^ table[(crc ^ static_cast<unsigned char>(bytes[i])) & 0xFF];
-  }
-  return ~crc;
-}
-
-std::string UserRecord(const std::string& name, std::uint16_t messages) {
-  std::string record(114, '\0');
-  record.replace(0, name.size(), name);
-  record.replace(41, name.size(), name);
-  record[82] = 0x39;
-  PutLe(record, 92, messages, 2);
-  PutLe(record, 110, Crc32(record.data(), 110), 4);
-  return record;
-}
-
 // The user file of a door directory with users users: the door's own record, the caller at
 // index callerAt (none when it is past the end), and writers with varied counts, so the top
 // table has real sorting to do.
 std::string UserFileBytes(int users, int callerAt) {
-  std::string file(83 + 4, '\0');
-  const std::string title =
-      "\n" + std::string(19, ' ') + "\xFE\xFE\xFE QUILLBOARD User File - Revision 2 \xFE\xFE\xFE\n";
-  file.replace(0, title.size(), title);
-  file[80] = '\x1A';
-  PutLe(file, 81, 2, 2);
-  PutLe(file, 83, static_cast<std::uint32_t>(users), 4);
-  file.reserve(87 + 114 * static_cast<std::size_t>(users));
-  file += UserRecord("Quillboard", 0);
+  std::vector<testkit::User> records;
+  records.reserve(static_cast<std::size_t>(users));
+  records.push_back({"Quillboard", "Quillboard", testkit::kNewUserRights, 0});
   for (int i = 1; i < users; ++i) {
-    file += i == callerAt ? UserRecord("Bench Caller", 3)
-                          : UserRecord("Writer " + std::to_string(i),
-                                       static_cast<std::uint16_t>((i * 7919) % 500));
+    const std::string name = i == callerAt ? "Bench Caller" : "Writer " + std::to_string(i);
+    const auto messages = static_cast<std::uint16_t>(i == callerAt ? 3 : (i * 7919) % 500);
+    records.push_back({name, name, testkit::kNewUserRights, messages});
   }
-  return file;
+  return testkit::UserFile(records);
 }
 
 enum class Caller { kKnown, kLast, kNew };

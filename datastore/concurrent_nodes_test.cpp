@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "datastore/crc32.h"
 #include "datastore/oneliner_file.h"
-#include "datastore/test_scratch_dir.h"
 #include "datastore/user_file.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
+
+using testkit::FileExists;
+using testkit::ReadBytes;
+using testkit::ScratchDir;
+using testkit::WriteBytes;
 
 constexpr int kEach = 200;
 
@@ -57,7 +62,9 @@ int Reader(const ScratchDir& dir) {
     if (users.size() < 87 + 114 * static_cast<std::size_t>(count))
       return 4;
     for (std::uint32_t i = 0; i < count; ++i) {
-      if (Crc32(users.data() + 87 + 114 * i, 114) != kCrc32Residue)
+      const std::string_view record(reinterpret_cast<const char*>(users.data()) + 87 + 114 * i,
+                                    114);
+      if (testkit::Crc32Of(record) != testkit::kCrc32Residue)
         return 5;
     }
   }

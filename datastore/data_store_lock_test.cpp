@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "datastore/test_scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
+
+using testkit::FileExists;
+using testkit::ReadBytes;
+using testkit::ScratchDir;
+using testkit::WriteBytes;
 
 // Whether another process could take the lock file of dir right now.
 bool OthersCanLock(const ScratchDir& dir) {
@@ -35,7 +40,7 @@ TEST(DataStoreLock, ReentrantWithinTheProcessExclusiveAcrossProcesses) {
     EXPECT_TRUE(FileExists(dir.File(kLockFileName)));
     {
       // Another data file of the same directory, named another way, is the same lock.
-      DataStoreLock inner(dir.Path() + "/./QuilUser.Dbf");
+      DataStoreLock inner(dir.Path().string() + "/./QuilUser.Dbf");
       EXPECT_EQ(DataStoreLock::Depth(data), 2);
     }
     EXPECT_EQ(DataStoreLock::Depth(data), 1);

@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "datastore/test_scratch_dir.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scratch_dir.h"
+
+using testkit::FileExists;
+using testkit::ReadBytes;
+using testkit::ScratchDir;
+using testkit::WriteBytes;
 
 namespace {
 
@@ -97,8 +103,8 @@ TEST(DataStoreStep, KilledAtAnyMomentTheNextLockTakerSeesOneGenerationOfAll) {
     const bool same = Text(dir.File("B.Dbf")) == a + "?" &&
                       Text(dir.File("C.Dbf")) == std::string(1, generation.back());
     mixed += same ? 0 : 1;
-    EXPECT_TRUE(same) << "round " << round << ": " << a << " / " << Text(dir.File("B.Dbf"))
-                      << " / " << Text(dir.File("C.Dbf"));
+    EXPECT_TRUE(same) << "round " << round << ": " << a << " / " << Text(dir.File("B.Dbf")) << " / "
+                      << Text(dir.File("C.Dbf"));
     for (const char* gone : {"A.Tmp", "B.Tmp", kStepFileName})
       EXPECT_FALSE(FileExists(dir.File(gone))) << gone << " round " << round;
   }

@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "datastore/test_scratch_dir.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
+
+using testkit::FileExists;
+using testkit::ReadBytes;
+using testkit::ScratchDir;
+using testkit::WriteBytes;
 
 // Offsets taken from the file layout, written out here rather than shared with the code.
 constexpr int kTodayMessagesAt = 1119;
@@ -64,19 +70,8 @@ TEST_F(OnelinerFileTest, FreshFileIsTheHandBuiltImage) {
   file.Close();
 
   std::vector<std::uint8_t> expected(8845, 0);
-  std::size_t at = 0;
-  expected[at++] = 0x0A;
-  for (int i = 0; i < 19; ++i)
-    expected[at++] = ' ';
-  for (int i = 0; i < 3; ++i)
-    expected[at++] = 0xFE;
-  for (char c : std::string(" Quillboard Data File - Revision 2 "))
-    expected[at++] = static_cast<std::uint8_t>(c);
-  for (int i = 0; i < 3; ++i)
-    expected[at++] = 0xFE;
-  expected[at++] = 0x0A;
-  expected[80] = 0x1A;
-  expected[81] = 2;
+  const std::string header = testkit::RevisionHeader(testkit::DataFileTitle(2), 2);
+  std::copy(header.begin(), header.end(), expected.begin());
   std::vector<std::uint8_t> today = TodayBytes();
   std::copy(today.begin(), today.end(), expected.begin() + 83);  // CreatedDate
   std::copy(today.begin(), today.end(), expected.begin() + 91);  // ResetDate[0]

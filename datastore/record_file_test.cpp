@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "datastore/binary_file.h"
-#include "datastore/test_scratch_dir.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
+
+using testkit::FileExists;
+using testkit::FileSizeLimit;
+using testkit::ReadBytes;
+using testkit::ScratchDir;
+using testkit::WriteBytes;
 
 const std::vector<std::uint8_t> kOld = {'o', 'l', 'd', '!'};
 

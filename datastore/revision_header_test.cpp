@@ -5,25 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/data_file_bytes.h"
+
 namespace {
 
-// Built by hand from the layout: LF, 19 blanks, FE FE FE, title, FE FE FE, LF, zero.
+// Built from the layout by the shared fixtures: LF, 19 blanks, FE FE FE, title, FE FE FE, LF,
+// zero.
 std::vector<std::uint8_t> HandBuiltHeader(const char* title, std::uint8_t revision) {
-  std::vector<std::uint8_t> h(83, 0);
-  std::size_t at = 0;
-  h[at++] = 0x0A;
-  for (int i = 0; i < 19; ++i)
-    h[at++] = 0x20;
-  for (int i = 0; i < 3; ++i)
-    h[at++] = 0xFE;
-  for (const char* p = title; *p; ++p)
-    h[at++] = static_cast<std::uint8_t>(*p);
-  for (int i = 0; i < 3; ++i)
-    h[at++] = 0xFE;
-  h[at++] = 0x0A;
-  h[80] = 0x1A;
-  h[81] = revision;
-  return h;
+  return testkit::ToVector(testkit::RevisionHeader(title, revision));
 }
 
 }  // namespace

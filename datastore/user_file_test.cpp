@@ -5,36 +5,32 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "datastore/crc32.h"
-#include "datastore/test_scratch_dir.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-// Builders of the file format written out from its layout, independent of UserFile's writer.
+using testkit::FileExists;
+using testkit::ReadBytes;
+using testkit::ScratchDir;
+using testkit::WriteBytes;
+
+// The file format from the shared fixtures, independent of UserFile's writer.
 std::vector<std::uint8_t> HeaderBytes(std::int32_t count, std::uint8_t revision = 2) {
-  std::vector<std::uint8_t> h(87, 0);
-  std::string text = "\n" + std::string(19, ' ') + "\xFE\xFE\xFE QUILLBOARD User File - Revision " +
-                     std::to_string(revision) + " \xFE\xFE\xFE\n";
-  std::copy(text.begin(), text.end(), h.begin());
-  h[80] = 0x1A;
-  h[81] = revision;
-  for (int i = 0; i < 4; ++i)
-    h[83 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * i));
-  return h;
+  return testkit::ToVector(testkit::UserFileHeader(count, revision));
 }
 
 std::vector<std::uint8_t> RecordBytes(const std::string& name, std::uint8_t rights = 0x39,
                                       std::uint16_t messages = 0) {
-  std::vector<std::uint8_t> r(114, 0);
-  std::copy(name.begin(), name.end(), r.begin());
-  std::copy(name.begin(), name.end(), r.begin() + 41);
-  r[82] = rights;
-  r[92] = static_cast<std::uint8_t>(messages);
-  r[93] = static_cast<std::uint8_t>(messages >> 8);
-  std::uint32_t crc = Crc32(r.data(), 110);
+  return testkit::ToVector(testkit::UserRecord({name, name, rights, messages}));
+}
+
+// Writes the CRC-32 of the record's first 110 bytes after them.
+void Seal(std::vector<std::uint8_t>& record) {
+  const std::uint32_t crc =
+      testkit::Crc32Of(std::string_view(reinterpret_cast<const char*>(record.data()), 110));
   for (int i = 0; i < 4; ++i)
-    r[110 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
-  return r;
+    record[110 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
 }
 
 std::vector<std::uint8_t> UserFileBytes(const std::vector<std::string>& names) {
@@ -74,11 +70,10 @@ TEST_F(UserFileTest, RecordCarriesTheCrcOfItsFirst110Bytes) {
   expected[0] = 'a';
   expected[1] = 'b';
   expected[2] = 'c';
-  std::uint32_t crc = Crc32(expected.data(), 110);
-  for (int i = 0; i < 4; ++i)
-    expected[110 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  Seal(expected);
   EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 87, b.end()), expected);
-  EXPECT_EQ(Crc32(b.data() + 87, 114), 0x2144DF1Cu);
+  EXPECT_EQ(testkit::Crc32Of(std::string_view(reinterpret_cast<const char*>(b.data()) + 87, 114)),
+            testkit::kCrc32Residue);
 }
 
 TEST_F(UserFileTest, FreshFileFromFindOrAddUser) {
@@ -96,9 +91,7 @@ TEST_F(UserFileTest, FreshFileFromFindOrAddUser) {
   second[42] = 'D';
   second[82] = 0x39;
   second[92] = 3;
-  std::uint32_t crc = Crc32(second.data(), 110);
-  for (int i = 0; i < 4; ++i)
-    second[110 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  Seal(second);
   expected.insert(expected.end(), first.begin(), first.end());
   expected.insert(expected.end(), second.begin(), second.end());
   EXPECT_EQ(ReadBytes(Path()), expected);
@@ -143,9 +136,7 @@ TEST_F(UserFileTest, NewUserGetsTheDefaultsWhateverWasReadBefore) {
   std::vector<std::uint8_t> full = RecordBytes("Sysop", 0x3F, 12);
   for (int i = 83; i < 110; ++i)
     full[i] = 0xAA;  // stamps and reserved bytes
-  std::uint32_t crc = Crc32(full.data(), 110);
-  for (int i = 0; i < 4; ++i)
-    full[110 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  Seal(full);
   bytes.insert(bytes.end(), full.begin(), full.end());
   WriteBytes(Path(), bytes);
   UserFile users(Path().c_str(), 0);

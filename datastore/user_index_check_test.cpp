@@ -2,39 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 class UserIndexCheckTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/user-index-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    name_ = (dir_ / "QuilUser.Dbf").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Writes a fresh user file holding these names in order.
   void WriteUsers(const std::vector<std::string>& names) {
-    std::filesystem::remove(name_);
-    UserFile file(name_.c_str(), 0);
-    ASSERT_TRUE(file.Initialise());
-    ASSERT_TRUE(file.Open(UserFile::kUpdateMode));
+    std::vector<testkit::User> users;
     for (const std::string& name : names) {
-      file.SetName(name.c_str());
-      file.SetHandle(name.c_str());
-      ASSERT_TRUE(file.AppendUser());
+      users.push_back({name, name});
     }
-    file.Close();
+    ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", testkit::UserFile(users)));
   }
 
-  std::filesystem::path dir_;
-  std::string name_;
+  testkit::ScratchDir dir_;
+  const std::string name_ = dir_.File("QuilUser.Dbf");
 };
 
 TEST_F(UserIndexCheckTest, FindsTheUserAgainAfterTheUsersWereRenumbered) {

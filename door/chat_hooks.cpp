@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "door/config/settings.h"
-#include "door/door_state.h"
+#include "door/call/call_buffers.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -17,11 +16,11 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-void BeforeChat() {
+void BeforeChat(DoorCall& call) {
   KitControl& kit = Kit();
-  KitSaveScreen(ChatScreenSave.data());
+  KitSaveScreen(call.ChatScreenSave.data());
   KitClearScreen();
-  const Settings& s = DoorSettings();
+  const Settings& s = call.Settings;
   if (s.CHATUTILITY[0] == '\0') {
     return;
   }
@@ -37,22 +36,22 @@ void BeforeChat() {
   }
   if (KitSpawnShell(s.CHATUTILITY)) {
     kit.ChatActive = false;
-    AfterChat();
+    AfterChat(call);
   }
   if (moved && !remembered.empty() && chdir(remembered.c_str()) != 0) {
     KitLog("Warning: Could not return to the door directory after the chat program");
   }
 }
 
-void AfterChat() {
-  KitRestoreScreen(ChatScreenSave.data());
+void AfterChat(DoorCall& call) {
+  KitRestoreScreen(call.ChatScreenSave.data());
   Kit().FreezeTimeOnSpawn = false;
 }
 
-void DoorBeforeExit() {
+void DoorBeforeExit(DoorCall& call) {
   // The bulletins of the call are written here once they exist, when the loop was reached.
-  if (MainLoopStarted) {
-    MainLoopStarted = false;
+  if (call.MainLoopStarted) {
+    call.MainLoopStarted = false;
   }
-  ReleaseDoorBuffers();
+  ReleaseDoorBuffers(call);
 }

@@ -1,14 +1,17 @@
 #pragma once
-// The hooks the door gives the kit: the sysop's chat program and the end of the program.
+// The hooks the door gives the kit: the sysop's chat program and the end of the program. Each
+// works on the call the program runs.
+
+#include "door/call/door_call.h"
 
 // The kit calls it when the sysop starts a chat: saves the caller's screen and, when
 // CHATUTILITY names a program, runs it in the BBS directory instead of the kit's own chat.
-void BeforeChat();
+void BeforeChat(DoorCall& call);
 
 // The kit calls it when its chat ends (BeforeChat calls it after the chat program): the
 // caller's screen comes back and the time runs again.
-void AfterChat();
+void AfterChat(DoorCall& call);
 
 // Runs at every end of the program after the kit has started: clears MainLoopStarted and
-// releases the door's buffers.
-void DoorBeforeExit();
+// releases the call's buffers.
+void DoorBeforeExit(DoorCall& call);

@@ -1,17 +1,17 @@
 #include "door/chat_hooks.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "door/call/call_buffers.h"
+#include "door/call/door_call.h"
 #include "door/config/config_values.h"
-#include "door/config/settings.h"
-#include "door/door_state.h"
 #include "doorkit/kit_testing.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -20,11 +20,8 @@ namespace fs = std::filesystem;
 class ChatHooks : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quill-chat-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    bbsDir_ = pattern;
-    saved_ = DoorSettings();
-    ASSERT_TRUE(ReserveWorkingBuffers());
+    bbsDir_ = bbs_.Path();
+    ASSERT_TRUE(ReserveWorkingBuffers(call_));
     KitTestOptions options;
     options.caller.UserName = "Ann Example";
     options.caller.Ansi = true;
@@ -34,26 +31,25 @@ class ChatHooks : public testing::Test {
   }
   void TearDown() override {
     KitTestStop();
-    DoorSettings() = saved_;
-    ResetDoorState();
     fs::current_path(start_);
-    fs::remove_all(bbsDir_);
   }
 
+  testkit::ScratchDir bbs_;
+  testkit::ScratchDir door_;
+  DoorCall call_{door_.Path().string()};
   fs::path bbsDir_;
   fs::path start_;
-  Settings saved_;
 };
 
 TEST_F(ChatHooks, ChatProgramRunsInTheBbsDirectoryAndTheScreenComesBack) {
-  CopyCut(DoorSettings().CHATUTILITY, "pwd > chat.out");
-  DoorSettings().FREEZETIMEONCHAT = true;
+  CopyCut(call_.Settings.CHATUTILITY, "pwd > chat.out");
+  call_.Settings.FREEZETIMEONCHAT = true;
   KitTestRun([] {
     KitSetCursor(5, 10);
     KitPutString("The wall before the chat");
   });
   Kit().ChatActive = true;
-  EXPECT_EQ(KitTestRun([] { BeforeChat(); }), -1);
+  EXPECT_EQ(KitTestRun([&] { BeforeChat(call_); }), -1);
 
   std::ifstream out(bbsDir_ / "chat.out");
   std::string where;
@@ -72,22 +68,22 @@ TEST_F(ChatHooks, WithoutAChatProgramTheKitChatsAndAfterChatRestores) {
     KitPutString("Still here");
   });
   Kit().ChatActive = true;
-  KitTestRun([] { BeforeChat(); });
+  KitTestRun([&] { BeforeChat(call_); });
   EXPECT_TRUE(Kit().ChatActive);
   EXPECT_EQ(KitTestScreen().Row(3).find("Still here"), std::string::npos);  // cleared for chat
-  KitTestRun([] { AfterChat(); });
+  KitTestRun([&] { AfterChat(call_); });
   EXPECT_NE(KitTestScreen().Row(3).find("Still here"), std::string::npos);
   EXPECT_FALSE(fs::exists(bbsDir_ / "chat.out"));
 }
 
 TEST_F(ChatHooks, ExitHookClearsTheLoopFlagAndReleasesTheBuffers) {
-  MainLoopStarted = true;
-  ASSERT_TRUE(ReserveTopTableBuffers(3, 10, 20));
-  DoorBeforeExit();
-  EXPECT_FALSE(MainLoopStarted);
-  EXPECT_TRUE(ScreenSave.empty());
-  EXPECT_TRUE(TopNames.empty());
-  EXPECT_TRUE(WallWriters.empty());
+  call_.MainLoopStarted = true;
+  ASSERT_TRUE(ReserveTopTableBuffers(call_, 3, 10, 20));
+  DoorBeforeExit(call_);
+  EXPECT_FALSE(call_.MainLoopStarted);
+  EXPECT_TRUE(call_.ScreenSave.empty());
+  EXPECT_TRUE(call_.TopNames.empty());
+  EXPECT_TRUE(call_.WallWriters.empty());
 }
 
 }  // namespace

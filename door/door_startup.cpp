@@ -5,20 +5,22 @@
 
 #include "console/text/local_console.h"
 #include "datastore/dos_date_time.h"
+#include "door/call/call_buffers.h"
+#include "door/call/door_call.h"
 #include "door/chat_hooks.h"
 #include "door/config/config_keywords.h"
 #include "door/config/door_options.h"
 #include "door/config/random.h"
-#include "door/config/settings.h"
-#include "door/data_files_at_startup.h"
-#include "door/door_state.h"
 #include "door/local_modes.h"
 #include "door/main_loop.h"
 #include "door/menu_access.h"
 #include "door/run_mode.h"
 #include "door/screen/builtin_screens.h"
 #include "door/screen/colour_sweep.h"
-#include "door/screen/top_table.h"
+#include "door/screen/kit_wall_log.h"
+#include "door/wall/data_files_at_startup.h"
+#include "door/wall/top_writers.h"
+#include "door/wall/wall_writers.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -26,47 +28,43 @@ namespace {
 constexpr int kExitNormal = 10;
 constexpr int kExitStartupFailed = 12;
 
-void LogLine(const std::string& line) {
-  KitLog(line.c_str());
-}
-
 // Hands the kit the door's identity, hooks, log and configuration file, and starts it. The
 // configuration file is read inside KitInit, so its keywords win over the door's options.
-void SetUpKit() {
+void SetUpKit(DoorCall& call) {
   KitControl& kit = Kit();
   kit.ProgramName = kProgramName;
   kit.ProgramVersion = ProgramVersionText(kProgramVersion, kProgramBeta);
-  kit.BeforeExitHook = DoorBeforeExit;
+  kit.BeforeExitHook = [&call] { DoorBeforeExit(call); };
   kit.NoLocalClearAtExit = true;
-  kit.BeforeChatHook = BeforeChat;
-  kit.AfterChatHook = AfterChat;
+  kit.BeforeChatHook = [&call] { BeforeChat(call); };
+  kit.AfterChatHook = [&call] { AfterChat(call); };
   kit.LogEnabled = true;
   kit.LogFileName = "Quillbrd.Log";
   kit.ConfigFileEnabled = true;
   kit.ConfigFileName = "Quillbrd.Cfg";
-  kit.ConfigKeywordHook = ApplyConfigKeyword;
+  kit.ConfigKeywordHook = ConfigKeywordHookFor(call.Settings, call.ProtocolTable, call.Random);
   KitInit();
   kit.ChatBeginText = "Sysop breaking in for chat...\r\n\r\n";
   // The chat colours follow the title style, whatever the kit's own keywords said.
-  const TitleStyleColours& style = CurrentTitleStyle();
+  const TitleStyleColours& style = CurrentTitleStyle(call.Settings);
   kit.ChatSysopColour = StyleColour(style, 1);
   kit.ChatUserColour = StyleColour(style, 0);
 }
 
-[[noreturn]] void ServeCaller(int argc, char** argv) {
+[[noreturn]] void ServeCaller(DoorCall& call, int argc, char** argv) {
   KitParseCommandLine(argc, argv);
-  ScanDoorOptions(argc, argv);
+  ScanDoorOptionsInto(call.Settings, argc, argv);
 
-  if (!ReserveWorkingBuffers()) {
+  if (!ReserveWorkingBuffers(call)) {
     LocalConsole console;
     console.ClearScreen();
     console.WriteText("\r\nError: Not enough memory\r\n");
-    ReleaseDoorBuffers();
+    ReleaseDoorBuffers(call);
     std::exit(kExitStartupFailed);
   }
 
-  SetUpKit();
-  const Settings& s = DoorSettings();
+  SetUpKit(call);
+  const Settings& s = call.Settings;
   if (s.DISPLAYLOADING) {
     ShowRunning(kTagline);
   }
@@ -77,24 +75,28 @@ void SetUpKit() {
   }
 
   const DosStamp now = CurrentDosStamp();
-  if (!PrepareOnelinerDataFile(now.date, LogLine)) {
+  const WallLog log = KitWallLog();
+  if (!PrepareOnelinerDataFile(call, now.date, log)) {
     KitExit(kExitStartupFailed);
   }
-  if (!PrepareUserFile(caller.UserName, caller.UserAlias, now, LogLine)) {
+  if (!PrepareUserFile(call, caller.UserName, caller.UserAlias, now, log)) {
     KitExit(kExitStartupFailed);
   }
-  if (!ReserveTopTableBuffers(UserDataFile.GetUserCount(), s.TOPTABLELENGTH, s.ONELINERLINES)) {
+  // By the records the file holds: a damaged count must not reserve for users that are not there.
+  if (!ReserveTopTableBuffers(call, UsersHeld(call.UserDataFile), s.TOPTABLELENGTH,
+                              s.ONELINERLINES)) {
+    KitLog("Error: Not enough memory for the top table");
     KitPutString("Error: Not enough memory\r\n");
     KitExit(kExitStartupFailed);
   }
 
   // The league's waiting netmail is collected here once the InterBBS module exists.
-  ProtocolCount = CountProtocols(DoorProtocolTable());
-  BuildMenuKeys();
-  BuildTopTable();
-  LoadWallWriters();
+  call.ProtocolCount = CountProtocols(call.ProtocolTable);
+  BuildMenuKeys(call);
+  BuildTopTable(call, log);
+  LoadWallWriters(call);
 
-  MainLoop();
+  MainLoop(call);
   KitExit(kExitNormal);
 }
 
@@ -125,11 +127,14 @@ void ShowRunning(const char* tagline) {
 }
 
 int RunDoor(int argc, char** argv) {
-  SeedRandomFromClock();
+  // The data files are the ones of the directory the BBS starts the door in. KitExit runs the
+  // hooks on the call and ends the process from inside the call's frames, so it outlives them.
+  DoorCall call(".");
+  SeedRandomFromClock(call.Random);
   // The InterBBS configuration (BBS.Cfg, InterBBS.Cfg) is read here once the module exists;
   // until then the door runs without a league.
-  InterBbsActive = false;
-  OwnNodeIndex = 0;
+  call.InterBbsActive = false;
+  call.OwnNodeIndex = 0;
 
   const RunMode mode = SelectRunMode(argc > 1 ? argv[1] : nullptr);
   if (mode == RunMode::Help || mode == RunMode::UsageHelp) {
@@ -145,5 +150,5 @@ int RunDoor(int argc, char** argv) {
     LocalConsole console;
     return RunLeagueMode(console, mode);
   }
-  ServeCaller(argc, argv);
+  ServeCaller(call, argc, argv);
 }

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 
-#include "door/door_state.h"
 #include "door/menu_access.h"
 #include "door/screen/colour_sweep.h"
 #include "door/screen/enter_oneliner.h"
 #include "door/screen/help_page.h"
+#include "door/screen/kit_wall_log.h"
 #include "door/screen/main_screen.h"
 #include "door/screen/oneliner_list.h"
 #include "door/screen/prompts.h"
 #include "door/screen/sysop_edit.h"
 #include "door/screen/top_table.h"
+#include "door/wall/store_oneliner.h"
+#include "door/wall/sysop_changes.h"
+#include "door/wall/top_writers.h"
+#include "door/wall/wall_window.h"
+#include "door/wall/wall_writers.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -19,127 +24,130 @@ namespace {
 constexpr char kEscape = 27;
 constexpr char kEnter = 13;
 
-MenuAccess CallerAccess() {
-  return MenuAccessFor(Kit().Caller.SecurityLevel, DoorSettings(), CallerRights, ProtocolCount);
+MenuAccess CallerAccess(const DoorCall& call) {
+  return MenuAccessFor(Kit().Caller.SecurityLevel, call.Settings, call.CallerRights,
+                       call.ProtocolCount);
 }
 
 // Asks for the number of a line on show; the slot, or -1 when none was chosen.
-int ChooseSlot(PromptMode mode) {
-  const std::int32_t total = OnelinerDataFile.GetTotalMessages(0);
-  const int lines = DoorSettings().ONELINERLINES;
-  ShowPrompt(mode);
+int ChooseSlot(const DoorCall& call, PromptMode mode) {
+  const std::int32_t total = call.OnelinerDataFile.GetTotalMessages(0);
+  const int lines = call.Settings.ONELINERLINES;
+  ShowPrompt(call, mode);
   const int answer = AskNumber(total < lines ? std::max<std::int32_t>(total, 0) : lines);
   return SlotOnShow(answer, total, lines);
 }
 
 // The bulletin to view or download: the only one enabled, or the one the caller picks.
-int ChooseBulletin(PromptMode mode) {
-  const Settings& s = DoorSettings();
+int ChooseBulletin(const DoorCall& call, PromptMode mode) {
+  const Settings& s = call.Settings;
   const bool top = BulletinEnabled(s, 0);
   const bool non = BulletinEnabled(s, 1);
   if (top != non) {
     return top ? 0 : 1;
   }
-  ShowPrompt(mode);
+  ShowPrompt(call, mode);
   return AskNumber(2);
 }
 
-void ToggleView(WallView view) {
-  ViewMode = ViewMode == view ? ViewText : view;
-  DrawOnelinerList();
+void ToggleView(DoorCall& call, WallView view) {
+  call.ViewMode = call.ViewMode == view ? ViewText : view;
+  DrawOnelinerList(call);
 }
 
 // Enters a oneliner; true when it was stored and the call ends.
-bool EnterAndStore() {
-  KitSaveScreen(ScreenSave.data());
+bool EnterAndStore(DoorCall& call) {
+  KitSaveScreen(call.ScreenSave.data());
   char text[kOnelinerBufferSize] = {};
   std::int16_t colour = 0;
   DosDate date;
   DosTime time;
-  if (!EnterOneliner(text, &colour, &date, &time)) {
-    KitRestoreScreen(ScreenSave.data());
+  if (!EnterOneliner(call, text, &colour, &date, &time)) {
+    KitRestoreScreen(call.ScreenSave.data());
     return false;
   }
-  StoreOneliner(text, colour, CallerIndex, 0, date, time, false);
+  StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date, time, false,
+                KitWallLog());
   // Sending it to the league joins here with the InterBBS module (InterBbsActive and the
   // caller's SendInterBBS right).
   return true;
 }
 
-void Replace() {
-  const int slot = ChooseSlot(PromptReplace);
-  if (slot >= 0 && MayModifyOneliner(slot)) {
-    ReplaceOneliner(slot);
-    DrawMainScreen();
+void Replace(DoorCall& call) {
+  const int slot = ChooseSlot(call, PromptReplace);
+  if (slot >= 0 && MayModifyOneliner(call, slot)) {
+    ReplaceOneliner(call, slot);
+    DrawMainScreen(call);
   }
 }
 
-void Delete() {
-  const int slot = ChooseSlot(PromptDelete);
-  if (slot >= 0 && MayModifyOneliner(slot) && DeleteOneliner(slot)) {
-    BuildTopTable();
-    LoadWallWriters();
-    DrawOnelinerList();
-    if (DoorSettings().TOPTABLE) {
-      DrawTopTable();
+void Delete(DoorCall& call) {
+  const int slot = ChooseSlot(call, PromptDelete);
+  const WallLog log = KitWallLog();
+  if (slot >= 0 && MayModifyOneliner(call, slot) && DeleteOneliner(call, slot, log)) {
+    BuildTopTable(call, log);
+    LoadWallWriters(call);
+    DrawOnelinerList(call);
+    if (call.Settings.TOPTABLE) {
+      DrawTopTable(call);
     }
   }
 }
 
-void ViewChosenBulletin() {
-  const int bulletin = ChooseBulletin(PromptViewBulletin);
+void ViewChosenBulletin(DoorCall& call) {
+  const int bulletin = ChooseBulletin(call, PromptViewBulletin);
   if (bulletin >= 0) {
-    KitSaveScreen(ScreenSave.data());
-    ViewBulletin(bulletin);
-    WaitForEnter(CurrentTitleStyle());
-    KitRestoreScreen(ScreenSave.data());
+    KitSaveScreen(call.ScreenSave.data());
+    ViewBulletin(call, bulletin);
+    WaitForEnter(call.Settings, CurrentTitleStyle(call.Settings));
+    KitRestoreScreen(call.ScreenSave.data());
   }
 }
 
-void Help() {
-  KitSaveScreen(ScreenSave.data());
-  ShowHelpPage();
-  WaitForEnter(CurrentTitleStyle());
-  KitRestoreScreen(ScreenSave.data());
+void Help(DoorCall& call) {
+  KitSaveScreen(call.ScreenSave.data());
+  ShowHelpPage(call);
+  WaitForEnter(call.Settings, CurrentTitleStyle(call.Settings));
+  KitRestoreScreen(call.ScreenSave.data());
 }
 
 // Carries out the first action whose key is key and whose condition holds; true when the loop
 // ends.
-bool Act(char key, const MenuAccess& access) {
-  const Settings& s = DoorSettings();
+bool Act(DoorCall& call, char key, const MenuAccess& access) {
+  const Settings& s = call.Settings;
   if (key == s.NOKEY || key == kEscape || key == kEnter) {
-    ShowNextTime();
+    ShowNextTime(s);
     return true;
   }
   if (key == s.YESKEY && access.Enter) {
-    if (EnterAndStore()) {
+    if (EnterAndStore(call)) {
       return true;
     }
   } else if (key == s.REPLACEKEY && access.Replace) {
-    Replace();
+    Replace(call);
   } else if (key == s.DELETEKEY && access.Delete) {
-    Delete();
+    Delete(call);
   } else if (key == s.VIEWWRITERKEY && access.ViewWriter) {
-    ToggleView(ViewWriter);
+    ToggleView(call, ViewWriter);
   } else if (key == s.VIEWBBSKEY && access.ViewBbs) {
-    ToggleView(ViewBbs);
+    ToggleView(call, ViewBbs);
   } else if (key == s.VIEWDATETIMEKEY && access.ViewDateTime) {
-    ToggleView(ViewDateTime);
+    ToggleView(call, ViewDateTime);
   } else if (key == s.VIEWBULLETINKEY && access.ViewBulletin) {
-    ViewChosenBulletin();
+    ViewChosenBulletin(call);
   } else if ((key == s.DOWNLOADBULLETINKEY && access.Download) ||
              (key == s.CHANGEPROTOCOLKEY && access.ChangeProtocol)) {
     // Downloads and the protocol menu join with the transfer programs.
   } else if (key == s.HELPKEY) {
-    Help();
+    Help(call);
   }
   return false;
 }
 
 }  // namespace
 
-void BuildMenuKeys() {
-  BuildMenuKeysInto(MenuKeys, CallerAccess(), DoorSettings());
+void BuildMenuKeys(DoorCall& call) {
+  BuildMenuKeysInto(call.MenuKeys, CallerAccess(call), call.Settings);
 }
 
 std::string MenuAnswerKeys(const Settings& s) {
@@ -165,15 +173,15 @@ int SlotOnShow(int answer, std::int32_t totalMessages, int onelinerLines) {
   return answer + StoredCount(totalMessages) - onelinerLines;
 }
 
-void MainLoop() {
-  MainLoopStarted = true;
-  DrawMainScreen();
-  const MenuAccess access = CallerAccess();
-  const std::string answers = MenuAnswerKeys(DoorSettings());
+void MainLoop(DoorCall& call) {
+  call.MainLoopStarted = true;
+  DrawMainScreen(call);
+  const MenuAccess access = CallerAccess(call);
+  const std::string answers = MenuAnswerKeys(call.Settings);
   for (;;) {
-    ShowPrompt(PromptMenu);
+    ShowPrompt(call, PromptMenu);
     KitClearInput();
-    if (Act(KitGetAnswer(answers.c_str()), access)) {
+    if (Act(call, KitGetAnswer(answers.c_str()), access)) {
       return;
     }
   }

@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "door/call/door_call.h"
 #include "door/config/settings.h"
 
-// Writes MenuKeys for this call from the kit's security level, CallerRights and ProtocolCount.
+// Writes the call's MenuKeys from the kit's security level, CallerRights and ProtocolCount.
 // Run once at start-up; the keys do not change during the call.
-void BuildMenuKeys();
+void BuildMenuKeys(DoorCall& call);
 
 // Sets MainLoopStarted, draws the main screen and serves keys until the caller leaves (NOKEY,
 // Escape or Enter, with the farewell) or a oneliner was stored. Returns then; the call ends.
-void MainLoop();
+void MainLoop(DoorCall& call);
 
 // The keys the menu waits for, in the order of the menu's actions: YESKEY, NOKEY,
 // VIEWWRITERKEY, VIEWBBSKEY, VIEWDATETIMEKEY, VIEWBULLETINKEY, DOWNLOADBULLETINKEY,

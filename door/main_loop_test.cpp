@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "door/call/call_buffers.h"
+#include "door/call/door_call.h"
+#include "door/wall/data_files_at_startup.h"
+#include "door/wall/top_writers.h"
+#include "door/wall/wall_writers.h"
+#include "doorkit/kit_testing.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
+
 TEST(MainLoop, NumberTypedCountsTheLinesOnShow) {
   struct Case {
     int answer;
@@ -30,3 +41,62 @@ TEST(MainLoop, AnswerKeysInTheOrderOfTheActions) {
   settings.HELPKEY = 0;
   EXPECT_EQ(MenuAnswerKeys(settings), "nwbtvdpre\x1b\r");
 }
+
+namespace {
+
+// A caller at the menu while the editor compacts the user file: the caller's record moves, and
+// the oneliner the caller then writes is credited to the caller, found again by name.
+class MainLoopAfterACompaction : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", testkit::DataFile().bytes()));
+    ASSERT_TRUE(dir_.WriteFile(
+        "QuilUser.Dbf", testkit::UserFile({{"Quillboard", "Quillboard"},
+                                           {"Ann Example", "Annie", testkit::kNewUserRights, 3},
+                                           {"Bob Writer", "Bob", testkit::kNewUserRights, 5}})));
+    KitTestOptions options;
+    options.caller.UserName = "Bob Writer";
+    options.caller.UserAlias = "Bob";
+    options.caller.Ansi = true;
+    options.caller.SecurityLevel = 10;
+    ASSERT_TRUE(KitTestStart(options));
+    const DosStamp now{DosDate{2024, 5, 6}, DosTime{7, 21, 50, 9}};
+    ASSERT_TRUE(PrepareOnelinerDataFile(call_, now.date, WallLog()));
+    ASSERT_TRUE(PrepareUserFile(call_, "Bob Writer", "Bob", now, WallLog()));
+    ASSERT_EQ(call_.CallerIndex, 2);
+    ASSERT_TRUE(ReserveWorkingBuffers(call_));
+    ASSERT_TRUE(ReserveTopTableBuffers(call_, call_.UserDataFile.GetUserCount(),
+                                       call_.Settings.TOPTABLELENGTH,
+                                       call_.Settings.ONELINERLINES));
+    BuildMenuKeys(call_);
+    BuildTopTable(call_, WallLog());
+    LoadWallWriters(call_);
+  }
+  void TearDown() override { KitTestStop(); }
+
+  // Writes a oneliner at the menu: the main loop ends once it is stored.
+  void WriteOneliner(const std::string& text) {
+    KitTestAnswer("y" + text + "\r");
+    ASSERT_EQ(KitTestRun([&] { MainLoop(call_); }), -1);
+  }
+
+  testkit::ScratchDir dir_;
+  DoorCall call_{dir_.Path().string()};
+};
+
+TEST_F(MainLoopAfterACompaction, TheOnelinerIsTheCallers) {
+  // Ann removed: Bob is record 1 now, and a new user took record 2.
+  ASSERT_TRUE(dir_.WriteFile(
+      "QuilUser.Dbf", testkit::UserFile({{"Quillboard", "Quillboard"},
+                                         {"Bob Writer", "Bob", testkit::kNewUserRights, 5},
+                                         {"Cy Newcomer", "Cy", testkit::kNewUserRights, 0}})));
+  WriteOneliner("Bob at the wall");
+  const testkit::DataFile wall(dir_.ReadFile("QuilData.Dbf"));
+  EXPECT_EQ(wall.Text(0), "Bob at the wall");
+  EXPECT_EQ(wall.Writer(0), 1);
+  const std::string users = dir_.ReadFile("QuilUser.Dbf");
+  EXPECT_EQ(testkit::ReadUser(users, 1).messages, 6);
+  EXPECT_EQ(testkit::ReadUser(users, 2).messages, 0);
+}
+
+}  // namespace

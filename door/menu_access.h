@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "door/call/door_call.h"
 #include "door/config/settings.h"
-#include "door/door_state.h"
 
 struct MenuAccess {
   bool Enter = false;           // YESKEY, and NOKEY listed beside it

@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "datastore/test_scratch_dir.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scratch_dir.h"
+
+using testkit::FileSizeLimit;
+using testkit::ReadBytes;
+using testkit::ScratchDir;
+using testkit::WriteBytes;
 
 namespace {
 

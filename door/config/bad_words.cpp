@@ -75,6 +75,6 @@ bool FilterBadWordsWithFile(const std::string& badWordsFileName, char* text) {
   return true;
 }
 
-bool FilterBadWords(char* text) {
-  return FilterBadWordsWithFile(DoorSettings().BADWORDSFILENAME, text);
+bool FilterBadWords(const Settings& settings, char* text) {
+  return FilterBadWordsWithFile(settings.BADWORDSFILENAME, text);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/config/settings.h"
+
 // Longest stored oneliner, and bound of the text while the filter works on it.
 constexpr std::size_t kFilteredTextLength = 76;
 constexpr std::size_t kWorkingTextLength = 155;
@@ -18,7 +20,7 @@ constexpr std::size_t kWorkingTextLength = 155;
 // text: a oneliner of at most 76 characters in a buffer of at least 77 bytes, changed in place;
 // the result is cut after 76 characters. True when the filter changed it; false, and the text
 // untouched, when nothing matched or the bad-words file cannot be read.
-bool FilterBadWords(char* text);  // with DoorSettings().BADWORDSFILENAME
+bool FilterBadWords(const Settings& settings, char* text);  // with its BADWORDSFILENAME
 bool FilterBadWordsWithFile(const std::string& badWordsFileName, char* text);
 
 // One line of the list applied to the working text. The search goes on after each inserted

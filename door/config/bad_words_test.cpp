@@ -3,25 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "door/config/settings.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 class BadWordsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bad_words_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    list_ = dir_ + "/BadWords.Cfg";
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
   void WriteList(const std::string& text) { std::ofstream(list_, std::ios::binary) << text; }
 
   // Filters text in a buffer of exactly 77 bytes, as the door hands it over.
@@ -34,8 +26,8 @@ class BadWordsTest : public ::testing::Test {
     return changed;
   }
 
-  std::string dir_;
-  std::string list_;
+  testkit::ScratchDir dir_;
+  std::string list_ = dir_.File("BadWords.Cfg");
 };
 
 struct FilterCase {
@@ -98,7 +90,7 @@ TEST_F(BadWordsTest, MissingListLeavesTheText) {
 }
 
 TEST_F(BadWordsTest, ListFoundIgnoringCase) {
-  std::ofstream(dir_ + "/BADWORDS.CFG", std::ios::binary) << "darn\r\n\x1a";
+  std::ofstream(dir_.File("BADWORDS.CFG"), std::ios::binary) << "darn\r\n\x1a";
   std::string result;
   EXPECT_TRUE(Filter("darn", &result));
   EXPECT_EQ(result, "****");
@@ -164,11 +156,11 @@ TEST(ReplaceBadWordTest, WorkingTextStaysBounded) {
 
 TEST_F(BadWordsTest, ProgramWideFilterUsesTheConfiguredList) {
   WriteList("heck\n");
-  std::strcpy(DoorSettings().BADWORDSFILENAME, list_.c_str());
+  Settings settings;
+  std::strcpy(settings.BADWORDSFILENAME, list_.c_str());
   char text[77] = "what the heck";
-  EXPECT_TRUE(FilterBadWords(text));
+  EXPECT_TRUE(FilterBadWords(settings, text));
   EXPECT_STREQ(text, "what the ****");
-  DoorSettings() = Settings();
 }
 
 }  // namespace

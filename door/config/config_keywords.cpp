@@ -90,11 +90,12 @@ void SetTitleStyle(Settings& settings, const char* value) {
     settings.TITLESTYLE = TitleStyle::Default;
 }
 
-void SetOnelinerColour(Settings& settings, const char* value) {
+// Not in the table: RANDOM draws from the run's random numbers.
+void SetOnelinerColour(Settings& settings, RandomState& random, const char* value) {
   OnelinerColour& colour = settings.ONELINEFOREGROUNDCOLOUR;
   if (EqualsIgnoringCase(value, "RANDOM")) {
     colour.Mode = OnelinerColourMode::FixedColour;
-    colour.Fixed = static_cast<std::uint16_t>(Random(8));
+    colour.Fixed = static_cast<std::uint16_t>(Random(random, 8));
   } else if (EqualsIgnoringCase(value, "RANDOMPATTERN")) {
     colour.Mode = OnelinerColourMode::RandomPattern;
   } else if (EqualsIgnoringCase(value, "INCREMENTALPATTERN")) {
@@ -185,7 +186,6 @@ constexpr KeywordRule kKeywordRules[] = {
     {"BOXLEFT", SetColumn<&S::BOXLEFT>},
     {"BOXBOTTOM", SetRow<&S::BOXBOTTOM>},
     {"BOXRIGHT", SetColumn<&S::BOXRIGHT>},
-    {"ONELINEFOREGROUNDCOLOUR", SetOnelinerColour},
     {"ONELINEBACKGROUNDCOLOUR", SetColour<&S::ONELINEBACKGROUNDCOLOUR>},
     {"DELETEDFOREGROUNDCOLOUR", SetColour<&S::DELETEDFOREGROUNDCOLOUR>},
     {"DELETEDBACKGROUNDCOLOUR", SetColour<&S::DELETEDBACKGROUNDCOLOUR>},
@@ -285,13 +285,17 @@ void ApplyProtocolKeyword(ProtocolTable& protocols, const char* rest, const char
 
 }  // namespace
 
-void ApplyConfigKeywordTo(Settings& settings, ProtocolTable& protocols, const char* keyword,
-                          const char* value) {
+void ApplyConfigKeywordTo(Settings& settings, ProtocolTable& protocols, RandomState& random,
+                          const char* keyword, const char* value) {
   if (!keyword)
     return;
   if (!value)
     value = "";
   std::string_view name = keyword;
+  if (name == "ONELINEFOREGROUNDCOLOUR") {
+    SetOnelinerColour(settings, random, value);
+    return;
+  }
   for (const KeywordRule& rule : kKeywordRules) {
     if (rule.keyword == name) {
       rule.apply(settings, value);
@@ -302,6 +306,9 @@ void ApplyConfigKeywordTo(Settings& settings, ProtocolTable& protocols, const ch
     ApplyProtocolKeyword(protocols, keyword + kProtocolPrefix.size(), value);
 }
 
-void ApplyConfigKeyword(const char* keyword, const char* value) {
-  ApplyConfigKeywordTo(DoorSettings(), DoorProtocolTable(), keyword, value);
+ConfigKeywordHook ConfigKeywordHookFor(Settings& settings, ProtocolTable& protocols,
+                                       RandomState& random) {
+  return [&settings, &protocols, &random](const char* keyword, const char* value) {
+    ApplyConfigKeywordTo(settings, protocols, random, keyword, value);
+  };
 }

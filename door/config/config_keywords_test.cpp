@@ -18,7 +18,8 @@ using S = Settings;
 Settings After(const char* keyword, const char* value) {
   Settings settings;
   ProtocolTable protocols;
-  ApplyConfigKeywordTo(settings, protocols, keyword, value);
+  RandomState random;
+  ApplyConfigKeywordTo(settings, protocols, random, keyword, value);
   return settings;
 }
 
@@ -203,10 +204,11 @@ TEST(ConfigKeywordsTest, BulletinFlagsSetAndClearTheirBits) {
 
     Settings settings;
     ProtocolTable protocols;
+    RandomState random;
     settings.*k.set = 0;
-    ApplyConfigKeywordTo(settings, protocols, k.keyword, "on");
+    ApplyConfigKeywordTo(settings, protocols, random, k.keyword, "on");
     EXPECT_EQ(settings.*k.set, k.bit) << k.keyword;
-    ApplyConfigKeywordTo(settings, protocols, k.keyword, "yes");
+    ApplyConfigKeywordTo(settings, protocols, random, k.keyword, "yes");
     EXPECT_EQ(settings.*k.set, 0) << k.keyword;
   }
 }
@@ -382,8 +384,9 @@ TEST(ConfigKeywordsTest, TitleStyle) {
 
   Settings settings;
   ProtocolTable protocols;
-  ApplyConfigKeywordTo(settings, protocols, "TITLESTYLE", "METAL");
-  ApplyConfigKeywordTo(settings, protocols, "TITLESTYLE", "plain");
+  RandomState random;
+  ApplyConfigKeywordTo(settings, protocols, random, "TITLESTYLE", "METAL");
+  ApplyConfigKeywordTo(settings, protocols, random, "TITLESTYLE", "plain");
   EXPECT_EQ(settings.TITLESTYLE, TitleStyle::Default);
 }
 
@@ -409,21 +412,23 @@ TEST(ConfigKeywordsTest, OnelinerColour) {
   for (const auto& c : kCases) {
     Settings settings;
     ProtocolTable protocols;
+    RandomState random;
     settings.ONELINEFOREGROUNDCOLOUR = {M::UserSelect, 3};
-    ApplyConfigKeywordTo(settings, protocols, "ONELINEFOREGROUNDCOLOUR", c.value);
+    ApplyConfigKeywordTo(settings, protocols, random, "ONELINEFOREGROUNDCOLOUR", c.value);
     EXPECT_EQ(settings.ONELINEFOREGROUNDCOLOUR, c.expected) << c.value;
   }
 }
 
 TEST(ConfigKeywordsTest, RandomOnelinerColourIsDrawnOnce) {
   for (std::uint32_t seed : {1u, 7u, 12345u, 99999u}) {
-    SeedRandom(seed);
-    int expected = Random(8);
-    SeedRandom(seed);
+    RandomState random;
+    SeedRandom(random, seed);
+    int expected = Random(random, 8);
+    SeedRandom(random, seed);
     Settings settings;
     ProtocolTable protocols;
     settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::RandomPattern;
-    ApplyConfigKeywordTo(settings, protocols, "ONELINEFOREGROUNDCOLOUR", "Random");
+    ApplyConfigKeywordTo(settings, protocols, random, "ONELINEFOREGROUNDCOLOUR", "Random");
     EXPECT_EQ(
         settings.ONELINEFOREGROUNDCOLOUR,
         (OnelinerColour{OnelinerColourMode::FixedColour, static_cast<std::uint16_t>(expected)}))
@@ -438,8 +443,9 @@ TEST(ConfigKeywordsTest, OnelinerSpecifierTakesOnlyTheListedCharacters) {
   for (const char* ignored : {"a", "x", "u", "B", "!", "", " "}) {
     Settings settings;
     ProtocolTable protocols;
+    RandomState random;
     settings.ONELINESPECIFIER = 'M';
-    ApplyConfigKeywordTo(settings, protocols, "ONELINESPECIFIER", ignored);
+    ApplyConfigKeywordTo(settings, protocols, random, "ONELINESPECIFIER", ignored);
     EXPECT_EQ(settings.ONELINESPECIFIER, 'M') << '"' << ignored << '"';
   }
 }
@@ -447,12 +453,13 @@ TEST(ConfigKeywordsTest, OnelinerSpecifierTakesOnlyTheListedCharacters) {
 TEST(ConfigKeywordsTest, ProtocolKeywords) {
   Settings settings;
   ProtocolTable protocols;
+  RandomState random;
   EXPECT_EQ(protocols, ProtocolTable());
   for (int n = 1; n <= 256; ++n)
     EXPECT_FALSE(protocols.Entry(n).InUse());
 
   auto apply = [&](const char* keyword, const char* value) {
-    ApplyConfigKeywordTo(settings, protocols, keyword, value);
+    ApplyConfigKeywordTo(settings, protocols, random, keyword, value);
   };
   // Ignored: bad numbers and fields.
   for (const char* keyword : {"PROTOCOL0KEY", "PROTOCOL257KEY", "PROTOCOLKEY", "PROTOCOL-1KEY",
@@ -489,22 +496,24 @@ TEST(ConfigKeywordsTest, ProtocolKeywords) {
 TEST(ConfigKeywordsTest, UnknownAndKitKeywordsChangeNothing) {
   Settings settings;
   ProtocolTable protocols;
+  RandomState random;
   for (const char* keyword :
        {"CHATSYSOPCOLOUR", "INACTIVITY", "LOGFILE", "TITLEX2", "titlex", "", "NAMES"}) {
-    ApplyConfigKeywordTo(settings, protocols, keyword, "40");
+    ApplyConfigKeywordTo(settings, protocols, random, keyword, "40");
   }
-  ApplyConfigKeywordTo(settings, protocols, nullptr, "40");
+  ApplyConfigKeywordTo(settings, protocols, random, nullptr, "40");
   EXPECT_EQ(settings, Settings());
   EXPECT_EQ(protocols, ProtocolTable());
-  ApplyConfigKeywordTo(settings, protocols, "MENUPROMPTTEXT", nullptr);
+  ApplyConfigKeywordTo(settings, protocols, random, "MENUPROMPTTEXT", nullptr);
   EXPECT_STREQ(settings.MENUPROMPTTEXT, "");
 }
 
 // Lines of a configuration file read by the kit's reader, with the door's keyword routine.
 Settings ReadFile(Settings settings, const std::string& text) {
   ProtocolTable protocols;
+  RandomState random;
   ParseConfigText(text, [&](const char* keyword, const char* value) {
-    ApplyConfigKeywordTo(settings, protocols, keyword, value);
+    ApplyConfigKeywordTo(settings, protocols, random, keyword, value);
   });
   return settings;
 }
@@ -531,13 +540,17 @@ TEST(ConfigKeywordsTest, FileLinesThroughTheKitReader) {
 }
 
 TEST(ConfigKeywordsTest, ProgramWideHookWorksOnTheDoorSettings) {
-  void (*hook)(const char*, const char*) = ApplyConfigKeyword;
+  Settings settings;
+  ProtocolTable protocols;
+  RandomState random;
+  const ConfigKeywordHook hook = ConfigKeywordHookFor(settings, protocols, random);
   hook("ONELINERLENGTH", "60");
   hook("PROTOCOL5KEY", "q");
-  EXPECT_EQ(DoorSettings().ONELINERLENGTH, 60);
-  EXPECT_EQ(DoorProtocolTable().Entry(5).Key, 'q');
-  DoorSettings() = Settings();
-  DoorProtocolTable() = ProtocolTable();
+  hook("ONELINEFOREGROUNDCOLOUR", "RANDOM");
+  EXPECT_EQ(settings.ONELINERLENGTH, 60);
+  EXPECT_EQ(protocols.Entry(5).Key, 'q');
+  // The hook drew from the state it was given.
+  EXPECT_NE(random.state, RandomState{}.state);
 }
 
 TEST(ConfigKeywordsTest, BbsConfigFileNameIsKept) {

@@ -136,10 +136,6 @@ void ApplyDoorOptionTo(Settings& settings, const char* name, const char* value) 
   }
 }
 
-void ApplyDoorOption(const char* name, const char* value) {
-  ApplyDoorOptionTo(DoorSettings(), name, value);
-}
-
 void ScanDoorOptionsInto(Settings& settings, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!argv[i])
@@ -148,10 +144,6 @@ void ScanDoorOptionsInto(Settings& settings, int argc, char** argv) {
     if (argv[i][0] == '/' || argv[i][0] == '-')
       ApplyDoorOptionTo(settings, argv[i] + 1, i + 1 < argc ? argv[i + 1] : nullptr);
   }
-}
-
-void ScanDoorOptions(int argc, char** argv) {
-  ScanDoorOptionsInto(DoorSettings(), argc, argv);
 }
 
 std::string DoorOptionsHelpText() {

@@ -17,16 +17,14 @@
 
 #include "door/config/settings.h"
 
-// Applies one option to DoorSettings(). name is the argument without its "/" or "-"; value is
-// the next argument, case unchanged, or nullptr after the last one (an option that needs a value
-// then changes nothing). Names that are not the door's, the kit's among them, are ignored.
-void ApplyDoorOption(const char* name, const char* value);
+// Applies one option to settings. name is the argument without its "/" or "-"; value is the next
+// argument, case unchanged, or nullptr after the last one (an option that needs a value then
+// changes nothing). Names that are not the door's, the kit's among them, are ignored.
 void ApplyDoorOptionTo(Settings& settings, const char* name, const char* value);
 
 // Converts every argument after the program name to upper case in place and offers each one
-// that begins with "/" or "-" to ApplyDoorOption with the argument after it as its value (that
+// that begins with "/" or "-" to ApplyDoorOptionTo with the argument after it as its value (that
 // argument is examined on its own as well). Run after the kit has taken its options.
-void ScanDoorOptions(int argc, char** argv);
 void ScanDoorOptionsInto(Settings& settings, int argc, char** argv);
 
 // The option list of the help mode: "\r\n\nCommand Line Options:\r\n\n" and two options a

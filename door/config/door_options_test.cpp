@@ -160,10 +160,11 @@ TEST(DoorOptionsTest, TheConfigurationFileWinsOverOptions) {
   auto run = [](std::initializer_list<std::string> args, const std::string& file) {
     Settings settings;
     ProtocolTable protocols;
+    RandomState random;
     CommandLine line(args);
     ScanDoorOptionsInto(settings, line.argc(), line.argv());
     ParseConfigText(file, [&](const char* keyword, const char* value) {
-      ApplyConfigKeywordTo(settings, protocols, keyword, value);
+      ApplyConfigKeywordTo(settings, protocols, random, keyword, value);
     });
     return settings;
   };
@@ -175,12 +176,15 @@ TEST(DoorOptionsTest, TheConfigurationFileWinsOverOptions) {
 }
 
 TEST(DoorOptionsTest, ProgramWideFormsWorkOnTheDoorSettings) {
+  // Two runs' settings side by side: each scan changes only its own.
+  Settings first;
+  Settings second;
   CommandLine line({"-wsec", "12"});
-  ScanDoorOptions(line.argc(), line.argv());
-  ApplyDoorOption("DEC", nullptr);
-  EXPECT_EQ(DoorSettings().VIEWWRITERSECURITY, 12);
-  EXPECT_TRUE(DoorSettings().DECUSERONDELETE);
-  DoorSettings() = Settings();
+  ScanDoorOptionsInto(first, line.argc(), line.argv());
+  ApplyDoorOptionTo(first, "DEC", nullptr);
+  EXPECT_EQ(first.VIEWWRITERSECURITY, 12);
+  EXPECT_TRUE(first.DECUSERONDELETE);
+  EXPECT_EQ(second, Settings());
 }
 
 // Typed from the table of the help page: two options a line, the option texts in 16 columns and

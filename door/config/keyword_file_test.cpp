@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -72,14 +73,8 @@ TEST(KeywordFileTest, ThousandCharacterLineIsReadInPiecesOf128) {
 
 class KeywordFileOnDiskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/keyword_file_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string dir_;
+  testkit::ScratchDir scratch_;
+  const std::string dir_ = scratch_.Path().string();
 };
 
 TEST_F(KeywordFileOnDiskTest, FoundIgnoringCase) {

@@ -1,7 +1,7 @@
 #pragma once
 // The door's settings: one field per keyword of Quillbrd.Cfg, named by its keyword, and the
-// table of transfer protocols. The door's code reads them as DoorSettings().ONELINERLENGTH and
-// DoorProtocolTable().Entry(n).
+// table of transfer protocols. A run keeps both in its DoorCall (call.Settings.ONELINERLENGTH,
+// call.ProtocolTable.Entry(n)).
 //
 // Order of a run: every field starts at its default (below), the door's command-line options
 // change some of them, then every line of Quillbrd.Cfg is applied in file order, so a keyword in
@@ -287,7 +287,3 @@ struct ProtocolTable {
   const ProtocolEntry& Entry(int number) const { return Entries[number - 1]; }
   bool operator==(const ProtocolTable&) const = default;
 };
-
-// The program-wide settings and protocol table of the door.
-Settings& DoorSettings();
-ProtocolTable& DoorProtocolTable();

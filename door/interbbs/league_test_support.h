@@ -9,10 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "datastore/test_scratch_dir.h"
 #include "door/interbbs/interbbs_info.h"
 #include "door/interbbs/interbbs_packet.h"
 #include "door/interbbs/payload_encoding.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scratch_dir.h"
+
+using testkit::FileExists;
+using testkit::FileSizeLimit;
+using testkit::ReadBytes;
+using testkit::ScratchDir;
+using testkit::WriteBytes;
 
 // Slot 0 Alpha in zone 2, slot 1 Beta (this BBS unless said otherwise), slot 2 Gamma, a point
 // in zone 1.

@@ -54,6 +54,17 @@ bool AtAddress(const NetmailHeader& header, const FidoAddress& address) {
          header.destNode == address.node && header.destPoint == address.point;
 }
 
+// The serial's pseudo-random part: its own generator, seeded from the clock on first use, so
+// the league code needs no call context.
+RandomState& SerialRandom() {
+  static RandomState random = [] {
+    RandomState seeded;
+    SeedRandomFromClock(seeded);
+    return seeded;
+  }();
+  return random;
+}
+
 }  // namespace
 
 NetmailStamp CurrentNetmailStamp() {
@@ -62,7 +73,7 @@ NetmailStamp CurrentNetmailStamp() {
   NetmailStamp stamp;
   localtime_r(&now, &stamp.local);
   std::uint32_t serial =
-      static_cast<std::uint32_t>(now) + static_cast<std::uint32_t>(NextRandomValue());
+      static_cast<std::uint32_t>(now) + static_cast<std::uint32_t>(NextRandomValue(SerialRandom()));
   if (lastSerial != 0 && static_cast<std::int32_t>(serial - lastSerial) <= 0)
     serial = lastSerial + 1;
   lastSerial = serial;

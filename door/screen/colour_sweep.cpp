@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "door/config/settings.h"
 #include "doorkit/kit.h"
 
 const TitleStyleColours TitleStyles[kTitleStyleCount] = {
@@ -13,8 +12,8 @@ const TitleStyleColours TitleStyles[kTitleStyleCount] = {
     {6, {8, 7, 15, 15, 7, 8}},
 };
 
-const TitleStyleColours& CurrentTitleStyle() {
-  const int index = static_cast<int>(DoorSettings().TITLESTYLE);
+const TitleStyleColours& CurrentTitleStyle(const Settings& settings) {
+  const int index = static_cast<int>(settings.TITLESTYLE);
   return TitleStyles[(index >= 0 && index < kTitleStyleCount) ? index : 0];
 }
 

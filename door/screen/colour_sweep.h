@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "door/config/settings.h"
+
 // Only the first count colours are used.
 struct TitleStyleColours {
   std::uint16_t count;
@@ -15,7 +17,7 @@ inline constexpr int kTitleStyleCount = 5;
 extern const TitleStyleColours TitleStyles[kTitleStyleCount];
 
 // The style TITLESTYLE chooses (the default style for a value out of range).
-const TitleStyleColours& CurrentTitleStyle();
+const TitleStyleColours& CurrentTitleStyle(const Settings& settings);
 
 // The style's colour number index (its last colour for an index past the end).
 std::uint8_t StyleColour(const TitleStyleColours& style, int index);

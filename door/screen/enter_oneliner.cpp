@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "datastore/data_store_lock.h"
-#include "datastore/user_index_check.h"
 #include "door/config/bad_words.h"
-#include "door/config/settings.h"
-#include "door/door_state.h"
 #include "door/screen/main_screen.h"
-#include "door/screen/shown_text.h"
+#include "door/wall/shown_text.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -25,47 +21,9 @@ int Length(const char* text) {
   return static_cast<int>(std::strlen(text));
 }
 
-std::string UserFileName() {
-  char name[RecordFile::kMaxFileName + 1] = {};
-  UserDataFile.GetFileName(name);
-  return name;
-}
-
-// Reads the writer's record, credits the oneliner and writes the record back, all under the
-// lock so that another node's change to the same record cannot fall between.
-bool CreditWriter(std::int32_t writer, const DosDate& date, const DosTime& time) {
-  DataStoreLock lock(UserFileName());
-  bool read = false;
-  if (writer >= 0 && UserDataFile.Open(RecordFile::kReadMode)) {
-    read = UserDataFile.ReadUser(writer);
-    UserDataFile.Close();
-  }
-  if (!read) {
-    KitLog("Error: Updating user record - Open() failed");
-    return false;
-  }
-  UserDataFile.SetLastOnDate(date);
-  UserDataFile.SetLastOnTime(time);
-  UserDataFile.SetLastWriteDate(date);
-  UserDataFile.SetLastWriteTime(time);
-  UserDataFile.IncrementMessages();
-  if (!UserDataFile.Open(RecordFile::kUpdateMode)) {
-    KitLog("Error: Updating user record - Open() failed");
-    return false;
-  }
-  const bool written = UserDataFile.WriteUser(writer);
-  UserDataFile.Close();
-  if (!written) {
-    KitLog("Error: Updating user record - Write() failed");
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-bool EditOnelinerText(char* text, int column, int row) {
-  const Settings& s = DoorSettings();
+bool EditOnelinerText(const Settings& s, char* text, int column, int row) {
   const int length = std::clamp<int>(s.ONELINERLENGTH, 1, OnelinerFile::kMaxText);
   char templ[kTemplateSize] = {};
   std::memset(templ, s.ONELINESPECIFIER, static_cast<std::size_t>(length));
@@ -82,8 +40,7 @@ bool EditOnelinerText(char* text, int column, int row) {
   return text[0] != '\0';
 }
 
-void DrawColourChoices() {
-  const Settings& s = DoorSettings();
+void DrawColourChoices(const Settings& s) {
   const int row = s.COLOURPROMPTY;
   KitSetAttribute(static_cast<std::uint8_t>(s.COLOURPROMPTCOLOUR));
   KitSetCursor(row, 40 - Length(s.COLOURPROMPTTEXT) / 2);
@@ -107,8 +64,8 @@ void DrawColourChoices() {
   KitPutString(s.COLOURSELECTTEXT);
 }
 
-int ReadColourChoice() {
-  const int row = DoorSettings().COLOURPROMPTY;
+int ReadColourChoice(const Settings& settings) {
+  const int row = settings.COLOURPROMPTY;
   int current = 1;
   int previous = 1;
   int key = 0;
@@ -158,23 +115,24 @@ int ReadColourChoice() {
   return current;
 }
 
-int SelectOnelinerColour() {
-  DrawColourChoices();
+int SelectOnelinerColour(const Settings& settings) {
+  DrawColourChoices(settings);
   KitClearInput();
-  return ReadColourChoice();
+  return ReadColourChoice(settings);
 }
 
-bool EnterOneliner(char* text, std::int16_t* colour, DosDate* date, DosTime* time) {
-  const Settings& s = DoorSettings();
-  DrawEnterScreen();
+bool EnterOneliner(const DoorCall& call, char* text, std::int16_t* colour, DosDate* date,
+                   DosTime* time) {
+  const Settings& s = call.Settings;
+  DrawEnterScreen(call);
   KitSetAttribute(static_cast<std::uint8_t>(s.ENTERPROMPTCOLOUR));
   KitSetCursor(s.ENTERPROMPTY, 40 - Length(s.ENTERPROMPTTEXT) / 2);
   KitPutString(s.ENTERPROMPTTEXT);
-  if (!EditOnelinerText(text, 41 - s.ONELINERLENGTH / 2, s.ENTERONELINERY)) {
+  if (!EditOnelinerText(s, text, 41 - s.ONELINERLENGTH / 2, s.ENTERONELINERY)) {
     return false;
   }
   if (s.ONELINEFOREGROUNDCOLOUR.Mode == OnelinerColourMode::UserSelect) {
-    *colour = static_cast<std::int16_t>(SelectOnelinerColour());
+    *colour = static_cast<std::int16_t>(SelectOnelinerColour(s));
   } else {
     *colour = static_cast<std::int16_t>(s.ONELINEFOREGROUNDCOLOUR.Fixed);
   }
@@ -183,44 +141,13 @@ bool EnterOneliner(char* text, std::int16_t* colour, DosDate* date, DosTime* tim
   *date = now.date;
   *time = now.time;
   KitLog("Checking oneliner against bad words list");
-  if (FilterBadWords(text)) {
+  if (FilterBadWords(s, text)) {
     KitLog("Bad word found! - Corrected oneliner");
   }
   return true;
 }
 
-bool StoreOneliner(const char* text, std::int16_t colour, std::int32_t writer, std::int16_t bbs,
-                   const DosDate& date, const DosTime& time, bool interbbs,
-                   const char* writerName) {
-  char stored[kOnelinerBufferSize] = {};
-  std::strncpy(stored, text, OnelinerFile::kMaxText);
-  BlankControlBytes(stored);
-  // One lock from finding the writer to crediting it, so no compaction falls between.
-  DataStoreLock lock(UserFileName());
-  if (writerName != nullptr) {
-    // The editor may have compacted the user file since the index was taken: when the record
-    // there is somebody else's now, the writer is found again by name (stored cut to 40).
-    char name[UserFile::kNameSize] = {};
-    std::strncpy(name, writerName, UserFile::kMaxName);
-    const std::int32_t located = LocateUserRecord(UserDataFile, writer, name);
-    if (located >= 0) {
-      writer = located;
-    }
-  }
-  if (!OnelinerDataFile.AddOneliner(stored, colour, writer, bbs, date, time, interbbs)) {
-    KitLog("Error: Writting oneliner to database failed");
-    return false;
-  }
-  KitLog("Oneliner written to database");
-  if (!CreditWriter(writer, date, time)) {
-    return false;
-  }
-  KitLog("User record updated");
-  return true;
-}
-
-void ShowNextTime() {
-  const Settings& s = DoorSettings();
+void ShowNextTime(const Settings& s) {
   const int width = s.BOXRIGHT - s.BOXLEFT + 1;
   for (int row = s.BOXTOP; row <= s.BOXBOTTOM; ++row) {
     KitSetCursor(row, s.BOXLEFT);

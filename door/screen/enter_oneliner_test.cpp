@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "door/screen/kit_wall_log.h"
 #include "door/screen/screen_test_support.h"
 
 namespace {
@@ -28,7 +29,8 @@ class EnterOnelinerTest : public screen_test::ScreenTest {
     KitTestType(keys);
     Entry entry;
     EXPECT_EQ(Run([&] {
-                entry.entered = EnterOneliner(entry.text, &entry.colour, &entry.date, &entry.time);
+                entry.entered =
+                    EnterOneliner(call_, entry.text, &entry.colour, &entry.date, &entry.time);
               }),
               -1);
     return entry;
@@ -37,7 +39,7 @@ class EnterOnelinerTest : public screen_test::ScreenTest {
     WriteDataFiles(DataFileBytes(), users);
     StartKit();
     LoadDataFiles();
-    DoorUserIndex = 0;
+    call_.DoorUserIndex = 0;
   }
   static UserFileBytes Users() {
     UserFileBytes users;
@@ -47,7 +49,7 @@ class EnterOnelinerTest : public screen_test::ScreenTest {
 };
 
 TEST_F(EnterOnelinerTest, TypedOnelinerWithTheFixedColour) {
-  DoorSettings().ONELINEFOREGROUNDCOLOUR.Fixed = 5;
+  call_.Settings.ONELINEFOREGROUNDCOLOUR.Fixed = 5;
   StartKit();
   const Entry entry = Enter("Hello there\r");
   EXPECT_TRUE(entry.entered);
@@ -66,7 +68,7 @@ TEST_F(EnterOnelinerTest, TypedOnelinerWithTheFixedColour) {
 TEST_F(EnterOnelinerTest, FieldPlaceFollowsTheLength) {
   for (int length : {76, 1}) {
     SCOPED_TRACE(length);
-    DoorSettings().ONELINERLENGTH = static_cast<std::int16_t>(length);
+    call_.Settings.ONELINERLENGTH = static_cast<std::int16_t>(length);
     StartKit();
     const Entry entry = Enter("ab\r");
     EXPECT_TRUE(entry.entered);
@@ -135,7 +137,7 @@ TEST_F(EnterOnelinerTest, ColourSelectionKeys) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     KitTestType(c.keys);
     int colour = -1;
-    ASSERT_EQ(Run([&] { colour = ReadColourChoice(); }), -1);
+    ASSERT_EQ(Run([&] { colour = ReadColourChoice(call_.Settings); }), -1);
     EXPECT_EQ(colour, c.colour);
   }
 }
@@ -143,9 +145,9 @@ TEST_F(EnterOnelinerTest, ColourSelectionKeys) {
 TEST_F(EnterOnelinerTest, ColourSelectionScreen) {
   StartKit();
   KitTestType("\x1b[C\r");
-  ASSERT_EQ(Run([] {
-              DrawColourChoices();
-              ReadColourChoice();
+  ASSERT_EQ(Run([&] {
+              DrawColourChoices(call_.Settings);
+              ReadColourChoice(call_.Settings);
             }),
             -1);
   EXPECT_EQ(Text(16, 27, 27), "Select your Oneliner colour");
@@ -164,12 +166,13 @@ TEST_F(EnterOnelinerTest, ColourSelectionScreen) {
 }
 
 TEST_F(EnterOnelinerTest, UserSelectAsksForTheColourWithFreshKeys) {
-  DoorSettings().ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::UserSelect;
+  call_.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::UserSelect;
   StartKit();
   // Keys typed ahead of the colour choice are dropped; with no more keys the call ends.
   KitTestType("hi\r\x1b[C\r");
   Entry entry;
-  EXPECT_EQ(Run([&] { EnterOneliner(entry.text, &entry.colour, &entry.date, &entry.time); }), 2);
+  EXPECT_EQ(Run([&] { EnterOneliner(call_, entry.text, &entry.colour, &entry.date, &entry.time); }),
+            2);
   EXPECT_EQ(Text(16, 27, 27), "Select your Oneliner colour");
   EXPECT_EQ(Cell(19, 14).character, '[');
 }
@@ -179,7 +182,11 @@ TEST_F(EnterOnelinerTest, StoreCreditsTheWriter) {
   const DosDate date{2024, 5, 6};
   const DosTime time{7, 21, 50, 9};
   bool stored = false;
-  ASSERT_EQ(Run([&] { stored = StoreOneliner("Hi\x01there", 3, 1, 0, date, time, false); }), -1);
+  ASSERT_EQ(Run([&] {
+              stored = StoreOneliner(call_, "Hi\x01there", 3, 1, "Ann Example", 0, date, time,
+                                     false, KitWallLog());
+            }),
+            -1);
   EXPECT_TRUE(stored);
 
   const std::string data = dir_.ReadFile("QuilData.Dbf");
@@ -196,8 +203,7 @@ TEST_F(EnterOnelinerTest, StoreCreditsTheWriter) {
   const std::string stamp = "\xE8\x07\x05\x06\x07\x15\x32\x09";  // 2024, day 5, month 6, 21:07
   EXPECT_EQ(users.substr(at + 94, 8), stamp);
   EXPECT_EQ(users.substr(at + 102, 8), stamp);
-  EXPECT_EQ(screen_test::Crc32Of(reinterpret_cast<const std::uint8_t*>(users.data() + at), 114),
-            0x2144DF1Cu);
+  EXPECT_EQ(testkit::Crc32Of(std::string_view(users).substr(at, 114)), testkit::kCrc32Residue);
   EXPECT_TRUE(Logged("Oneliner written to database"));
   EXPECT_TRUE(Logged("User record updated"));
 }
@@ -209,7 +215,8 @@ TEST_F(EnterOnelinerTest, StoreWithUnreadableWriterKeepsTheOneliner) {
   const std::string before = dir_.ReadFile("QuilUser.Dbf");
   bool stored = true;
   ASSERT_EQ(Run([&] {
-              stored = StoreOneliner("text", 7, 1, 0, DosDate{2024, 1, 1}, DosTime{}, false);
+              stored = StoreOneliner(call_, "text", 7, 1, "Ann Example", 0, DosDate{2024, 1, 1},
+                                     DosTime{}, false, KitWallLog());
             }),
             -1);
   EXPECT_FALSE(stored);
@@ -220,12 +227,13 @@ TEST_F(EnterOnelinerTest, StoreWithUnreadableWriterKeepsTheOneliner) {
 
 TEST_F(EnterOnelinerTest, StoreThatCannotWriteTheWallCreditsNobody) {
   LoadFiles(Users());
-  std::filesystem::remove("QuilData.Dbf");
-  std::filesystem::create_directory("QuilData.Dbf");
+  std::filesystem::remove(dir_ / "QuilData.Dbf");
+  std::filesystem::create_directory(dir_ / "QuilData.Dbf");
   const std::string before = dir_.ReadFile("QuilUser.Dbf");
   bool stored = true;
   ASSERT_EQ(Run([&] {
-              stored = StoreOneliner("text", 7, 1, 0, DosDate{2024, 1, 1}, DosTime{}, false);
+              stored = StoreOneliner(call_, "text", 7, 1, "Ann Example", 0, DosDate{2024, 1, 1},
+                                     DosTime{}, false, KitWallLog());
             }),
             -1);
   EXPECT_FALSE(stored);
@@ -235,10 +243,10 @@ TEST_F(EnterOnelinerTest, StoreThatCannotWriteTheWallCreditsNobody) {
 
 TEST_F(EnterOnelinerTest, NextTimeFadesInTheBox) {
   StartKit();
-  ASSERT_EQ(Run([] {
+  ASSERT_EQ(Run([&] {
               KitSetCursor(17, 52);
               KitPutString("old text in the box");
-              ShowNextTime();
+              ShowNextTime(call_.Settings);
             }),
             -1);
   // Row (14 + 21) / 2, column (52 + 79) / 2 - 8; the last of its 16 showings in dark grey.
@@ -260,8 +268,8 @@ TEST_F(EnterOnelinerTest, StoreFindsTheWriterAgainAfterACompaction) {
   LoadFiles(users);
   bool stored = false;
   ASSERT_EQ(Run([&] {
-              stored = StoreOneliner("moved", 7, 1, 0, DosDate{2024, 1, 2}, DosTime{}, false,
-                                     "ANN EXAMPLE");
+              stored = StoreOneliner(call_, "moved", 7, 1, "ANN EXAMPLE", 0, DosDate{2024, 1, 2},
+                                     DosTime{}, false, KitWallLog());
             }),
             -1);
   EXPECT_TRUE(stored);

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 
-#include "door/config/settings.h"
 #include "door/screen/title_logo.h"
 #include "doorkit/kit.h"
 
@@ -53,15 +52,15 @@ bool EnterDuringPause() {
 
 }  // namespace
 
-void ShowHelpPage() {
-  const Settings& s = DoorSettings();
+void ShowHelpPage(const DoorCall& call) {
+  const Settings& s = call.Settings;
   if (KitDisplayFile(s.HELPSCREENFILENAME)) {
     return;
   }
   KitSetAttribute(15);
   KitClearScreen();
-  DrawTitleLogo();
-  const TitleStyleColours& style = CurrentTitleStyle();
+  DrawTitleLogo(s);
+  const TitleStyleColours& style = CurrentTitleStyle(s);
   HelpLine(10, s.YESKEY, "Enter a oneliner (Security %u)", s.ENTERSECURITY, style);
   HelpLine(11, s.NOKEY, "Exit QUILLBOARD", style);
   HelpLine(12, s.VIEWBBSKEY, "Display the BBS of each oneliner (Security %u)", s.VIEWBBSSECURITY,
@@ -80,22 +79,22 @@ void ShowHelpPage() {
   KitPutString("\r\n");
 }
 
-void ViewBulletin(int bulletin) {
-  const Settings& s = DoorSettings();
+void ViewBulletin(const DoorCall& call, int bulletin) {
+  const Settings& s = call.Settings;
   LogPrintf("User viewing bulletin %i", bulletin);
   KitSetAttribute(15);
   KitClearScreen();
   KitDisplayFile(bulletin == 0 ? s.TOPWRITERSANSIFILENAME : s.NONWRITERSANSIFILENAME);
 }
 
-void WaitForEnter(const TitleStyleColours& style) {
+void WaitForEnter(const Settings& settings, const TitleStyleColours& style) {
   KitPutString("\r\n\n\n");
   KitClearInput();
-  PromptForEnter(style);
+  PromptForEnter(settings, style);
 }
 
-void PromptForEnter(const TitleStyleColours& style) {
-  if (!DoorSettings().ANIMATEDPROMPTS) {
+void PromptForEnter(const Settings& settings, const TitleStyleColours& style) {
+  if (!settings.ANIMATEDPROMPTS) {
     KitRepeatChar(' ', 28);
     WriteColourSweep(kPressEnter, style, 0, kEnterFirst, kEnterLast);
     KitGetAnswer("\r");

@@ -3,8 +3,6 @@
 #include <cctype>
 #include <string>
 
-#include "door/config/settings.h"
-#include "door/door_state.h"
 #include "door/screen/builtin_screens.h"
 #include "door/screen/colour_sweep.h"
 #include "door/screen/oneliner_list.h"
@@ -14,23 +12,23 @@
 
 namespace {
 
-void DrawCounters() {
-  const Settings& s = DoorSettings();
+void DrawCounters(const DoorCall& call) {
+  const Settings& s = call.Settings;
+  const OnelinerFile& wall = call.OnelinerDataFile;
   if (s.TOTALLINES) {
     KitSetCursor(s.TOTALLINESY, s.TOTALLINESX);
     KitSetAttribute(static_cast<std::uint8_t>(s.TOTALLINESCOLOUR));
-    KitPrintf("%05i", static_cast<int>(OnelinerDataFile.GetTotalMessages(0)));
+    KitPrintf("%05i", static_cast<int>(wall.GetTotalMessages(0)));
   }
   if (s.YOURLINES) {
     KitSetCursor(s.YOURLINESY, s.YOURLINESX);
     KitSetAttribute(static_cast<std::uint8_t>(s.YOURLINESCOLOUR));
-    KitPrintf("%04u", static_cast<unsigned>(CallerMessages));
+    KitPrintf("%04u", static_cast<unsigned>(call.CallerMessages));
   }
   if (s.PERCENTAGE) {
     // Start-up counts this call, so UsesToday is at least 1; a damaged file may say 0.
-    const double uses = OnelinerDataFile.GetUsesToday();
-    const int percentage =
-        uses > 0 ? static_cast<int>(100.0 * OnelinerDataFile.GetTodayMessages() / uses) : 0;
+    const double uses = wall.GetUsesToday();
+    const int percentage = uses > 0 ? static_cast<int>(100.0 * wall.GetTodayMessages() / uses) : 0;
     KitSetCursor(s.PERCENTAGEY, s.PERCENTAGEX);
     KitSetAttribute(static_cast<std::uint8_t>(s.PERCENTAGECOLOUR));
     KitPrintf("%02i", percentage);
@@ -48,40 +46,40 @@ bool IsBetaVersion() {
   return version.find('b') != std::string::npos;
 }
 
-void DrawMainScreen() {
-  const Settings& s = DoorSettings();
+void DrawMainScreen(DoorCall& call) {
+  const Settings& s = call.Settings;
   const std::string title = Kit().ProgramName + " v" + Kit().ProgramVersion;
   if (!KitDisplayFile(s.MAINSCREENFILENAME)) {
     KitSetAttribute(15);
     KitClearScreen();
     KitPutEmulated(BuiltInMainScreen().c_str());
   }
-  if (TopTableMayChange()) {
-    SaveNamesBackground();
+  if (TopTableMayChange(s)) {
+    SaveNamesBackground(call);
   }
-  const TitleStyleColours& style = CurrentTitleStyle();
+  const TitleStyleColours& style = CurrentTitleStyle(s);
   KitSetCursor(s.TITLEY, IsBetaVersion() ? s.TITLEX - 1 : s.TITLEX);
   WriteColourSweep(title.c_str(), style, 0, kNoBlink, kNoBlink);
   KitSetCursor(s.COPYRIGHTY, s.COPYRIGHTX);
   WriteColourSweep(kCopyrightNotice, style, 0, kNoBlink, kNoBlink);
   if (s.TOPTABLE) {
-    DrawTopTable();
+    DrawTopTable(call);
   }
-  DrawCounters();
-  DrawOnelinerList();
+  DrawCounters(call);
+  DrawOnelinerList(call);
 }
 
-void DrawEnterScreen() {
-  const Settings& s = DoorSettings();
+void DrawEnterScreen(const DoorCall& call) {
+  const Settings& s = call.Settings;
   if (KitDisplayFile(s.ENTERSCREENFILENAME)) {
     return;
   }
   KitSetAttribute(15);
   KitClearScreen();
-  DrawTitleLogo();
+  DrawTitleLogo(s);
   const int length = s.ONELINERLENGTH;
   const int row = s.ENTERONELINERY;
-  const std::uint8_t frame = StyleColour(CurrentTitleStyle(), 0);
+  const std::uint8_t frame = StyleColour(CurrentTitleStyle(s), 0);
   KitSetCursor(row - 1, 39 - length / 2);
   KitSetAttribute(frame);
   KitPutChar(static_cast<char>(218));

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "door/screen/kit_wall_log.h"
 #include "door/screen/screen_test_support.h"
 #include "door/screen/top_table.h"
+#include "door/wall/top_writers.h"
+#include "door/wall/wall_writers.h"
 
 namespace {
 
@@ -29,13 +32,13 @@ class MainScreenTest : public screen_test::ScreenTest {
     WriteDataFiles(data, users);
     StartKit();
     LoadDataFiles();
-    DoorUserIndex = 0;
-    CallerIndex = 1;
-    CallerMessages = 7;
-    ASSERT_EQ(Run([] {
-                BuildTopTable();
-                LoadWallWriters();
-                DrawMainScreen();
+    call_.DoorUserIndex = 0;
+    call_.CallerIndex = 1;
+    call_.CallerMessages = 7;
+    ASSERT_EQ(Run([&] {
+                BuildTopTable(call_, KitWallLog());
+                LoadWallWriters(call_);
+                DrawMainScreen(call_);
               }),
               -1);
   }
@@ -102,10 +105,10 @@ TEST_F(MainScreenTest, DisplayFileIsTheBackground) {
 }
 
 TEST_F(MainScreenTest, SwitchedOffPartsAreNotDrawn) {
-  DoorSettings().TOPTABLE = false;
-  DoorSettings().TOTALLINES = false;
-  DoorSettings().YOURLINES = false;
-  DoorSettings().PERCENTAGE = false;
+  call_.Settings.TOPTABLE = false;
+  call_.Settings.TOTALLINES = false;
+  call_.Settings.YOURLINES = false;
+  call_.Settings.PERCENTAGE = false;
   SetUpCall();
   EXPECT_EQ(Text(2, 57, 16), std::string(16, '.'));
   EXPECT_EQ(Text(2, 75, 4), "0000");
@@ -125,7 +128,7 @@ TEST_F(MainScreenTest, BetaTitleStartsOneColumnLeft) {
 
 TEST_F(MainScreenTest, EnterScreenFramesTheField) {
   StartKit();
-  ASSERT_EQ(Run([] { DrawEnterScreen(); }), -1);
+  ASSERT_EQ(Run([&] { DrawEnterScreen(call_); }), -1);
   // ONELINERLENGTH 46 on row 12: the frame from column 16 to 65, the dots from 18 to 63.
   EXPECT_EQ(Cell(11, 16).character, 218);
   EXPECT_EQ(Text(11, 17, 48), std::string(48, '\xC4'));
@@ -144,7 +147,7 @@ TEST_F(MainScreenTest, EnterScreenFramesTheField) {
 TEST_F(MainScreenTest, EnterScreenDisplayFileReplacesIt) {
   ASSERT_TRUE(dir_.WriteFile("QuilEntr.ans", "\x1b[2J\x1b[5;5HTYPE HERE"));
   StartKit();
-  ASSERT_EQ(Run([] { DrawEnterScreen(); }), -1);
+  ASSERT_EQ(Run([&] { DrawEnterScreen(call_); }), -1);
   EXPECT_EQ(Text(5, 5, 9), "TYPE HERE");
   EXPECT_EQ(Cell(11, 16).character, ' ');
 }

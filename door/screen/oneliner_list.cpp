@@ -4,14 +4,11 @@
 #include <cstring>
 
 #include "door/config/random.h"
-#include "door/config/settings.h"
-#include "door/door_state.h"
-#include "door/screen/shown_text.h"
+#include "door/wall/shown_text.h"
+#include "door/wall/wall_window.h"
 #include "doorkit/kit.h"
 
 namespace {
-
-LeagueNodeNames g_league;
 
 constexpr int kTextBuffer = 78;  // a slot's 77-byte text field and a spare zero
 
@@ -20,32 +17,33 @@ std::string Cut(const std::string& text, int length) {
 }
 
 // The line text of a slot that is not deleted, in the current view, at most length characters.
-std::string LineText(std::int16_t slot, std::int32_t line, int length) {
-  const Settings& s = DoorSettings();
-  switch (ViewMode) {
+std::string LineText(const DoorCall& call, std::int16_t slot, std::int32_t line, int length) {
+  const Settings& s = call.Settings;
+  const OnelinerFile& wall = call.OnelinerDataFile;
+  switch (call.ViewMode) {
     case ViewWriter: {
       std::string writer;
-      if (line >= 0 && static_cast<std::size_t>(line) < WallWriters.size()) {
-        writer = ShownText(WallWriters[line].data(), kNameEntrySize - 1);
+      if (line >= 0 && static_cast<std::size_t>(line) < call.WallWriters.size()) {
+        writer = ShownText(call.WallWriters[line].data(), kNameEntrySize - 1);
       }
       return Cut(writer.empty() ? ShownText(s.UNKNOWNWRITERTEXT, kText76Length) : writer, length);
     }
     case ViewBbs: {
-      const std::string name =
-          WallBbsName(OnelinerDataFile.GetBbs(slot), InterBbsActive, OwnNodeIndex,
-                      g_league.nodeCount, g_league.name, Kit().Caller.BbsName, s.UNKNOWNBBSTEXT);
+      const std::string name = WallBbsName(
+          wall.GetBbs(slot), call.InterBbsActive, call.OwnNodeIndex, call.LeagueNodes.nodeCount,
+          call.LeagueNodes.name, Kit().Caller.BbsName, s.UNKNOWNBBSTEXT);
       return Cut(ShownText(name.c_str(), name.size()), length);
     }
     case ViewDateTime: {
-      const DosDate date = OnelinerDataFile.GetDate(slot);
-      const DosTime time = OnelinerDataFile.GetTime(slot);
+      const DosDate date = wall.GetDate(slot);
+      const DosTime time = wall.GetTime(slot);
       return Cut(WallDateTime(date.day, date.month, date.year, time.hour, time.minute, time.second),
                  length);
     }
     case ViewText:
     default: {
       char text[kTextBuffer] = {};
-      OnelinerDataFile.GetText(slot, text);
+      wall.GetText(slot, text);
       text[kTextBuffer - 1] = '\0';
       const std::string shown = ShownText(text, static_cast<std::size_t>(length));
       return shown.empty() ? Cut(ShownText(s.UNKNOWNMESSAGETEXT, kText76Length), length) : shown;
@@ -53,22 +51,18 @@ std::string LineText(std::int16_t slot, std::int32_t line, int length) {
   }
 }
 
-int LineColour(std::int16_t slot) {
-  switch (DoorSettings().ONELINEFOREGROUNDCOLOUR.Mode) {
+int LineColour(DoorCall& call, std::int16_t slot) {
+  switch (call.Settings.ONELINEFOREGROUNDCOLOUR.Mode) {
     case OnelinerColourMode::RandomPattern:
-      return Random(8);
+      return Random(call.Random, 8);
     case OnelinerColourMode::IncrementalPattern:
       return slot % 8;
     default:
-      return OnelinerDataFile.GetColour(slot);
+      return call.OnelinerDataFile.GetColour(slot);
   }
 }
 
 }  // namespace
-
-void SetLeagueNodeNames(LeagueNodeNames names) {
-  g_league = std::move(names);
-}
 
 std::string WallBbsName(std::int16_t bbs, bool interBbs, int ownNode, int nodeCount,
                         const std::function<std::string(int slot)>& nodeName,
@@ -125,17 +119,17 @@ void WriteOnelinerText(const char* text, int colour, int background) {
   }
 }
 
-void DrawOnelinerList() {
-  const Settings& s = DoorSettings();
+void DrawOnelinerList(DoorCall& call) {
+  const Settings& s = call.Settings;
   const int length = s.ONELINERLENGTH;
-  const std::int32_t stored = StoredCount();
-  const std::int32_t first = WindowStart(s.ONELINERLINES);
+  const std::int32_t stored = StoredCount(call);
+  const std::int32_t first = WindowStart(call, s.ONELINERLINES);
   for (std::int32_t i = first; i < first + s.ONELINERLINES && i < stored; ++i) {
     const std::int16_t slot = static_cast<std::int16_t>(i);
     const int row = s.ONELINEY + (i - first);
-    const bool deleted = OnelinerDataFile.IsDeleted(slot);
+    const bool deleted = call.OnelinerDataFile.IsDeleted(slot);
     const std::string text = deleted ? Cut(ShownText(s.DELETEDTEXT, kText76Length), length)
-                                     : LineText(slot, i - first, length);
+                                     : LineText(call, slot, i - first, length);
 
     KitSetColour(s.ONELINEFOREGROUNDCOLOUR.Fixed, s.ONELINEBACKGROUNDCOLOUR);
     KitSetCursor(row, s.ONELINEX);
@@ -147,13 +141,13 @@ void DrawOnelinerList() {
       KitPutString(text.c_str());
       continue;
     }
-    if (ViewMode == ViewText) {
+    if (call.ViewMode == ViewText) {
       KitSetCursor(row, column - 1);
       KitSetColour(s.QUOTEFOREGROUNDCOLOUR, s.QUOTEBACKGROUNDCOLOUR);
       KitPutChar('"');
     }
-    WriteOnelinerText(text.c_str(), LineColour(slot), s.ONELINEBACKGROUNDCOLOUR);
-    if (ViewMode == ViewText) {
+    WriteOnelinerText(text.c_str(), LineColour(call, slot), s.ONELINEBACKGROUNDCOLOUR);
+    if (call.ViewMode == ViewText) {
       KitSetColour(s.QUOTEFOREGROUNDCOLOUR, s.QUOTEBACKGROUNDCOLOUR);
       KitPutChar('"');
     }

@@ -1,14 +1,17 @@
 #pragma once
-// The wall of oneliners in its four views (ViewMode): texts, writers, BBSes, dates and times.
+// The wall of oneliners in its four views (the call's ViewMode): texts, writers, BBSes, dates and
+// times.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "door/call/door_call.h"
+
 // Draws the oneliners on show, oldest at the top: line k shows slot WindowStart + k on row
 // ONELINEY + k, centred in a blanked field of ONELINERLENGTH + 2 columns from ONELINEX. A deleted
 // slot shows DELETEDTEXT in every view.
-void DrawOnelinerList();
+void DrawOnelinerList(DoorCall& call);
 
 // Writes text at the cursor in colour on background, one character at a time: a capital A to Z
 // in white; unless the colour is light grey, the character after a capital in the colour's
@@ -24,14 +27,6 @@ void WriteOnelinerText(const char* text, int colour, int background);
 std::string WallBbsName(std::int16_t bbs, bool interBbs, int ownNode, int nodeCount,
                         const std::function<std::string(int slot)>& nodeName,
                         const std::string& thisBbsName, const std::string& unknownBbs);
-
-// The league's node list as the BBS view needs it, installed by the InterBBS module; without it
-// the league has no nodes and every oneliner of the BBS view shows UNKNOWNBBSTEXT in InterBBS mode.
-struct LeagueNodeNames {
-  int nodeCount = 0;
-  std::function<std::string(int slot)> name;
-};
-void SetLeagueNodeNames(LeagueNodeNames names);
 
 // The text of the date view: "07/03/1996 09:05.03" for 9:05:03 on 7 March 1996.
 std::string WallDateTime(int day, int month, int year, int hour, int minute, int second);

@@ -5,6 +5,7 @@
 #include "door/config/random.h"
 #include "door/screen/screen_test_support.h"
 #include "door/screen/top_table.h"
+#include "door/wall/wall_writers.h"
 
 namespace {
 
@@ -23,13 +24,13 @@ class OnelinerListTest : public screen_test::ScreenTest {
     WriteDataFiles(data, users);
     StartKit();
     LoadDataFiles();
-    DoorUserIndex = 0;
+    call_.DoorUserIndex = 0;
   }
   void Draw(WallView view) {
-    ViewMode = view;
-    ASSERT_EQ(Run([] {
-                LoadWallWriters();
-                DrawOnelinerList();
+    call_.ViewMode = view;
+    ASSERT_EQ(Run([&] {
+                LoadWallWriters(call_);
+                DrawOnelinerList(call_);
               }),
               -1);
   }
@@ -88,7 +89,7 @@ TEST_F(OnelinerListTest, WriterBbsAndDateViews) {
   EXPECT_EQ(Text(4, 25, 3), "Bob");
   EXPECT_EQ(Cell(4, 24).character, ' ');  // no quotes outside the text view
 
-  DoorSettings().HANDLES = true;
+  call_.Settings.HANDLES = true;
   Draw(ViewWriter);
   EXPECT_EQ(Text(2, 24, 5), "Annie");
   EXPECT_EQ(Text(4, 19, 14), "Unknown Writer");  // an empty handle has no fall-back here
@@ -125,19 +126,19 @@ TEST_F(OnelinerListTest, IncrementalAndRandomPatterns) {
     wall.push_back(Slot{"xx", 7});
   }
   Load(wall, Users());
-  DoorSettings().ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::IncrementalPattern;
+  call_.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::IncrementalPattern;
   Draw(ViewText);
   for (int slot = 0; slot < 12; ++slot) {
     EXPECT_EQ(Cell(2 + slot, 25).attribute, slot % 8) << slot;
   }
 
-  DoorSettings().ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::RandomPattern;
-  SeedRandom(77);
+  call_.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::RandomPattern;
+  SeedRandom(call_.Random, 77);
   std::vector<int> expected;
   for (int slot = 0; slot < 12; ++slot) {
-    expected.push_back(Random(8));
+    expected.push_back(Random(call_.Random, 8));
   }
-  SeedRandom(77);
+  SeedRandom(call_.Random, 77);
   Draw(ViewText);
   for (int slot = 0; slot < 12; ++slot) {
     EXPECT_EQ(Cell(2 + slot, 25).attribute, expected[slot]) << slot;

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "door/config/settings.h"
-#include "door/door_state.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -18,13 +16,13 @@ struct PromptTexts {
   std::string oneliners;
 };
 
-PromptTexts OptionTexts() {
-  const Settings& s = DoorSettings();
+PromptTexts OptionTexts(const DoorCall& call) {
+  const Settings& s = call.Settings;
   PromptTexts texts;
-  texts.menu = std::string(" [") + MenuKeys + "] ";
+  texts.menu = std::string(" [") + call.MenuKeys + "] ";
   texts.bulletins = " [1, 2] ";
   const long lines =
-      std::min<long>(s.ONELINERLINES, static_cast<long>(OnelinerDataFile.GetResetMessages(0)));
+      std::min<long>(s.ONELINERLINES, static_cast<long>(call.OnelinerDataFile.GetResetMessages(0)));
   char oneliners[32];
   std::snprintf(oneliners, sizeof oneliners, " [01-%02ld] ", lines);
   texts.oneliners = oneliners;
@@ -45,9 +43,9 @@ int DecimalDigits(int value) {
 
 }  // namespace
 
-void ShowPrompt(PromptMode mode) {
-  const Settings& s = DoorSettings();
-  const PromptTexts options = OptionTexts();
+void ShowPrompt(const DoorCall& call, PromptMode mode) {
+  const Settings& s = call.Settings;
+  const PromptTexts options = OptionTexts(call);
   const int menu = static_cast<int>(options.menu.size());
   const int bulletins = static_cast<int>(options.bulletins.size());
   const int oneliners = static_cast<int>(options.oneliners.size());

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "door/screen/kit_wall_log.h"
 #include "door/screen/main_screen.h"
 #include "door/screen/screen_test_support.h"
 #include "door/screen/top_table.h"
+#include "door/wall/sysop_changes.h"
+#include "door/wall/top_writers.h"
+#include "door/wall/wall_writers.h"
 
 namespace {
 
@@ -36,7 +40,7 @@ class SysopEditTest : public screen_test::ScreenTest {
     WriteDataFiles(data, users);
     StartKit();
     LoadDataFiles();
-    DoorUserIndex = 0;
+    call_.DoorUserIndex = 0;
   }
   std::string SlotText(int slot) const {
     const std::string data = dir_.ReadFile("QuilData.Dbf");
@@ -64,13 +68,13 @@ TEST_F(SysopEditTest, MayModifyRefusals) {
       {50, false, "no slot"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MayModifyOneliner(c.slot), c.allowed) << c.why;
+    EXPECT_EQ(MayModifyOneliner(call_, c.slot), c.allowed) << c.why;
   }
 }
 
 TEST_F(SysopEditTest, DeleteMarksTheFirstEqualText) {
   bool deleted = false;
-  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(3); }), -1);
+  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(call_, 3, KitWallLog()); }), -1);
   EXPECT_TRUE(deleted);
   EXPECT_EQ(SlotText(0), kDeleted);  // the older of the two equal texts
   EXPECT_EQ(SlotText(3), "same words");
@@ -81,21 +85,18 @@ TEST_F(SysopEditTest, DeleteMarksTheFirstEqualText) {
   EXPECT_EQ(Messages(1), 2);
   EXPECT_EQ(Messages(3), 10);
   EXPECT_TRUE(Logged("Sysop deleted oneliner [#3]"));
-  EXPECT_TRUE(OnelinerDataFile.IsDeleted(0));  // the image on show follows the file
+  EXPECT_TRUE(call_.OnelinerDataFile.IsDeleted(0));  // the image on show follows the file
 }
 
 TEST_F(SysopEditTest, DeleteDecrementsTheWriterWhenAsked) {
-  DoorSettings().DECUSERONDELETE = true;
-  ASSERT_EQ(Run([] { DeleteOneliner(5); }), -1);
+  call_.Settings.DECUSERONDELETE = true;
+  ASSERT_EQ(Run([&] { DeleteOneliner(call_, 5, KitWallLog()); }), -1);
   EXPECT_EQ(Messages(1), 1);
   EXPECT_TRUE(Logged("Ann Example's total written decremented"));
   const std::string users = dir_.ReadFile("QuilUser.Dbf");
-  EXPECT_EQ(
-      screen_test::Crc32Of(
-          reinterpret_cast<const std::uint8_t*>(users.data() + UserFileBytes::RecordAt(1)), 114),
-      0x2144DF1Cu);
+  EXPECT_TRUE(testkit::ReadUser(users, 1).crcOk);
   // From 0 the count wraps.
-  ASSERT_EQ(Run([] { DeleteOneliner(1); }), -1);  // Bob's
+  ASSERT_EQ(Run([&] { DeleteOneliner(call_, 1, KitWallLog()); }), -1);  // Bob's
   EXPECT_EQ(Messages(2), 65535);
 }
 
@@ -105,7 +106,7 @@ TEST_F(SysopEditTest, DeleteOfATextNoLongerOnTheWallFails) {
   other.Wall({Slot{"something else"}});
   ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", other.Bytes()));
   bool deleted = true;
-  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(5); }), -1);
+  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(call_, 5, KitWallLog()); }), -1);
   EXPECT_FALSE(deleted);
   EXPECT_FALSE(Logged("Sysop deleted oneliner [#5]"));
 }
@@ -113,7 +114,7 @@ TEST_F(SysopEditTest, DeleteOfATextNoLongerOnTheWallFails) {
 TEST_F(SysopEditTest, ReplaceEditsTheOldText) {
   KitTestType(std::string(5, '\b') + "fresh words\r");
   bool replaced = false;
-  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(5); }), -1);
+  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(call_, 5); }), -1);
   EXPECT_TRUE(replaced);
   EXPECT_EQ(SlotText(5), "fresh words");
   EXPECT_TRUE(Logged("Sysop replaced oneliner [#5]"));
@@ -126,7 +127,7 @@ TEST_F(SysopEditTest, ReplaceEditsTheOldText) {
 
 TEST_F(SysopEditTest, ReplaceOfEqualTextsChangesTheOlder) {
   KitTestType("!\r");
-  ASSERT_EQ(Run([] { ReplaceOneliner(3); }), -1);
+  ASSERT_EQ(Run([&] { ReplaceOneliner(call_, 3); }), -1);
   EXPECT_EQ(SlotText(0), "same words!");
   EXPECT_EQ(SlotText(3), "same words");
 }
@@ -135,17 +136,17 @@ TEST_F(SysopEditTest, ClearedFieldCancelsTheReplace) {
   const std::string before = dir_.ReadFile("QuilData.Dbf");
   KitTestType(std::string(5, '\b') + "\r");
   bool replaced = true;
-  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(5); }), -1);
+  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(call_, 5); }), -1);
   EXPECT_FALSE(replaced);
   EXPECT_EQ(dir_.ReadFile("QuilData.Dbf"), before);
 }
 
 TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
-  DoorSettings().DECUSERONDELETE = true;
-  ASSERT_EQ(Run([] {
-              BuildTopTable();
-              LoadWallWriters();
-              DrawMainScreen();
+  call_.Settings.DECUSERONDELETE = true;
+  ASSERT_EQ(Run([&] {
+              BuildTopTable(call_, KitWallLog());
+              LoadWallWriters(call_);
+              DrawMainScreen(call_);
             }),
             -1);
   EXPECT_EQ(Text(2, 57, 9), "Cy Three.");
@@ -153,13 +154,13 @@ TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
   EXPECT_EQ(Text(2, 75, 4), "0010");
   // Ann's two oneliners and one of Cy's deleted: the names and counts show the background again
   // where a name and a wider count stood.
-  ASSERT_EQ(Run([] {
-              DeleteOneliner(0);
-              DeleteOneliner(5);
-              DeleteOneliner(6);
-              BuildTopTable();
-              LoadWallWriters();
-              DrawTopTable();
+  ASSERT_EQ(Run([&] {
+              DeleteOneliner(call_, 0, KitWallLog());
+              DeleteOneliner(call_, 5, KitWallLog());
+              DeleteOneliner(call_, 6, KitWallLog());
+              BuildTopTable(call_, KitWallLog());
+              LoadWallWriters(call_);
+              DrawTopTable(call_);
             }),
             -1);
   EXPECT_EQ(Text(2, 57, 16), "Cy Three........");
@@ -174,15 +175,15 @@ TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
 // moved up one place and a new user took index 3, where the wall's image still says Cy wrote
 // "cy alone". The count that drops is Cy's, found by the name the wall shows.
 TEST_F(SysopEditTest, DeleteAfterACompactionDecrementsTheWriterOnShow) {
-  DoorSettings().DECUSERONDELETE = true;
-  ASSERT_EQ(Run([] { LoadWallWriters(); }), -1);
+  call_.Settings.DECUSERONDELETE = true;
+  ASSERT_EQ(Run([&] { LoadWallWriters(call_); }), -1);
   UserFileBytes compacted;
   compacted.Add(User{"Quillboard", "", 0})
       .Add(User{"Bob Writer", "", 0})
       .Add(User{"Cy Three", "", 10})
       .Add(User{"Dee Newcomer", "", 4});
   ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", compacted.Bytes()));
-  ASSERT_EQ(Run([] { DeleteOneliner(6); }), -1);
+  ASSERT_EQ(Run([&] { DeleteOneliner(call_, 6, KitWallLog()); }), -1);
   EXPECT_EQ(Messages(2), 9);
   EXPECT_EQ(Messages(3), 4);
   EXPECT_TRUE(Logged("Cy Three's total written decremented"));

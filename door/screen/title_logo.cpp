@@ -32,8 +32,8 @@ bool Stroke(int row, int column) {
 
 }  // namespace
 
-void DrawTitleLogo() {
-  const TitleStyleColours& style = CurrentTitleStyle();
+void DrawTitleLogo(const Settings& settings) {
+  const TitleStyleColours& style = CurrentTitleStyle(settings);
   const int dark = StyleColour(style, 0);
   const int light = StyleColour(style, 1);
   const int width = static_cast<int>(std::strlen(kBanner[0]));

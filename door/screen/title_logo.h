@@ -3,4 +3,6 @@
 
 // Rows 2 to 5 from column 3: the banner in the title style's first two colours with a dark grey
 // shadow; then the tagline swept over row 6 from column 23, one blank after each letter.
-void DrawTitleLogo();
+#include "door/config/settings.h"
+
+void DrawTitleLogo(const Settings& settings);

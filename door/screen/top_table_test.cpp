@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "door/screen/kit_wall_log.h"
 #include "door/screen/screen_test_support.h"
+#include "door/wall/top_writers.h"
 
 namespace {
 
@@ -16,17 +18,17 @@ class TopTableTest : public screen_test::ScreenTest {
     WriteDataFiles(DataFileBytes(), users);
     StartKit();
     LoadDataFiles();
-    ASSERT_EQ(Run([] { BuildTopTable(); }), -1);
+    ASSERT_EQ(Run([&] { BuildTopTable(call_, KitWallLog()); }), -1);
   }
   std::vector<std::string> Names(std::size_t count) const {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < count; ++i) {
-      names.push_back(TopNames[i].data());
+      names.push_back(call_.TopNames[i].data());
     }
     return names;
   }
   std::vector<std::uint16_t> Counts(std::size_t count) const {
-    return std::vector<std::uint16_t>(TopCounts.begin(), TopCounts.begin() + count);
+    return std::vector<std::uint16_t>(call_.TopCounts.begin(), call_.TopCounts.begin() + count);
   }
 };
 
@@ -39,22 +41,22 @@ TEST_F(TopTableTest, RanksTheUserFileWithoutTheDoorsRecord) {
       .Add(User{"Dee", "", 7})
       .Add(User{"Eve", "", 1})
       .Damage(5);
-  DoorUserIndex = 1;
+  call_.DoorUserIndex = 1;
   Build(users);
   // The damaged record (Eve) reads as empty and is left out.
   EXPECT_EQ(Names(6), (std::vector<std::string>{"Dee", "Ann", "Cy", "Bob", "", ""}));
   EXPECT_EQ(Counts(6), (std::vector<std::uint16_t>{7, 3, 3, 0, 0, 0}));
-  EXPECT_EQ(TopNames.size(), 10u);  // at least TOPTABLELENGTH entries
+  EXPECT_EQ(call_.TopNames.size(), 10u);  // at least TOPTABLELENGTH entries
 }
 
 TEST_F(TopTableTest, HandlesWithFallBackToTheName) {
-  DoorSettings().HANDLES = true;
+  call_.Settings.HANDLES = true;
   UserFileBytes users;
   users.Add(User{"Quillboard", "", 0})
       .Add(User{"Ann Example", "Annie", 2})
       .Add(User{"Bob Writer", "", 1})
       .Add(User{"Evil\x1b[2J", "", 4});
-  DoorUserIndex = 0;
+  call_.DoorUserIndex = 0;
   Build(users);
   EXPECT_EQ(Names(3), (std::vector<std::string>{"Evil [2J", "Annie", "Bob Writer"}));
 }
@@ -68,25 +70,25 @@ TEST_F(TopTableTest, GrowsWithUsersAddedDuringTheCall) {
   StartKit();
   LoadDataFiles();
   // The buffers were reserved for fewer users than the file now holds.
-  ASSERT_TRUE(ReserveTopTableBuffers(3, 10, 20));
-  DoorUserIndex = -1;
-  ASSERT_EQ(Run([] { BuildTopTable(); }), -1);
-  ASSERT_EQ(TopNames.size(), 30u);
-  EXPECT_EQ(std::string(TopNames[0].data()), "User 29");
-  EXPECT_EQ(std::string(TopNames[29].data()), "User 0");
+  ASSERT_TRUE(ReserveTopTableBuffers(call_, 3, 10, 20));
+  call_.DoorUserIndex = -1;
+  ASSERT_EQ(Run([&] { BuildTopTable(call_, KitWallLog()); }), -1);
+  ASSERT_EQ(call_.TopNames.size(), 30u);
+  EXPECT_EQ(std::string(call_.TopNames[0].data()), "User 29");
+  EXPECT_EQ(std::string(call_.TopNames[29].data()), "User 0");
 }
 
 TEST_F(TopTableTest, DrawShowsTheFirstRowsOnly) {
-  DoorSettings().TOPTABLELENGTH = 5;
-  DoorSettings().NAMECOLOUR = 6;  // not above 8: both forms the same colour number rule
+  call_.Settings.TOPTABLELENGTH = 5;
+  call_.Settings.NAMECOLOUR = 6;  // not above 8: both forms the same colour number rule
   UserFileBytes users;
   users.Add(User{"Quillboard", "", 0});
   for (int i = 1; i <= 7; ++i) {
     users.Add(User{"Writer " + std::to_string(i), "", static_cast<std::uint16_t>(i * 1000)});
   }
-  DoorUserIndex = 0;
+  call_.DoorUserIndex = 0;
   Build(users);
-  ASSERT_EQ(Run([] { DrawTopTable(); }), -1);
+  ASSERT_EQ(Run([&] { DrawTopTable(call_); }), -1);
   EXPECT_EQ(Text(2, 57, 8), "Writer 7");
   EXPECT_EQ(Cell(2, 57).attribute, 14);
   EXPECT_EQ(Cell(3, 57).attribute, 6);

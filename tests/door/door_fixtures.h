@@ -1,7 +1,7 @@
 #pragma once
-// Whole-program tests of the door: a BBS directory in a scratch folder, built byte by byte (the
-// data files without the door's own writers), and the door started in it on a pseudo-terminal
-// as a BBS starts it for a caller, the screen read through libvterm.
+// Whole-program tests of the door: a BBS directory in a scratch folder, its data files built
+// byte by byte by the shared fixtures (never the door's own writers), and the door started in it
+// on a pseudo-terminal as a BBS starts it for a caller, the screen read through libvterm.
 
 #include <cstdint>
 #include <memory>
@@ -9,91 +9,30 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/data_file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace doortest {
 
-using Bytes = std::string;
-
-void PutLe(Bytes& bytes, std::size_t offset, std::uint32_t value, int size);
-std::uint32_t GetLe(const Bytes& bytes, std::size_t offset, int size);
-std::int32_t GetLeSigned(const Bytes& bytes, std::size_t offset, int size);
-// The CRC-32 of ZIP, bit by bit.
-std::uint32_t Crc32Of(std::string_view bytes);
-
-// The 83-byte revision header of both data files.
-Bytes RevisionHeader(const std::string& title, int revision);
-
-struct Date {
-  int year = 0, day = 0, month = 0;
-};
-struct Time {
-  int hour = 0, minute = 0, second = 0, hundredths = 0;
-};
-
-// QuilData.Dbf, revision 2, 8845 bytes; offsets as the file format fixes them.
-class DataFile {
- public:
-  static constexpr std::size_t kSize = 8845;
-  DataFile();
-  explicit DataFile(Bytes bytes) : bytes_(std::move(bytes)) {}
-
-  DataFile& TodayDate(Date date);
-  DataFile& UsesToday(std::int32_t uses);
-  DataFile& TodayMessages(std::int32_t count);
-  DataFile& ResetMessages(int row, std::int32_t count);
-  DataFile& TotalMessages(int row, std::int32_t count);
-  // A oneliner in a slot; counters are left alone.
-  DataFile& Slot(int slot, const std::string& text, int colour, std::int32_t writer, int bbs,
-                 Date date = {1996, 7, 3}, Time time = {9, 5, 3, 0});
-
-  std::int32_t UsesToday() const { return GetLeSigned(bytes_, 1115, 4); }
-  std::int32_t TodayMessages() const { return GetLeSigned(bytes_, 1119, 4); }
-  std::int32_t TotalMessages(int row) const { return GetLeSigned(bytes_, 2147 + 4 * row, 4); }
-  std::int32_t ResetMessages(int row) const { return GetLeSigned(bytes_, 1123 + 4 * row, 4); }
-  Date TodayDate() const;
-  std::string Text(int slot) const;
-  int Colour(int slot) const { return GetLeSigned(bytes_, SlotOffset(slot) + 77, 2); }
-  std::int32_t Writer(int slot) const { return GetLeSigned(bytes_, SlotOffset(slot) + 79, 4); }
-  int Bbs(int slot) const { return GetLeSigned(bytes_, SlotOffset(slot) + 83, 2); }
-  Date SlotDate(int slot) const;
-  Time SlotTime(int slot) const;
-
-  const Bytes& bytes() const { return bytes_; }
-
-  static std::size_t SlotOffset(int slot) { return 4195 + 93 * static_cast<std::size_t>(slot); }
-
- private:
-  Bytes bytes_;
-};
-
-// "\n\n[Deleted]\n\n": the text of a deleted slot.
-inline const std::string kDeletedMarker = "\n\n[Deleted]\n\n";
-
-// A user record of QuilUser.Dbf with its CRC-32.
-struct User {
-  std::string name;
-  std::string handle;
-  std::uint8_t rights = 0x39;  // write, view, download, send: a new user's rights
-  std::uint16_t messages = 0;
-};
-inline constexpr std::uint8_t kAllRights = 0x3F;
-
-Bytes UserRecord(const User& user);
-Bytes UserFile(const std::vector<User>& users);
-
-// A record read back from QuilUser.Dbf.
-struct StoredUser {
-  std::string name, handle;
-  std::uint8_t rights = 0;
-  std::uint16_t messages = 0;
-  Date lastOnDate, lastWriteDate;
-  Time lastOnTime, lastWriteTime;
-  bool crcOk = false;
-};
-std::int32_t UserCount(const Bytes& userFile);
-StoredUser ReadUser(const Bytes& userFile, int index);
+// The data files' bytes, from the shared builder.
+using testkit::Bytes;
+using testkit::Crc32Of;
+using testkit::DataFile;
+using testkit::Date;
+using testkit::GetLe;
+using testkit::GetLeSigned;
+using testkit::kAllRights;
+using testkit::kDeletedMarker;
+using testkit::PutLe;
+using testkit::ReadUser;
+using testkit::RevisionHeader;
+using testkit::StoredUser;
+using testkit::Time;
+using testkit::User;
+using testkit::UserCount;
+using testkit::UserFile;
+using testkit::UserRecord;
 
 // The caller as the BBS describes it in DOOR32.SYS.
 struct Caller {

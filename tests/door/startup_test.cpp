@@ -250,3 +250,43 @@ TEST(DoorStart, MissingConfigurationFileEndsInTheKit) {
 
 }  // namespace
 }  // namespace doortest
+
+namespace doortest {
+namespace {
+
+// The environment of a sanitized door in which no single allocation may pass 256 MB: one that
+// does fails as it would when memory runs out. (A plain build ignores it.)
+std::vector<std::string> SmallAllocationsEnv() {
+  std::string asan = "ASAN_OPTIONS=max_allocation_size=268435456:allocator_may_return_null=1";
+  if (const char* current = std::getenv("ASAN_OPTIONS"); current != nullptr && *current) {
+    asan += std::string(":") + current;
+  }
+  return {asan};
+}
+
+// A user file of 201 users whose header counts 0x7FFFFFFF: the door goes by the records the
+// file holds, so it starts as usual and never reserves memory for two billion users.
+TEST(DoorStart, DamagedUserCountIsTakenAsTheRecordsTheFileHolds) {
+  std::vector<User> users = {{"Quillboard", "Quillboard"}, {"Ann Example", "Annie"}};
+  users.push_back({"Top Writer", "", kAllRights, 900});
+  for (int i = 3; i < 201; ++i) {
+    users.push_back({"Writer " + std::to_string(i), "", 0x39, static_cast<std::uint16_t>(i % 7)});
+  }
+  Bytes file = UserFile(users);
+  PutLe(file, 83, 0x7FFFFFFF, 4);
+  Bbs bbs;
+  bbs.Write("QuilUser.Dbf", file);
+
+  auto run = bbs.Start({}, SmallAllocationsEnv());
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  EXPECT_TRUE(run->WaitForText("Top Writer"));
+  run->Type("n");
+  EXPECT_TRUE(run->ExitsWith(10));
+  for (const std::string& line : bbs.Log()) {
+    EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace doortest

@@ -1,6 +1,6 @@
 #pragma once
-// The two data files built and read byte by byte from their published layouts, independently of
-// the data store's own code, for whole-program tests.
+// The two data files as the editor's tests describe them, built and read by the shared fixtures
+// (tests/support/data_file_bytes.h), independently of the data store's own code.
 
 #include <cstdint>
 #include <optional>

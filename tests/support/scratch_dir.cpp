@@ -15,10 +15,20 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
-  if (!path_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+  if (path_.empty()) {
+    return;
   }
+  // A test may have taken the rights away to provoke a failure; give them back to remove all.
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+  fs::remove_all(path_, ignored);
 }
 
 bool ScratchDir::WriteFile(std::string_view name, std::string_view bytes) const {
@@ -35,13 +45,29 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  const std::string bytes = ReadWholeFile(path);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+bool FileExists(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
 std::string ScratchDir::ReadFile(std::string_view name) const {
   return ReadWholeFile(path_ / name);
 }
 
 bool ScratchDir::Exists(std::string_view name) const {
-  std::error_code ignored;
-  return std::filesystem::exists(path_ / name, ignored);
+  return FileExists(path_ / name);
 }
 
 }  // namespace testkit

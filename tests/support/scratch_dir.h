@@ -1,10 +1,12 @@
 #pragma once
-// A fresh folder for one test, removed with everything in it when the test ends; and the path
-// of a program the build made.
+// A fresh folder for one test, removed with everything in it when the test ends (whatever
+// permissions the test left on it); whole-file helpers; and the path of a program the build made.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testkit {
 
@@ -18,6 +20,8 @@ class ScratchDir {
 
   const std::filesystem::path& Path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // The path of a file in the folder as text, for APIs that take a file name.
+  std::string File(std::string_view name) const { return (path_ / name).string(); }
 
   // Writes bytes to a file in the folder (making folders on the way); false on failure.
   bool WriteFile(std::string_view name, std::string_view bytes) const;
@@ -31,6 +35,11 @@ class ScratchDir {
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
+// The same as bytes, and their writer (false on failure).
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+// True when something (a file, a folder, a working link) is there.
+bool FileExists(const std::filesystem::path& path);
 
 #ifdef QUILLBOARD_BIN_DIR
 // The path of a program in the build's bin folder, e.g. BuiltProgram("quillboard-editor").

@@ -14,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "datastore/test_scratch_dir.h"
 #include "datastore/user_file.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scratch_dir.h"
+
+using testkit::ReadBytes;
+using testkit::ScratchDir;
+using testkit::WriteBytes;
 
 namespace {
 

@@ -17,13 +17,17 @@
 
 #include <gtest/gtest.h>
 
-#include "datastore/crc32.h"
 #include "datastore/data_store_lock.h"
-#include "datastore/test_scratch_dir.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testkit::FileExists;
+using testkit::ReadBytes;
+using testkit::ScratchDir;
+using testkit::WriteBytes;
 
 const std::string kBullet = "\r\n\n     \u25A0 ";
 
@@ -37,12 +41,10 @@ std::uint32_t Get32(const Bytes& b, std::size_t at) {
          (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
+// The revision header, zero bytes after it up to size.
 Bytes Header(std::size_t size, const std::string& title, std::uint8_t revision) {
-  Bytes b(size, 0);
-  std::string text = "\n" + std::string(19, ' ') + "\xFE\xFE\xFE" + title + "\xFE\xFE\xFE\n";
-  std::copy(text.begin(), text.end(), b.begin());
-  b[80] = 0x1A;
-  b[81] = revision;
+  Bytes b = testkit::ToVector(testkit::RevisionHeader(title, revision));
+  b.resize(size, 0);
   return b;
 }
 
@@ -92,19 +94,12 @@ Bytes OldUserFile(const std::vector<OldUser>& users, std::uint8_t revision = 1) 
 
 // The converted user file as it must come out: handle = name, the four default rights.
 Bytes NewUserFile(const std::vector<OldUser>& users) {
-  Bytes b = Header(87, " QUILLBOARD User File - Revision 2 ", 2);
-  Put32(b, 83, static_cast<std::uint32_t>(users.size()));
+  std::vector<testkit::User> converted;
   for (const OldUser& u : users) {
-    Bytes r(114, 0);
-    std::copy(u.name.begin(), u.name.end(), r.begin());
-    std::copy(u.name.begin(), u.name.end(), r.begin() + 41);
-    r[82] = 0x39;
-    r[92] = static_cast<std::uint8_t>(u.messages);
-    r[93] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(u.messages) >> 8);
-    Put32(r, 110, Crc32(r.data(), 110));
-    b.insert(b.end(), r.begin(), r.end());
+    converted.push_back(
+        {u.name, u.name, testkit::kNewUserRights, static_cast<std::uint16_t>(u.messages)});
   }
-  return b;
+  return testkit::ToVector(testkit::UserFile(converted));
 }
 
 struct RunResult {

@@ -1,10 +1,16 @@
-#include "door/screen/top_table_order.h"
+#include "door/wall/top_writers.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+
+#include "datastore/file_names.h"
+#include "door/call/call_buffers.h"
+#include "door/wall/shown_text.h"
 
 namespace {
 
@@ -20,9 +26,14 @@ bool Grow(std::vector<T>& buffer, std::size_t size) {
   }
 }
 
-char Shown(char c) {
-  const unsigned char b = static_cast<unsigned char>(c);
-  return (b < 0x20 || b == 0x7F) ? ' ' : c;
+// The records the user file on disk can hold, so a damaged count never makes us read past it.
+std::int64_t RecordsOnDisk(const UserFile& users) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(ResolveFileName(users.FileName()), error);
+  if (error || static_cast<std::int64_t>(size) < UserFile::kHeaderSize) {
+    return 0;
+  }
+  return (static_cast<std::int64_t>(size) - UserFile::kHeaderSize) / UserFile::kRecordSize;
 }
 
 }  // namespace
@@ -51,7 +62,7 @@ bool TopWriterRanking::Append(std::string_view name, std::uint16_t count, bool s
     char* to = m_Chars.data() + m_Used;
     if (shown) {
       for (std::size_t i = 0; i < length; ++i)
-        to[i] = Shown(name[i]);
+        to[i] = ShownChar(name[i]);
     } else if (length > 0) {
       std::memcpy(to, name.data(), length);
     }
@@ -115,25 +126,49 @@ void RankTopWriters(const std::vector<TopWriter>& writers, std::size_t slots,
   ranking.Place(slots, names, counts);
 }
 
-void RankTopWritersByInsertion(const std::vector<TopWriter>& writers, std::size_t slots,
-                               std::vector<NameEntry>& names, std::vector<std::uint16_t>& counts) {
-  const std::size_t u = std::min({slots, names.size(), counts.size()});
-  for (const TopWriter& writer : writers) {
-    for (std::size_t j = 0; j < u; ++j) {
-      if (counts[j] < writer.count) {
-        for (std::size_t k = u - 1; k > j; --k) {
-          names[k] = names[k - 1];
-          counts[k] = counts[k - 1];
-        }
-        names[j] = writer.name;
-        counts[j] = writer.count;
-        break;
+std::int32_t UsersHeld(const UserFile& users) {
+  const std::int64_t counted = std::max<std::int32_t>(users.GetUserCount(), 0);
+  return static_cast<std::int32_t>(std::min(counted, RecordsOnDisk(users)));
+}
+
+void BuildTopTable(DoorCall& call, const WallLog& log) {
+  const Settings& s = call.Settings;
+  UserFile& users = call.UserDataFile;
+  const std::int32_t userCount = UsersHeld(users);
+  const std::size_t entries = static_cast<std::size_t>(
+      std::max<std::int64_t>(userCount, std::max<int>(s.TOPTABLELENGTH, 0)));
+  // Users added during the call (league writers) may outgrow the buffers of start-up.
+  if (!GrowTopTableBuffers(call, entries)) {
+    WriteWallLog(log, "Error: Not enough memory for the top table");
+  }
+  // The users are gathered in user-file order, then each goes once to its ranked entry.
+  const std::size_t room = std::min(call.TopNames.size(), call.TopCounts.size());
+  TopWriterRanking ranking;
+  if (!ranking.Reserve(std::min<std::size_t>(static_cast<std::size_t>(userCount), room))) {
+    WriteWallLog(log, "Error: Not enough memory for the top table");
+  }
+  if (users.Open(RecordFile::kReadMode)) {
+    // ReadUser goes through the file's buffered stream: one pass from start to end.
+    for (std::int32_t r = 0; r < userCount && ranking.Users() < room; ++r) {
+      if (r == call.DoorUserIndex) {
+        continue;
       }
-      if (names[j][0] == '\0') {
-        names[j] = writer.name;
-        counts[j] = writer.count;
+      bool added;
+      if (users.ReadUser(r)) {
+        std::string_view name = s.HANDLES ? users.HandleView() : std::string_view();
+        if (name.empty()) {
+          name = users.NameView();
+        }
+        added = ranking.AddShown(name, users.GetMessages());
+      } else {
+        added = ranking.Add(std::string_view(), 0);
+      }
+      if (!added) {
+        WriteWallLog(log, "Error: Not enough memory for the top table");
         break;
       }
     }
+    users.Close();
   }
+  ranking.Place(static_cast<std::size_t>(userCount), call.TopNames, call.TopCounts);
 }

@@ -1,10 +1,12 @@
-#include "door/screen/top_table_order.h"
+#include "door/wall/top_writers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
+
+#include "door/wall/ranking_by_insertion.h"
 
 namespace {
 

@@ -6,6 +6,12 @@
 #include <cstddef>
 #include <string>
 
+// The byte as shown: a blank for a control byte.
+inline char ShownChar(char c) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  return (b < 0x20 || b == 0x7F) ? ' ' : c;
+}
+
 // The text up to its zero byte, at most maxLength bytes, with control bytes made blanks.
 std::string ShownText(const char* text, std::size_t maxLength);
 

@@ -8,25 +8,24 @@
 // file that exists and cannot be opened or read (not a plain file, no permission, an I/O error,
 // too short to hold its revision) is kept as it is and the step fails with an "Error: " line.
 
-#include <functional>
 #include <string>
 
 #include "datastore/dos_date_time.h"
+#include "door/call/door_call.h"
+#include "door/wall/wall_log.h"
 
-// Where the steps' log lines go (the kit's log in the door).
-using StartupLog = std::function<void(const std::string& line)>;
+// Works on the call's OnelinerDataFile. False when the image cannot be allocated or the file
+// exists and cannot be read; the door then ends with status 12.
+bool PrepareOnelinerDataFile(DoorCall& call, const DosDate& today, const WallLog& log);
 
-// Works on OnelinerDataFile (door_state.h). False when the image cannot be allocated or the
-// file exists and cannot be read; the door then ends with status 12.
-bool PrepareOnelinerDataFile(const DosDate& today, const StartupLog& log);
-
-// Works on UserDataFile and sets DoorUserIndex, CallerIndex, CallerMessages and CallerRights.
+// Works on the call's UserDataFile and sets its DoorUserIndex, CallerIndex, CallerName,
+// CallerMessages and CallerRights.
 // callerName and callerAlias are the kit's; control characters are shown as blanks and the name
 // is cut to the 40 characters a record holds, so the caller is found again on the next call.
 // False when the file exists and cannot be read, or the door's own user or the caller cannot be
 // found or added.
-bool PrepareUserFile(const std::string& callerName, const std::string& callerAlias,
-                     const DosStamp& now, const StartupLog& log);
+bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::string& callerAlias,
+                     const DosStamp& now, const WallLog& log);
 
 // The caller's name as the door stores it: control characters as blanks, at most 40 characters.
 std::string StoredCallerName(const std::string& name);

@@ -3,22 +3,18 @@
 // BuildTopTable, which reads the user file once from start to end.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "datastore/crc32.h"
-#include "datastore/little_endian.h"
-#include "door/config/settings.h"
-#include "door/door_state.h"
-#include "door/screen/top_table.h"
-#include "door/screen/top_table_order.h"
-#include "doorkit/kit_testing.h"
+#include "door/call/call_buffers.h"
+#include "door/call/door_call.h"
+#include "door/wall/ranking_by_insertion.h"
+#include "door/wall/top_writers.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -65,58 +61,31 @@ BENCHMARK(BM_Rank<RankTopWritersByInsertion>)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
-// A user file of count users in a scratch folder, made the current directory.
-class UserFileFolder {
- public:
-  explicit UserFileFolder(std::size_t count) {
-    char pattern[] = "/tmp/quillboard-bench-XXXXXX";
-    path_ = mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-    std::vector<std::uint8_t> bytes(87 + 114 * count, 0);
-    bytes[80] = 0x1A;
-    PutInt16(&bytes[81], 2);
-    PutInt32(&bytes[83], static_cast<std::int32_t>(count));
-    const std::vector<TopWriter> writers = RandomWriters(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      std::uint8_t* record = &bytes[87 + 114 * i];
-      std::memcpy(record, writers[i].name.data(), std::strlen(writers[i].name.data()));
-      PutUint16(record + 92, writers[i].count);
-      PutUint32(record + 110, Crc32(record, 110));
-    }
-    std::FILE* file = std::fopen("QuilUser.Dbf", "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+// A user file of count users in a scratch folder.
+void WriteUserFile(const testkit::ScratchDir& folder, std::size_t count) {
+  std::vector<testkit::User> users;
+  for (const TopWriter& writer : RandomWriters(count)) {
+    users.push_back({writer.name.data(), "", testkit::kNewUserRights, writer.count});
   }
-  ~UserFileFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+  folder.WriteFile("QuilUser.Dbf", testkit::UserFile(users));
+}
 
 void BM_BuildTopTable(benchmark::State& state) {
   const std::size_t count = static_cast<std::size_t>(state.range(0));
-  UserFileFolder folder(count);
-  KitTestOptions options;
-  options.caller.Ansi = true;
-  KitTestStart(options);
-  UserDataFile.Initialise();
-  UserDataFile.Open(RecordFile::kReadMode);
-  UserDataFile.ReadHeader();
-  UserDataFile.Close();
-  ReserveTopTableBuffers(UserDataFile.GetUserCount(), DoorSettings().TOPTABLELENGTH,
-                         DoorSettings().ONELINERLINES);
-  DoorUserIndex = 0;
+  testkit::ScratchDir folder;
+  WriteUserFile(folder, count);
+  DoorCall call(folder.Path().string());
+  call.UserDataFile.Initialise();
+  call.UserDataFile.Open(RecordFile::kReadMode);
+  call.UserDataFile.ReadHeader();
+  call.UserDataFile.Close();
+  ReserveTopTableBuffers(call, call.UserDataFile.GetUserCount(), call.Settings.TOPTABLELENGTH,
+                         call.Settings.ONELINERLINES);
+  call.DoorUserIndex = 0;
   for (auto _ : state) {
-    BuildTopTable();
-    benchmark::DoNotOptimize(TopNames.data());
+    BuildTopTable(call, WallLog());
+    benchmark::DoNotOptimize(call.TopNames.data());
   }
-  KitTestStop();
-  ReleaseDoorBuffers();
   state.SetComplexityN(static_cast<benchmark::IterationCount>(count));
 }
 

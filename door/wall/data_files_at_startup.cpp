@@ -1,4 +1,4 @@
-#include "door/data_files_at_startup.h"
+#include "door/wall/data_files_at_startup.h"
 
 #include <sys/stat.h>
 
@@ -6,8 +6,7 @@
 
 #include "datastore/data_store_lock.h"
 #include "datastore/file_names.h"
-#include "door/door_state.h"
-#include "door/screen/shown_text.h"
+#include "door/wall/shown_text.h"
 
 namespace {
 
@@ -61,31 +60,31 @@ std::string StoredCallerName(const std::string& name) {
   return ShownText(name.c_str(), UserFile::kMaxName);
 }
 
-bool PrepareOnelinerDataFile(const DosDate& today, const StartupLog& log) {
-  OnelinerFile& file = OnelinerDataFile;
+bool PrepareOnelinerDataFile(DoorCall& call, const DosDate& today, const WallLog& log) {
+  OnelinerFile& file = call.OnelinerDataFile;
   DataStoreLock lock(file.FileName());
   if (!file.Initialise()) {
     return false;
   }
   const FoundFile found = Inspect(file.FileName());
   if (found.state == FileState::Unreadable) {
-    log("Error: Reading quildata.dbf failed - the file is kept as it is");
+    WriteWallLog(log, "Error: Reading quildata.dbf failed - the file is kept as it is");
     return false;
   }
   if (found.state == FileState::Present) {
     if (!file.Open(RecordFile::kReadMode)) {
-      log("Error: Reading quildata.dbf failed - the file is kept as it is");
+      WriteWallLog(log, "Error: Reading quildata.dbf failed - the file is kept as it is");
       return false;
     }
     const bool read = file.ReadContents();
     file.Close();
     if (!read && !RevisionKnownAfterFailedRead(found, OnelinerFile::kImageSize)) {
-      log("Error: Reading quildata.dbf failed - the file is kept as it is");
+      WriteWallLog(log, "Error: Reading quildata.dbf failed - the file is kept as it is");
       return false;
     }
   }
   if (file.GetRevision() != 2) {
-    log("Deleting old quildata.dbf file");
+    WriteWallLog(log, "Deleting old quildata.dbf file");
     DeleteFile(file.FileName());
     if (!file.Initialise()) {
       return false;
@@ -98,7 +97,7 @@ bool PrepareOnelinerDataFile(const DosDate& today, const StartupLog& log) {
   }
   file.IncrementUsesToday();
   if (!file.Exists()) {
-    log("Creating quildata.dbf");
+    WriteWallLog(log, "Creating quildata.dbf");
   }
   // A failed write is not reported: the call goes on with the image in memory.
   if (file.Open(RecordFile::kWriteMode)) {
@@ -108,74 +107,75 @@ bool PrepareOnelinerDataFile(const DosDate& today, const StartupLog& log) {
   return true;
 }
 
-bool PrepareUserFile(const std::string& callerName, const std::string& callerAlias,
-                     const DosStamp& now, const StartupLog& log) {
-  UserFile& file = UserDataFile;
+bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::string& callerAlias,
+                     const DosStamp& now, const WallLog& log) {
+  UserFile& file = call.UserDataFile;
   DataStoreLock lock(file.FileName());
   if (!file.Initialise()) {
     return false;
   }
   const FoundFile found = Inspect(file.FileName());
   if (found.state == FileState::Unreadable) {
-    log("Error: Reading quiluser.dbf failed - the file is kept as it is");
+    WriteWallLog(log, "Error: Reading quiluser.dbf failed - the file is kept as it is");
     return false;
   }
   if (found.state == FileState::Present) {
     if (!file.Open(RecordFile::kReadMode)) {
-      log("Error: Reading quiluser.dbf failed - the file is kept as it is");
+      WriteWallLog(log, "Error: Reading quiluser.dbf failed - the file is kept as it is");
       return false;
     }
     const bool read = file.ReadHeader();
     file.Close();
     if (!read && !RevisionKnownAfterFailedRead(found, UserFile::kHeaderSize)) {
-      log("Error: Reading quiluser.dbf failed - the file is kept as it is");
+      WriteWallLog(log, "Error: Reading quiluser.dbf failed - the file is kept as it is");
       return false;
     }
   }
   if (file.GetRevision() != 2) {
-    log("Deleting old quiluser.dbf file");
+    WriteWallLog(log, "Deleting old quiluser.dbf file");
     DeleteFile(file.FileName());
     if (!file.Initialise()) {
       return false;
     }
   }
   if (!file.Exists()) {
-    log("Creating quiluser.dbf");
+    WriteWallLog(log, "Creating quiluser.dbf");
   }
 
-  DoorUserIndex = file.FindOrAddUser(kDoorUserName, nullptr, 0);
+  call.DoorUserIndex = file.FindOrAddUser(kDoorUserName, nullptr, 0);
   file.Close();
-  if (DoorUserIndex < 0) {
-    log("Error: Adding user to userbase");
+  if (call.DoorUserIndex < 0) {
+    WriteWallLog(log, "Error: Adding user to userbase");
     return false;
   }
 
   const std::string name = StoredCallerName(callerName);
   const std::string alias = StoredCallerName(callerAlias);
   const std::int32_t countBefore = file.GetUserCount();
-  CallerIndex = file.FindOrAddUser(name.c_str(), alias.empty() ? nullptr : alias.c_str(), 0);
+  call.CallerIndex = file.FindOrAddUser(name.c_str(), alias.empty() ? nullptr : alias.c_str(), 0);
   file.Close();
-  if (CallerIndex == countBefore) {
-    log("Added " + name + " to user base");
-  } else if (CallerIndex == -1) {
-    log("Error: Adding user to user base");
+  if (call.CallerIndex == countBefore) {
+    WriteWallLog(log, "Added " + name + " to user base");
+  } else if (call.CallerIndex == -1) {
+    WriteWallLog(log, "Error: Adding user to user base");
     return false;
   }
 
-  CallerMessages = file.GetMessages();
-  CallerRights.WriteOneliners = file.GetWriteOneliners();
-  CallerRights.DeleteOneliners = file.GetDeleteOneliners();
-  CallerRights.ReplaceOneliners = file.GetReplaceOneliners();
-  CallerRights.ViewBulletins = file.GetViewBulletins();
-  CallerRights.DownloadBulletins = file.GetDownloadBulletins();
-  CallerRights.SendInterBBS = file.GetSendInterBBS();
+  call.CallerName = name;
+  call.CallerMessages = file.GetMessages();
+  call.CallerRights.WriteOneliners = file.GetWriteOneliners();
+  call.CallerRights.DeleteOneliners = file.GetDeleteOneliners();
+  call.CallerRights.ReplaceOneliners = file.GetReplaceOneliners();
+  call.CallerRights.ViewBulletins = file.GetViewBulletins();
+  call.CallerRights.DownloadBulletins = file.GetDownloadBulletins();
+  call.CallerRights.SendInterBBS = file.GetSendInterBBS();
 
   file.SetLastOnDate(now.date);
   file.SetLastOnTime(now.time);
   file.SetHandle(alias.empty() ? name.c_str() : alias.c_str());
   // Not reported either: the stamps are lost, the call goes on.
   if (file.Open(RecordFile::kUpdateMode)) {
-    file.WriteUser(CallerIndex);
+    file.WriteUser(call.CallerIndex);
     file.Close();
   }
   return true;

@@ -1,13 +1,4 @@
-#include "door/screen/shown_text.h"
-
-namespace {
-
-char Shown(char c) {
-  const unsigned char b = static_cast<unsigned char>(c);
-  return (b < 0x20 || b == 0x7F) ? ' ' : c;
-}
-
-}  // namespace
+#include "door/wall/shown_text.h"
 
 std::string ShownText(const char* text, std::size_t maxLength) {
   std::string shown;
@@ -15,7 +6,7 @@ std::string ShownText(const char* text, std::size_t maxLength) {
     return shown;
   }
   for (std::size_t i = 0; i < maxLength && text[i] != '\0'; ++i) {
-    shown.push_back(Shown(text[i]));
+    shown.push_back(ShownChar(text[i]));
   }
   return shown;
 }
@@ -25,6 +16,6 @@ void BlankControlBytes(char* text) {
     return;
   }
   for (; *text != '\0'; ++text) {
-    *text = Shown(*text);
+    *text = ShownChar(*text);
   }
 }

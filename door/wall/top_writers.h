@@ -1,13 +1,27 @@
 #pragma once
-// The order of the top-writers table: every user but the door's own record, most oneliners
-// first, equal counts in user-file order, users without oneliners last.
+// The top-writers table: every user but the door's own record, most oneliners first, equal
+// counts in user-file order, users without oneliners last. Built from the user file at start-up,
+// after a sysop's delete and for the bulletins.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "door/door_state.h"
+#include "door/call/door_call.h"
+#include "door/wall/wall_log.h"
+
+// Fills the call's TopNames and TopCounts from the user file, read once from start to end. The
+// name is the Handle when HANDLES is on and the Handle is not empty, else the Name, without
+// control characters. The buffers are cleared first and hold at least max(user count,
+// TOPTABLELENGTH) entries afterwards. Running out of memory is logged; the table then holds
+// what fitted.
+void BuildTopTable(DoorCall& call, const WallLog& log);
+
+// The users the user file really holds: the count of the header copy in users, but no more than
+// the records on disk, so a damaged count never makes the door read or reserve for users that
+// are not there. 0 when the file cannot be looked at.
+std::int32_t UsersHeld(const UserFile& users);
 
 // One user as the top table sees it: the name to show and the Messages count.
 struct TopWriter {
@@ -19,7 +33,8 @@ struct TopWriter {
 // and are all zero on entry; slots is the number of table entries the ranking may use (the user
 // count). A stable counting sort on the count: O(n).
 //
-// It gives what inserting the users one by one gives (RankTopWritersByInsertion) with one mend:
+// It gives what inserting the users one by one gives (RankTopWritersByInsertion, kept with the
+// tests as the reference) with one mend:
 // the insertion takes an entry with an empty name for a free one, so a user whose record has no
 // name but a count above 0 would be overwritten by a later user and push the table out of order.
 // Here such a user keeps its place like any other. A user with an empty name and no oneliners
@@ -53,10 +68,3 @@ class TopWriterRanking {
   std::vector<std::uint8_t> m_Lengths;
   std::vector<std::uint16_t> m_Counts;
 };
-
-// The ranking as a direct insertion, user after user: at the first entry whose count is below
-// the user's, the rest moves down one place (the last entry drops off) and the user goes in;
-// else at the first entry without a name. O(n^2); kept as the reference that the fast ranking
-// is checked and measured against.
-void RankTopWritersByInsertion(const std::vector<TopWriter>& writers, std::size_t slots,
-                               std::vector<NameEntry>& names, std::vector<std::uint16_t>& counts);

@@ -1,4 +1,4 @@
-#include "door/data_files_at_startup.h"
+#include "door/wall/data_files_at_startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,52 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "door/door_state.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::string;
-
-// The revision header as the data files carry it, built here byte by byte.
-Bytes RevisionHeader(const std::string& title, int revision) {
-  Bytes header(83, '\0');
-  std::string text = "\n" + std::string(19, ' ') + "\xFE\xFE\xFE" + title + "\xFE\xFE\xFE\n";
-  header.replace(0, text.size(), text);
-  header[80] = '\x1A';
-  header[81] = static_cast<char>(revision & 0xFF);
-  header[82] = static_cast<char>((revision >> 8) & 0xFF);
-  return header;
-}
-
-void PutLe(Bytes& bytes, std::size_t offset, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) {
-    bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  }
-}
-
-std::uint32_t GetLe(const Bytes& bytes, std::size_t offset, int size) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < size; ++i) {
-    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
-  }
-  return value;
-}
-
-std::uint32_t Crc32Of(const Bytes& bytes, std::size_t offset, std::size_t count) {
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (std::size_t i = 0; i < count; ++i) {
-    crc ^= static_cast<unsigned char>(bytes[offset + i]);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0);
-    }
-  }
-  return ~crc;
-}
+using testkit::Bytes;
+using testkit::Crc32Of;
+using testkit::GetLe;
+using testkit::PutLe;
+using testkit::RevisionHeader;
 
 Bytes DataFileOfRevision(int revision, std::size_t size) {
   Bytes file(size, '\0');
-  const Bytes header = RevisionHeader(" Quillboard Data File - Revision 2 ", revision);
+  const Bytes header = RevisionHeader(testkit::DataFileTitle(2), revision);
   file.replace(0, header.size(), header);
   return file;
 }
@@ -65,19 +34,11 @@ Bytes DataFileOfRevision(int revision, std::size_t size) {
 // A user record: name, handle, rights, messages and its CRC-32.
 Bytes UserRecord(const std::string& name, const std::string& handle, std::uint8_t rights,
                  std::uint16_t messages) {
-  Bytes record(114, '\0');
-  record.replace(0, name.size(), name);
-  record.replace(41, handle.size(), handle);
-  record[82] = static_cast<char>(rights);
-  PutLe(record, 92, messages, 2);
-  PutLe(record, 110, Crc32Of(record, 0, 110), 4);
-  return record;
+  return testkit::UserRecord({name, handle, rights, messages});
 }
 
 Bytes UserFileWith(const std::vector<Bytes>& records) {
-  Bytes file = RevisionHeader(" QUILLBOARD User File - Revision 2 ", 2);
-  file += Bytes(4, '\0');
-  PutLe(file, 83, static_cast<std::uint32_t>(records.size()), 4);
+  Bytes file = testkit::UserFileHeader(static_cast<std::int32_t>(records.size()));
   for (const Bytes& record : records) {
     file += record;
   }
@@ -86,47 +47,22 @@ Bytes UserFileWith(const std::vector<Bytes>& records) {
 
 class DataFilesAtStartup : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quill-startup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    dataName_ = (dir_ / "QuilData.Dbf").string();
-    userName_ = (dir_ / "QuilUser.Dbf").string();
-    OnelinerDataFile.SetFileName(dataName_.c_str());
-    UserDataFile.SetFileName(userName_.c_str());
-    ResetDoorState();
-  }
-  void TearDown() override {
-    OnelinerDataFile.SetFileName(kOnelinerDataFileName);
-    UserDataFile.SetFileName(kUserDataFileName);
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-    }
-    fs::remove_all(dir_);
-  }
-
-  void Write(const std::string& name, const Bytes& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  Bytes Read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
+  void Write(const std::string& name, const Bytes& bytes) { scratch_.WriteFile(name, bytes); }
+  Bytes Read(const std::string& name) { return scratch_.ReadFile(name); }
 
   bool PrepareData(const DosDate& today) {
-    return PrepareOnelinerDataFile(today,
+    return PrepareOnelinerDataFile(call_, today,
                                    [this](const std::string& line) { log_.push_back(line); });
   }
   bool PrepareUsers(const std::string& name, const std::string& alias) {
-    return PrepareUserFile(name, alias, DosStamp{kToday, DosTime{5, 9, 0, 3}},
+    return PrepareUserFile(call_, name, alias, DosStamp{kToday, DosTime{5, 9, 0, 3}},
                            [this](const std::string& line) { log_.push_back(line); });
   }
 
   static constexpr DosDate kToday{1996, 7, 3};
-  fs::path dir_;
-  std::string dataName_;
-  std::string userName_;
+  testkit::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.Path();
+  DoorCall call_{dir_.string()};
   std::vector<std::string> log_;
 };
 
@@ -241,15 +177,15 @@ TEST_F(DataFilesAtStartup, CallerFoundIgnoringCaseKeepsRightsAndCount) {
                                       UserRecord("Ann Example", "Annie", rights, 17)}));
   ASSERT_TRUE(PrepareUsers("ANN EXAMPLE", ""));
   EXPECT_TRUE(log_.empty());
-  EXPECT_EQ(DoorUserIndex, 0);
-  EXPECT_EQ(CallerIndex, 1);
-  EXPECT_EQ(CallerMessages, 17);
-  EXPECT_TRUE(CallerRights.WriteOneliners);
-  EXPECT_TRUE(CallerRights.DeleteOneliners);
-  EXPECT_TRUE(CallerRights.ReplaceOneliners);
-  EXPECT_FALSE(CallerRights.ViewBulletins);
-  EXPECT_FALSE(CallerRights.DownloadBulletins);
-  EXPECT_FALSE(CallerRights.SendInterBBS);
+  EXPECT_EQ(call_.DoorUserIndex, 0);
+  EXPECT_EQ(call_.CallerIndex, 1);
+  EXPECT_EQ(call_.CallerMessages, 17);
+  EXPECT_TRUE(call_.CallerRights.WriteOneliners);
+  EXPECT_TRUE(call_.CallerRights.DeleteOneliners);
+  EXPECT_TRUE(call_.CallerRights.ReplaceOneliners);
+  EXPECT_FALSE(call_.CallerRights.ViewBulletins);
+  EXPECT_FALSE(call_.CallerRights.DownloadBulletins);
+  EXPECT_FALSE(call_.CallerRights.SendInterBBS);
 
   const Bytes file = Read("QuilUser.Dbf");
   ASSERT_EQ(file.size(), 87u + 2 * 114u);
@@ -263,7 +199,7 @@ TEST_F(DataFilesAtStartup, CallerFoundIgnoringCaseKeepsRightsAndCount) {
   EXPECT_EQ(record[96], 7);
   EXPECT_EQ(record[97], 3);
   EXPECT_EQ(record.substr(98, 4), Bytes("\x05\x09\x00\x03", 4));  // LastOnTime
-  EXPECT_EQ(GetLe(record, 110, 4), Crc32Of(record, 0, 110));
+  EXPECT_EQ(GetLe(record, 110, 4), Crc32Of(std::string_view(record).substr(0, 110)));
 
   ASSERT_TRUE(PrepareUsers("Ann Example", "Nan"));
   EXPECT_EQ(Read("QuilUser.Dbf").substr(87 + 114 + 41, 4), Bytes("Nan\0", 4));
@@ -275,8 +211,8 @@ TEST_F(DataFilesAtStartup, LongOrControlCharacterNameIsFoundAgainOnTheNextCall) 
   ASSERT_TRUE(PrepareUsers(longName, ""));
   EXPECT_EQ(log_.back(), "Added " + longName.substr(0, 40) + " to user base");
   ASSERT_TRUE(PrepareUsers(longName, ""));
-  EXPECT_EQ(CallerIndex, 1);
-  EXPECT_EQ(UserDataFile.GetUserCount(), 2);
+  EXPECT_EQ(call_.CallerIndex, 1);
+  EXPECT_EQ(call_.UserDataFile.GetUserCount(), 2);
 
   log_.clear();
   ASSERT_TRUE(PrepareUsers("Eve\x1b[2J", "\x1b[31mRed"));

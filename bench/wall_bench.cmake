@@ -1,0 +1,6 @@
+# The top-writers table: the stable-sort ranking against the direct insertion it replaces, and
+# BuildTopTable over a user file of many users.
+if(TARGET quill_testfixtures)
+  quill_bench(NAME wall_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/wall_bench.cpp
+              LIBS door_wall quill_testfixtures)
+endif()

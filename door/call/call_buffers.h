@@ -1,0 +1,24 @@
+#pragma once
+// The buffers of a call: reserved at start-up, released by the before-exit routine. A failed
+// reservation is reported, never thrown, so start-up can end the call with its own message.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "door/call/door_call.h"
+
+// Reserves ScreenSave, ChatScreenSave and NamesBackground, zero-filled. False when memory ran
+// out; what was reserved stays for ReleaseDoorBuffers.
+bool ReserveWorkingBuffers(DoorCall& call);
+
+// Reserves TopCounts and TopNames with max(userCount, topTableLength) entries and WallWriters
+// with onelinerLines entries, zero-filled. False when memory ran out.
+bool ReserveTopTableBuffers(DoorCall& call, std::int32_t userCount, int topTableLength,
+                            int onelinerLines);
+
+// Makes TopCounts and TopNames hold at least entries entries, the new ones zero, for users
+// added during the call. False when memory ran out; the buffers then stay as they were.
+bool GrowTopTableBuffers(DoorCall& call, std::size_t entries);
+
+// Releases every buffer above; harmless when nothing is reserved.
+void ReleaseDoorBuffers(DoorCall& call);

@@ -1,0 +1,126 @@
+#pragma once
+// DoorCall: everything one run of the door works with. The program owns one for the whole call
+// and passes it by reference to the wall, the screens and the hooks: the two data files of the
+// door directory, the caller's values set at start-up, what the wall shows, the menu keys, the
+// screens' buffers, the settings, the protocol table and the random numbers. Nothing of it is
+// global, so a test builds a call on a scratch folder and two calls can live in one process.
+//
+// Later parts join here: the league's InterBbsInfo (its configuration and node list, in place
+// of LeagueNodes below) and the caller's current protocol key for downloads.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datastore/oneliner_file.h"
+#include "datastore/user_file.h"
+#include "door/config/random.h"
+#include "door/config/settings.h"
+
+inline constexpr const char* kOnelinerDataFileName = "QuilData.Dbf";
+inline constexpr const char* kUserDataFileName = "QuilUser.Dbf";
+// The name of the door's own user record; it writes no oneliners of its own but is always in the
+// user file, at index 0 of a fresh one.
+inline constexpr const char* kDoorUserName = "Quillboard";
+
+// The caller's rights as read from the caller's user record at start-up.
+struct UserRights {
+  bool WriteOneliners = false;
+  bool DeleteOneliners = false;
+  bool ReplaceOneliners = false;
+  bool ViewBulletins = false;
+  bool DownloadBulletins = false;
+  bool SendInterBBS = false;
+};
+
+// What the wall shows; ViewText at the start of the call.
+enum WallView : std::uint8_t { ViewText = 0, ViewWriter = 1, ViewBbs = 2, ViewDateTime = 3 };
+
+// The keys of the menu prompt: " / / / / / / / / / / / " with the usable keys at the even
+// positions, cut after the last key written (BuildMenuKeys).
+inline constexpr int kMenuKeysSize = 24;
+
+// A whole screen as the kit saves it: cursor row, column, attribute, 0, then 80 x 25 cells of
+// character and attribute.
+inline constexpr int kScreenSaveBytes = 4 + 2 * 80 * 25;
+
+// The cells under the names of the top table: 60 rows of 16 cells of 2 bytes.
+inline constexpr int kNamesBackgroundRows = 60;
+inline constexpr int kNamesBackgroundColumns = 16;
+inline constexpr int kNamesBackgroundSize = kNamesBackgroundRows * kNamesBackgroundColumns * 2;
+// A name of the top table or of a writer on the wall: 40 characters and a zero byte.
+inline constexpr int kNameEntrySize = 41;
+using NameEntry = std::array<char, kNameEntrySize>;
+
+// Where the screens last saved a rectangle of cells (columns Left to Right, rows Top to Bottom);
+// Saved is false until they did.
+struct SavedCells {
+  bool Saved = false;
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// The league's node list as the BBS view needs it, installed by the InterBBS module; without it
+// the league has no nodes and every oneliner of the BBS view shows UNKNOWNBBSTEXT in InterBBS mode.
+struct LeagueNodeNames {
+  int nodeCount = 0;
+  std::function<std::string(int slot)> name;
+};
+
+struct DoorCall {
+  // The data files are doorDirectory/QuilData.Dbf and doorDirectory/QuilUser.Dbf, each name at
+  // most 80 characters as every record file's; the program gives "." (its current directory).
+  explicit DoorCall(const std::string& doorDirectory);
+  DoorCall(const DoorCall&) = delete;
+  DoorCall& operator=(const DoorCall&) = delete;
+
+  // Both constructed with mode 0; every operation passes its own open mode. The user file is
+  // declared last, so it is destroyed first.
+  OnelinerFile OnelinerDataFile;
+  UserFile UserDataFile;
+
+  // Index of the door's own user record (left out of the top table, never modified through).
+  std::int32_t DoorUserIndex = -1;
+  // Index of the caller's user record: the writer of the caller's oneliners.
+  std::int32_t CallerIndex = -1;
+  // The name the caller's record was found or added under (control bytes blanked, at most 40
+  // characters), so the record is found again when the editor renumbers the users meanwhile.
+  std::string CallerName;
+  // The caller's Messages as read at start-up (the "your lines" counter).
+  std::uint16_t CallerMessages = 0;
+  UserRights CallerRights;
+
+  // InterBBS mode and this BBS's slot in the league (0 while inactive).
+  bool InterBbsActive = false;
+  std::uint16_t OwnNodeIndex = 0;
+  LeagueNodeNames LeagueNodes;
+  // Entries of the transfer-protocol table in use.
+  int ProtocolCount = 0;
+
+  WallView ViewMode = ViewText;
+  char MenuKeys[kMenuKeysSize] = " / / / / / / / / / / / ";
+  // True from the start of the main loop until the before-exit routine clears it.
+  bool MainLoopStarted = false;
+
+  // Working buffers (ReserveWorkingBuffers): empty until reserved, zero-filled after it. The two
+  // screen saves hold kScreenSaveBytes each.
+  std::vector<unsigned char> ScreenSave;
+  std::vector<unsigned char> ChatScreenSave;
+  std::vector<unsigned char> NamesBackground;
+  // Top-table buffers (ReserveTopTableBuffers).
+  std::vector<std::uint16_t> TopCounts;
+  std::vector<NameEntry> TopNames;
+  // One name per line of the wall on show: WallWriters[i - WindowStart] belongs to slot i.
+  std::vector<NameEntry> WallWriters;
+  // Where the cells under the top table's names (into NamesBackground) and counts (into
+  // CountsBackground) were saved, so a redrawn table leaves no trace of a longer one.
+  SavedCells NamesArea;
+  SavedCells CountsArea;
+  std::vector<unsigned char> CountsBackground;
+
+  // Named with :: because the members take the names of their types.
+  ::Settings Settings;
+  ::ProtocolTable ProtocolTable;
+  RandomState Random;
+};

@@ -1,0 +1,7 @@
+#include "door/screen/kit_wall_log.h"
+
+#include "doorkit/kit.h"
+
+WallLog KitWallLog() {
+  return [](const std::string& line) { KitLog(line.c_str()); };
+}

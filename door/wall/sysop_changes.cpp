@@ -1,0 +1,106 @@
+#include "door/wall/sysop_changes.h"
+
+#include <string>
+
+#include "datastore/data_store_lock.h"
+#include "datastore/user_index_check.h"
+#include "door/wall/shown_text.h"
+#include "door/wall/store_oneliner.h"
+#include "door/wall/wall_window.h"
+
+namespace {
+
+// The record of the writer the wall shows for slot, at or found again from the index the
+// wall's image remembers: an editor compaction since the wall was loaded renumbers the users.
+// The name on show is the Name, or the Handle with HANDLES on; without a name on show the
+// remembered index is taken as it is. Call with the lock held and the user file closed; on a
+// result of 0 or more the record is in the user file's buffer.
+std::int32_t LocateWriter(DoorCall& call, int slot, std::int32_t writer) {
+  UserFile& users = call.UserDataFile;
+  const std::int32_t line = slot - WindowStart(call, call.Settings.ONELINERLINES);
+  if (line < 0 || line >= static_cast<std::int32_t>(call.WallWriters.size()) ||
+      call.WallWriters[line][0] == '\0') {
+    bool read = false;
+    if (users.Open(RecordFile::kReadMode)) {
+      read = users.ReadUser(writer);
+      users.Close();
+    }
+    return read ? writer : -1;
+  }
+  const std::string shown(call.WallWriters[line].data());
+  if (!call.Settings.HANDLES) {
+    return LocateUserRecord(users, writer, shown.c_str());
+  }
+  std::int32_t found = -1;
+  if (users.Open(RecordFile::kReadMode)) {
+    if (users.ReadUser(writer) && users.GetHandle() == shown) {
+      found = writer;
+    } else if (users.ReadHeader()) {
+      for (std::int32_t i = 0; i < users.GetUserCount() && found < 0; ++i) {
+        if (users.ReadUser(i) && users.GetHandle() == shown)
+          found = i;
+      }
+    }
+    users.Close();
+  }
+  return found;
+}
+
+void DecrementWriterCount(DoorCall& call, int slot, std::int32_t writer, const WallLog& log) {
+  if (writer < 0) {
+    return;
+  }
+  UserFile& users = call.UserDataFile;
+  DataStoreLock lock(users.FileName());
+  writer = LocateWriter(call, slot, writer);
+  if (writer < 0) {
+    return;
+  }
+  char name[UserFile::kNameSize] = {};
+  users.GetName(name);
+  users.DecrementMessages();
+  if (users.Open(RecordFile::kUpdateMode)) {
+    users.WriteUser(writer);
+    users.Close();
+  }
+  WriteWallLog(log, ShownText(name, UserFile::kMaxName) + "'s total written decremented");
+}
+
+}  // namespace
+
+bool MayModifyOneliner(const DoorCall& call, int slot) {
+  const OnelinerFile& wall = call.OnelinerDataFile;
+  if (slot < 0 || slot >= OnelinerFile::kSlots) {
+    return false;
+  }
+  if (wall.GetBbs(slot) != 0) {
+    return false;
+  }
+  if (wall.IsDeleted(slot)) {
+    return false;
+  }
+  return wall.GetWriter(slot) != call.DoorUserIndex;
+}
+
+bool ReplaceOnelinerText(DoorCall& call, int slot, const char* oldText, const char* newText,
+                         const WallLog& log) {
+  if (!call.OnelinerDataFile.ReplaceByText(oldText, newText, -1, -1, -1, nullptr)) {
+    return false;
+  }
+  WriteWallLog(log, "Sysop replaced oneliner [#" + std::to_string(slot) + "]");
+  return true;
+}
+
+bool DeleteOneliner(DoorCall& call, int slot, const WallLog& log) {
+  char text[kOnelinerBufferSize] = {};
+  call.OnelinerDataFile.GetText(slot, text);
+  const std::int32_t writer = call.OnelinerDataFile.GetWriter(slot);
+  if (!call.OnelinerDataFile.DeleteByText(text)) {
+    return false;
+  }
+  if (call.Settings.DECUSERONDELETE) {
+    DecrementWriterCount(call, slot, writer, log);
+  }
+  WriteWallLog(log, "Sysop deleted oneliner [#" + std::to_string(slot) + "]");
+  return true;
+}

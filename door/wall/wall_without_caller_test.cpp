@@ -1,0 +1,129 @@
+// The wall as a run without a caller meets it (the league's maintenance run, the bulletins): a
+// call on a scratch door directory, no kit, no screen, no change of the current directory.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/call/call_buffers.h"
+#include "door/call/door_call.h"
+#include "door/wall/data_files_at_startup.h"
+#include "door/wall/store_oneliner.h"
+#include "door/wall/sysop_changes.h"
+#include "door/wall/top_writers.h"
+#include "door/wall/wall_writers.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using testkit::DataFile;
+using testkit::ReadUser;
+
+class WallWithoutCaller : public testing::Test {
+ protected:
+  void SetUp() override {
+    DataFile wall;
+    wall.Slot(0, "First of Ann", 2, 1, 0).Slot(1, "Second of Ann", 4, 1, 0);
+    wall.TotalMessages(0, 2).ResetMessages(0, 2).TodayDate({2024, 5, 6});
+    ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", wall.bytes()));
+    ASSERT_TRUE(dir_.WriteFile(
+        "QuilUser.Dbf", testkit::UserFile({{"Quillboard", "Quillboard"},
+                                           {"Ann Example", "Annie", testkit::kNewUserRights, 2},
+                                           {"Bob Writer", "", testkit::kNewUserRights, 0}})));
+    ASSERT_TRUE(PrepareOnelinerDataFile(call_, kToday, log_));
+    ASSERT_TRUE(PrepareUserFile(call_, "Bob Writer", "", DosStamp{kToday, kNow}, log_));
+    ASSERT_TRUE(ReserveTopTableBuffers(call_, call_.UserDataFile.GetUserCount(),
+                                       call_.Settings.TOPTABLELENGTH,
+                                       call_.Settings.ONELINERLINES));
+    lines_.clear();
+  }
+
+  DataFile Wall() const { return DataFile(dir_.ReadFile("QuilData.Dbf")); }
+  testkit::StoredUser User(int index) const {
+    return ReadUser(dir_.ReadFile("QuilUser.Dbf"), index);
+  }
+  std::vector<std::string> Top(std::size_t count) const {
+    std::vector<std::string> table;
+    for (std::size_t i = 0; i < count; ++i) {
+      table.push_back(std::string(call_.TopNames[i].data()) + " " +
+                      std::to_string(call_.TopCounts[i]));
+    }
+    return table;
+  }
+  bool Store(const std::string& text) {
+    return StoreOneliner(call_, text.c_str(), 5, call_.CallerIndex, call_.CallerName, 0, kToday,
+                         kNow, false, log_);
+  }
+
+  static constexpr DosDate kToday{2024, 5, 6};
+  static constexpr DosTime kNow{7, 21, 50, 9};
+  testkit::ScratchDir dir_;
+  DoorCall call_{dir_.Path().string()};
+  std::vector<std::string> lines_;
+  const WallLog log_ = [this](const std::string& line) { lines_.push_back(line); };
+};
+
+TEST_F(WallWithoutCaller, StoresReplacesDeletesAndRanks) {
+  ASSERT_EQ(call_.CallerIndex, 2);
+  BuildTopTable(call_, log_);
+  EXPECT_EQ(Top(3), (std::vector<std::string>{"Ann Example 2", "Bob Writer 0", " 0"}));
+
+  // Bob's oneliners: at equal counts the user file's order holds, then Bob leads.
+  ASSERT_TRUE(Store("Bob was\x01here"));
+  BuildTopTable(call_, log_);
+  EXPECT_EQ(Top(2), (std::vector<std::string>{"Ann Example 2", "Bob Writer 1"}));
+  ASSERT_TRUE(Store("Bob again"));
+  BuildTopTable(call_, log_);
+  EXPECT_EQ(Top(2), (std::vector<std::string>{"Ann Example 2", "Bob Writer 2"}));
+  ASSERT_TRUE(Store("Bob leads"));
+  BuildTopTable(call_, log_);
+  EXPECT_EQ(Top(2), (std::vector<std::string>{"Bob Writer 3", "Ann Example 2"}));
+  EXPECT_EQ(lines_,
+            (std::vector<std::string>{"Oneliner written to database", "User record updated",
+                                      "Oneliner written to database", "User record updated",
+                                      "Oneliner written to database", "User record updated"}));
+
+  DataFile wall = Wall();
+  EXPECT_EQ(wall.TotalMessages(0), 5);
+  EXPECT_EQ(wall.TodayMessages(), 3);
+  EXPECT_EQ(wall.Text(2), "Bob was here");  // the control byte stored as a blank
+  EXPECT_EQ(wall.Colour(2), 5);
+  EXPECT_EQ(wall.Writer(2), 2);
+  EXPECT_EQ(wall.SlotDate(2).year, 2024);
+  const testkit::StoredUser bob = User(2);
+  EXPECT_TRUE(bob.crcOk);
+  EXPECT_EQ(bob.messages, 3);
+  EXPECT_EQ(bob.lastWriteDate.day, 5);
+  EXPECT_EQ(bob.lastWriteTime.hour, 21);
+
+  // The sysop's replace: the text changes, everything else of the slot stays.
+  LoadWallWriters(call_);
+  EXPECT_EQ(std::string(call_.WallWriters[0].data()), "Ann Example");
+  EXPECT_EQ(std::string(call_.WallWriters[4].data()), "Bob Writer");
+  lines_.clear();
+  ASSERT_TRUE(MayModifyOneliner(call_, 0));
+  ASSERT_TRUE(ReplaceOnelinerText(call_, 0, "First of Ann", "Ann's first, mended", log_));
+  wall = Wall();
+  EXPECT_EQ(wall.Text(0), "Ann's first, mended");
+  EXPECT_EQ(wall.Colour(0), 2);
+  EXPECT_EQ(wall.Writer(0), 1);
+  EXPECT_FALSE(ReplaceOnelinerText(call_, 0, "First of Ann", "gone already", log_));
+
+  // The delete lowers the writer's count with DECUSERONDELETE, and the ranking follows.
+  call_.Settings.DECUSERONDELETE = true;
+  ASSERT_TRUE(DeleteOneliner(call_, 1, log_));
+  EXPECT_EQ(Wall().Text(1), testkit::kDeletedMarker);
+  EXPECT_EQ(Wall().Writer(1), 1);
+  EXPECT_FALSE(MayModifyOneliner(call_, 1));
+  EXPECT_EQ(User(1).messages, 1);
+  EXPECT_TRUE(User(1).crcOk);
+  EXPECT_EQ(lines_, (std::vector<std::string>{"Sysop replaced oneliner [#0]",
+                                              "Ann Example's total written decremented",
+                                              "Sysop deleted oneliner [#1]"}));
+  BuildTopTable(call_, log_);
+  EXPECT_EQ(Top(2), (std::vector<std::string>{"Bob Writer 3", "Ann Example 1"}));
+}
+
+}  // namespace
