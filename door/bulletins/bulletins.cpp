@@ -1,0 +1,282 @@
+#include "door/bulletins/bulletins.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "door/bulletins/ansi_file.h"
+#include "door/bulletins/avatar_file.h"
+#include "door/bulletins/text_file.h"
+
+namespace {
+
+enum class Bulletin { TopWriters, NonWriters };
+
+constexpr char kSingleRule = static_cast<char>(196);  // CP437 box drawing
+constexpr char kDoubleRule = static_cast<char>(205);
+constexpr std::size_t kNameLength = 40;
+
+// One of the six files, and what GenerateBulletins shows and logs for it.
+struct Plan {
+  Bulletin bulletin;
+  BulletinKind kind;
+  std::uint8_t Settings::*bits;
+  std::uint8_t bit;
+  const Settings::FileName Settings::*fileName;
+  const Settings::Text Settings::*progress;
+  const char* error;
+};
+
+const Plan kPlans[] = {
+    {Bulletin::TopWriters, BulletinKind::Ascii, &Settings::TopWritersBulletins, kBulletinAscii,
+     &Settings::TOPWRITERSASCIIFILENAME, &Settings::GENERATETOPWRITERSASCIITEXT,
+     "Error: Could not write 'Top Writers' ASCII bulletin file"},
+    {Bulletin::TopWriters, BulletinKind::Ansi, &Settings::TopWritersBulletins, kBulletinAnsi,
+     &Settings::TOPWRITERSANSIFILENAME, &Settings::GENERATETOPWRITERSANSITEXT,
+     "Error: Could not write 'Top Writers' ANSI bulletin file"},
+    {Bulletin::TopWriters, BulletinKind::Avatar, &Settings::TopWritersBulletins, kBulletinAvatar,
+     &Settings::TOPWRITERSAVATARFILENAME, &Settings::GENERATETOPWRITERSAVATARTEXT,
+     "Error: Could not write 'Top Writers' Avatar bulletin file"},
+    {Bulletin::NonWriters, BulletinKind::Ascii, &Settings::NonWritersBulletins, kBulletinAscii,
+     &Settings::NONWRITERSASCIIFILENAME, &Settings::GENERATENONWRITERSASCIITEXT,
+     "Error: Could not write 'Non Writers' ASCII bulletin file"},
+    {Bulletin::NonWriters, BulletinKind::Ansi, &Settings::NonWritersBulletins, kBulletinAnsi,
+     &Settings::NONWRITERSANSIFILENAME, &Settings::GENERATENONWRITERSANSITEXT,
+     "Error: Could not write 'Non Writers' ANSI bulletin file"},
+    {Bulletin::NonWriters, BulletinKind::Avatar, &Settings::NonWritersBulletins, kBulletinAvatar,
+     &Settings::NONWRITERSAVATARFILENAME, &Settings::GENERATENONWRITERSAVATARTEXT,
+     "Error: Could not write 'Non Writers' Avatar bulletin file"},
+};
+
+const char* FileNameOf(const Settings& settings, Bulletin bulletin, BulletinKind kind) {
+  for (const Plan& plan : kPlans) {
+    if (plan.bulletin == bulletin && plan.kind == kind)
+      return settings.*plan.fileName;
+  }
+  return "";
+}
+
+// The name as the bulletins show it, into shown (kNameLength + 1 bytes); returns its length.
+std::size_t ShownName(std::string_view name, char* shown) {
+  const std::size_t length = name.size() < kNameLength ? name.size() : kNameLength;
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    shown[i] = c < 0x20 || c == 0x7F ? ' ' : name[i];
+  }
+  shown[length] = 0;
+  return length;
+}
+
+// One bulletin file from its heading (Open) through the entries it lists (Take) to its closing
+// count and rule (Finish). The plain kind has no colours; the others clear the screen first.
+class BulletinFile {
+ public:
+  BulletinFile(const Settings& settings, Bulletin bulletin, BulletinKind kind)
+      : m_Settings(settings), m_Bulletin(bulletin) {
+    const char* name = FileNameOf(settings, bulletin, kind);
+    switch (kind) {
+      case BulletinKind::Ascii:
+        m_Text = new TextFile(name, RecordFile::kWriteMode);
+        m_File.reset(m_Text);
+        break;
+      case BulletinKind::Ansi: {
+        auto* ansi = new AnsiFile(name, RecordFile::kWriteMode);
+        m_File.reset(ansi);
+        m_Text = ansi;
+        m_Colours = ansi;
+        break;
+      }
+      case BulletinKind::Avatar:
+        m_Avatar = new AvatarFile(name, RecordFile::kWriteMode);
+        m_File.reset(m_Avatar);
+        m_Colours = m_Avatar;
+        break;
+    }
+    if (m_Text)
+      m_Text->SetReplaceOnWrite(true);
+    else
+      m_Avatar->SetReplaceOnWrite(true);
+  }
+
+  bool Open();
+  void Take(const RankingEntry& entry);
+  bool Finish();
+
+ private:
+  bool Top() const { return m_Bulletin == Bulletin::TopWriters; }
+  void Colour(std::uint16_t colour) {
+    if (m_Colours)
+      m_Colours->SetColour(colour);
+  }
+  void Blanks(int count) { m_File->PutChars(' ', static_cast<std::int16_t>(count)); }
+  void MainRule() {
+    Blanks(13);
+    m_File->PutChars(kSingleRule, 52);
+    m_File->WriteLine("");
+  }
+  void TopWriter(const char* name, std::size_t length, std::uint16_t count);
+
+  const Settings& m_Settings;
+  Bulletin m_Bulletin;
+  std::unique_ptr<RecordFile> m_File;
+  TextFile* m_Text = nullptr;  // the plain and the ANSI kinds
+  AvatarFile* m_Avatar = nullptr;
+  ColourWriter* m_Colours = nullptr;  // the ANSI and Avatar kinds
+  long m_Listed = 0;
+};
+
+bool BulletinFile::Open() {
+  RecordFile& file = *m_File;
+  if (!file.Open(-1))
+    return false;
+  if (m_Colours)
+    m_Colours->ClearScreen();
+  file.WriteLine("");
+
+  Colour(Top() ? m_Settings.TOPWRITERSTITLECOLOUR : m_Settings.NONWRITERSTITLECOLOUR);
+  Blanks(29);
+  file.Printf(Top() ? "%s Top Writers" : "%s Non Writers", "QUILLBOARD");
+  file.WriteLine("");
+
+  Colour(Top() ? m_Settings.TOPWRITERSTITLEUNDERLINECOLOUR
+               : m_Settings.NONWRITERSTITLEUNDERLINECOLOUR);
+  Blanks(28);
+  file.PutChar(kSingleRule);
+  file.PutChars(kDoubleRule, 22);
+  file.PutChar(kSingleRule);
+  file.WriteLine("");
+  file.WriteLine("");
+
+  if (Top()) {
+    Colour(m_Settings.TOPWRITERSUSERNAMETITLECOLOUR);
+    Blanks(14);
+    file.WriteString("Username");
+    Blanks(33);
+    Colour(m_Settings.TOPWRITERSONELINERSTITLECOLOUR);
+    file.WriteLine("Oneliners");
+  } else {
+    Colour(m_Settings.NONWRITERSUSERNAMETITLECOLOUR);
+    Blanks(36);
+    file.WriteLine("Username");
+  }
+
+  Colour(Top() ? m_Settings.TOPWRITERSMAINUNDERLINECOLOUR
+               : m_Settings.NONWRITERSMAINUNDERLINECOLOUR);
+  MainRule();
+  return true;
+}
+
+void BulletinFile::Take(const RankingEntry& entry) {
+  if (Top() ? entry.count == 0 : entry.count != 0 || entry.name.empty())
+    return;
+  char name[kNameLength + 1];
+  const std::size_t length = ShownName(entry.name, name);
+  ++m_Listed;
+  if (Top()) {
+    TopWriter(name, length, entry.count);
+    return;
+  }
+  Colour(m_Settings.NONWRITERSUSERNAMECOLOUR);
+  Blanks(40 - static_cast<int>(length) / 2);
+  m_File->WriteString(name);
+  m_File->WriteLine("");
+}
+
+// The name from column 15, the count ending in column 64.
+void BulletinFile::TopWriter(const char* name, std::size_t length, std::uint16_t count) {
+  char digits[8];
+  *std::to_chars(digits, digits + sizeof digits - 1, count).ptr = 0;
+  const int digitCount = static_cast<int>(std::strlen(digits));
+  RecordFile& file = *m_File;
+  if (!m_Colours) {
+    // Plain: "%-40s", five blanks, "%5u".
+    Blanks(14);
+    file.WriteString(name);
+    Blanks(45 - static_cast<int>(length) + (5 - digitCount));
+    file.WriteString(digits);
+    file.WriteLine("");
+    return;
+  }
+  Colour(m_Settings.TOPWRITERSUSERNAMECOLOUR);
+  Blanks(14);
+  file.WriteString(name);
+  Blanks(50 - static_cast<int>(length) - digitCount);
+  Colour(m_Settings.TOPWRITERSONELINERSCOLOUR);
+  file.WriteString(digits);
+  file.WriteLine("");
+}
+
+bool BulletinFile::Finish() {
+  RecordFile& file = *m_File;
+  Colour(Top() ? m_Settings.TOPWRITERSMAINUNDERLINECOLOUR
+               : m_Settings.NONWRITERSMAINUNDERLINECOLOUR);
+  MainRule();
+
+  // The closing lines take the top writers' colours in both bulletins.
+  char total[64];
+  std::snprintf(
+      total, sizeof total,
+      Top() ? "%li users have written a oneliner" : "%li users have not written a oneliner",
+      m_Listed);
+  Colour(m_Settings.TOPWRITERSTITLECOLOUR);
+  Blanks(40 - static_cast<int>(std::strlen(total)) / 2);
+  file.WriteLine(total);
+
+  Colour(m_Settings.TOPWRITERSMAINUNDERLINECOLOUR);
+  Blanks(17);
+  file.PutChars(kSingleRule, 44);
+  file.Close();
+  return m_Text ? m_Text->WroteWhole() : m_Avatar->WroteWhole();
+}
+
+bool WriteBulletin(const Settings& settings, Bulletin bulletin, BulletinKind kind,
+                   RankingSource& ranking) {
+  BulletinFile file(settings, bulletin, kind);
+  if (!file.Open())
+    return false;
+  ranking.ForEachEntry([&file](const RankingEntry& entry) { file.Take(entry); });
+  return file.Finish();
+}
+
+}  // namespace
+
+bool WriteTopWritersBulletin(const Settings& settings, BulletinKind kind, RankingSource& ranking) {
+  return WriteBulletin(settings, Bulletin::TopWriters, kind, ranking);
+}
+
+bool WriteNonWritersBulletin(const Settings& settings, BulletinKind kind, RankingSource& ranking) {
+  return WriteBulletin(settings, Bulletin::NonWriters, kind, ranking);
+}
+
+void GenerateBulletins(const Settings& settings, RankingSource& ranking,
+                       const BulletinProgress& progress, const BulletinLog& log) {
+  struct Started {
+    const Plan* plan;
+    std::unique_ptr<BulletinFile> file;
+  };
+  std::vector<Started> started;
+  for (const Plan& plan : kPlans) {
+    if (!(settings.*plan.bits & plan.bit))
+      continue;
+    if (progress)
+      progress(settings.*plan.progress);
+    auto file = std::make_unique<BulletinFile>(settings, plan.bulletin, plan.kind);
+    if (file->Open())
+      started.push_back({&plan, std::move(file)});
+    else if (log)
+      log(plan.error);
+  }
+  if (started.empty())
+    return;
+  // One walk feeds every file, so the ranking can be streamed from one pass over the users.
+  ranking.ForEachEntry([&started](const RankingEntry& entry) {
+    for (Started& s : started)
+      s.file->Take(entry);
+  });
+  for (Started& s : started) {
+    if (!s.file->Finish() && log)
+      log(s.plan->error);
+  }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The ranking the bulletins are written from: one entry (name, count of oneliners written) for
+// every user but the door's own record.
+//
+// ForEachEntry hands the entries over in one walk, so a source can stream them from one pass
+// over the user file without holding every user. Entries with a count above 0 come in ranking
+// order (highest count first, equal counts in user-file order); entries with count 0 come in
+// user-file order. The two groups may come in any interleaving, since no bulletin lists both.
+// A name is at most 40 characters; it need only stay valid during the call that receives it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct RankingEntry {
+  std::string_view name;
+  std::uint16_t count = 0;
+};
+
+using RankingVisitor = std::function<void(const RankingEntry& entry)>;
+
+class RankingSource {
+ public:
+  virtual ~RankingSource() = default;
+  virtual void ForEachEntry(const RankingVisitor& visit) = 0;
+};
+
+// A ranking held in memory, already in ranking order.
+class RankingList : public RankingSource {
+ public:
+  struct Item {
+    std::string name;
+    std::uint16_t count = 0;
+  };
+
+  RankingList() = default;
+  explicit RankingList(std::vector<Item> items) : m_Items(std::move(items)) {}
+
+  void Add(std::string name, std::uint16_t count) { m_Items.push_back({std::move(name), count}); }
+  void ForEachEntry(const RankingVisitor& visit) override {
+    for (const Item& item : m_Items)
+      visit(RankingEntry{item.name, item.count});
+  }
+
+ private:
+  std::vector<Item> m_Items;
+};
