@@ -16,7 +16,6 @@ AvatarFile::AvatarFile(const char* fileName, std::int16_t mode)
 
 bool AvatarFile::Open(std::int16_t mode) {
   if (!IsOpen()) {
-    m_WriteFailed = false;
     m_WroteWhole = false;
   }
   return BinaryFile::Open(mode);
@@ -26,17 +25,11 @@ void AvatarFile::Close() {
   if (!IsOpen())
     return;
   EmitColour(7);
-  // Without replacement this only flushes; with it, a failed write keeps the old file.
-  m_WroteWhole = !m_WriteFailed && CommitReplacement();
+  // Without replacement this only flushes. A failed write leaves the stream failing, so the
+  // commit fails and the old file stays.
+  m_WroteWhole = CommitReplacement();
   BinaryFile::Close();
   m_WroteWhole = m_WroteWhole && !CloseFailed();
-}
-
-bool AvatarFile::Write(const void* bytes, std::int16_t count) {
-  const bool written = BinaryFile::Write(bytes, count);
-  if (!written && IsOpen())
-    m_WriteFailed = true;
-  return written;
 }
 
 bool AvatarFile::WriteString(const char* text) {

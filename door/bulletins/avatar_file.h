@@ -22,7 +22,6 @@ class AvatarFile : public BinaryFile, public ColourWriter {
   bool Open(std::int16_t mode = -1) override;
   // Sends colour 7, then closes; with replacement on, puts the new file in place of the old.
   void Close() override;
-  bool Write(const void* bytes, std::int16_t count) override;
   bool WriteString(const char* text) override;
   // One repetition code; the count goes out as one byte.
   bool PutChars(char c, std::int16_t count) override;
@@ -32,13 +31,12 @@ class AvatarFile : public BinaryFile, public ColourWriter {
   // The row and the column each go out as one byte.
   bool GotoXY(int column, int row) override;
 
-  // As for TextFile: an Open that empties the file writes a new file that Close renames over the
-  // old one; WroteWhole tells after Close whether every write succeeded and the bytes are in
-  // place.
+  // As for TextFile: SetReplaceOnWrite makes an Open that empties the file write a new file that
+  // Close renames over the old one; WroteWhole tells after Close whether every write succeeded and
+  // the bytes are in place.
   using RecordFile::SetReplaceOnWrite;
   bool WroteWhole() const { return m_WroteWhole; }
 
  private:
-  bool m_WriteFailed = false;
   bool m_WroteWhole = false;
 };

@@ -58,16 +58,39 @@ const char* FileNameOf(const Settings& settings, Bulletin bulletin, BulletinKind
   return "";
 }
 
-// The name as the bulletins show it, into shown (kNameLength + 1 bytes); returns its length.
-std::size_t ShownName(std::string_view name, char* shown) {
-  const std::size_t length = name.size() < kNameLength ? name.size() : kNameLength;
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    shown[i] = c < 0x20 || c == 0x7F ? ' ' : name[i];
+// A ranking entry as the bulletins show it: the name cut at 40 characters, control bytes as
+// blanks.
+struct ShownEntry {
+  const char* name;  // not zero-terminated
+  std::size_t length;
+  std::uint16_t count;
+
+  explicit ShownEntry(const RankingEntry& entry)
+      : name(entry.name.data()),
+        length(entry.name.size() < kNameLength ? entry.name.size() : kNameLength),
+        count(entry.count) {
+    for (std::size_t i = 0; i < length; ++i) {
+      if (IsControl(name[i])) {
+        CopyShown();
+        return;
+      }
+    }
   }
-  shown[length] = 0;
-  return length;
-}
+  ShownEntry(const ShownEntry&) = delete;
+
+ private:
+  static bool IsControl(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  }
+  void CopyShown() {
+    for (std::size_t i = 0; i < length; ++i)
+      m_Copy[i] = IsControl(name[i]) ? ' ' : name[i];
+    name = m_Copy;
+  }
+
+  char m_Copy[kNameLength];
+};
 
 // One bulletin file from its heading (Open) through the entries it lists (Take) to its closing
 // count and rule (Finish). The plain kind has no colours; the others clear the screen first.
@@ -94,14 +117,15 @@ class BulletinFile {
         m_Colours = m_Avatar;
         break;
     }
+    // Rewritten at every call: whole files matter, surviving a power cut does not.
     if (m_Text)
-      m_Text->SetReplaceOnWrite(true);
+      m_Text->SetReplaceOnWrite(true, false);
     else
-      m_Avatar->SetReplaceOnWrite(true);
+      m_Avatar->SetReplaceOnWrite(true, false);
   }
 
   bool Open();
-  void Take(const RankingEntry& entry);
+  void Take(const ShownEntry& entry);
   bool Finish();
 
  private:
@@ -116,7 +140,13 @@ class BulletinFile {
     m_File->PutChars(kSingleRule, 52);
     m_File->WriteLine("");
   }
-  void TopWriter(const char* name, std::size_t length, std::uint16_t count);
+  // WriteString of a text whose length is known.
+  void Text(const char* text, std::size_t length) {
+    if (m_Colours)
+      m_Colours->FlushColour();
+    m_File->Write(text, static_cast<std::int16_t>(length));
+  }
+  void TopWriter(const ShownEntry& entry);
 
   const Settings& m_Settings;
   Bulletin m_Bulletin;
@@ -168,44 +198,52 @@ bool BulletinFile::Open() {
   return true;
 }
 
-void BulletinFile::Take(const RankingEntry& entry) {
-  if (Top() ? entry.count == 0 : entry.count != 0 || entry.name.empty())
+void BulletinFile::Take(const ShownEntry& entry) {
+  if (Top() ? entry.count == 0 : entry.count != 0 || entry.length == 0)
     return;
-  char name[kNameLength + 1];
-  const std::size_t length = ShownName(entry.name, name);
   ++m_Listed;
   if (Top()) {
-    TopWriter(name, length, entry.count);
+    TopWriter(entry);
+    return;
+  }
+  const int blanks = 40 - static_cast<int>(entry.length) / 2;
+  if (!m_Colours) {
+    // The plain kind in one write: no colour can be pending.
+    char line[40 + kNameLength + sizeof TextFile::kLineEnd];
+    std::memset(line, ' ', static_cast<std::size_t>(blanks));
+    std::memcpy(line + blanks, entry.name, entry.length);
+    std::memcpy(line + blanks + entry.length, TextFile::kLineEnd, 2);
+    m_File->Write(line, static_cast<std::int16_t>(blanks + entry.length + 2));
     return;
   }
   Colour(m_Settings.NONWRITERSUSERNAMECOLOUR);
-  Blanks(40 - static_cast<int>(length) / 2);
-  m_File->WriteString(name);
+  Blanks(blanks);
+  Text(entry.name, entry.length);
   m_File->WriteLine("");
 }
 
 // The name from column 15, the count ending in column 64.
-void BulletinFile::TopWriter(const char* name, std::size_t length, std::uint16_t count) {
+void BulletinFile::TopWriter(const ShownEntry& entry) {
   char digits[8];
-  *std::to_chars(digits, digits + sizeof digits - 1, count).ptr = 0;
-  const int digitCount = static_cast<int>(std::strlen(digits));
-  RecordFile& file = *m_File;
+  const std::size_t digitCount = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, entry.count).ptr - digits);
   if (!m_Colours) {
-    // Plain: "%-40s", five blanks, "%5u".
-    Blanks(14);
-    file.WriteString(name);
-    Blanks(45 - static_cast<int>(length) + (5 - digitCount));
-    file.WriteString(digits);
-    file.WriteLine("");
+    // "%-40s", five blanks and "%5u" after 14 blanks, in one write.
+    char line[64 + sizeof TextFile::kLineEnd];
+    std::memset(line, ' ', 64);
+    std::memcpy(line + 14, entry.name, entry.length);
+    std::memcpy(line + 64 - digitCount, digits, digitCount);
+    std::memcpy(line + 64, TextFile::kLineEnd, 2);
+    m_File->Write(line, 66);
     return;
   }
   Colour(m_Settings.TOPWRITERSUSERNAMECOLOUR);
   Blanks(14);
-  file.WriteString(name);
-  Blanks(50 - static_cast<int>(length) - digitCount);
+  Text(entry.name, entry.length);
+  Blanks(50 - static_cast<int>(entry.length) - static_cast<int>(digitCount));
   Colour(m_Settings.TOPWRITERSONELINERSCOLOUR);
-  file.WriteString(digits);
-  file.WriteLine("");
+  Text(digits, digitCount);
+  m_File->WriteLine("");
 }
 
 bool BulletinFile::Finish() {
@@ -236,7 +274,7 @@ bool WriteBulletin(const Settings& settings, Bulletin bulletin, BulletinKind kin
   BulletinFile file(settings, bulletin, kind);
   if (!file.Open())
     return false;
-  ranking.ForEachEntry([&file](const RankingEntry& entry) { file.Take(entry); });
+  ranking.ForEachEntry([&file](const RankingEntry& entry) { file.Take(ShownEntry(entry)); });
   return file.Finish();
 }
 
@@ -271,9 +309,15 @@ void GenerateBulletins(const Settings& settings, RankingSource& ranking,
   if (started.empty())
     return;
   // One walk feeds every file, so the ranking can be streamed from one pass over the users.
-  ranking.ForEachEntry([&started](const RankingEntry& entry) {
-    for (Started& s : started)
-      s.file->Take(entry);
+  std::vector<BulletinFile*> top, non;
+  for (Started& s : started)
+    (s.plan->bulletin == Bulletin::TopWriters ? top : non).push_back(s.file.get());
+  ranking.ForEachEntry([&top, &non](const RankingEntry& entry) {
+    if (entry.count == 0 && entry.name.empty())
+      return;
+    const ShownEntry shown(entry);
+    for (BulletinFile* file : entry.count > 0 ? top : non)
+      file->Take(shown);
   });
   for (Started& s : started) {
     if (!s.file->Finish() && log)

@@ -12,7 +12,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 struct RankingEntry {
@@ -28,7 +27,7 @@ class RankingSource {
   virtual void ForEachEntry(const RankingVisitor& visit) = 0;
 };
 
-// A ranking held in memory, already in ranking order.
+// A ranking held in memory, already in ranking order; the names lie in one run of characters.
 class RankingList : public RankingSource {
  public:
   struct Item {
@@ -37,14 +36,26 @@ class RankingList : public RankingSource {
   };
 
   RankingList() = default;
-  explicit RankingList(std::vector<Item> items) : m_Items(std::move(items)) {}
+  explicit RankingList(const std::vector<Item>& items) {
+    for (const Item& item : items)
+      Add(item.name, item.count);
+  }
 
-  void Add(std::string name, std::uint16_t count) { m_Items.push_back({std::move(name), count}); }
+  void Add(std::string_view name, std::uint16_t count) {
+    m_Entries.push_back({m_Names.size(), name.size(), count});
+    m_Names.append(name);
+  }
   void ForEachEntry(const RankingVisitor& visit) override {
-    for (const Item& item : m_Items)
-      visit(RankingEntry{item.name, item.count});
+    for (const Entry& entry : m_Entries)
+      visit(RankingEntry{std::string_view(m_Names).substr(entry.start, entry.length), entry.count});
   }
 
  private:
-  std::vector<Item> m_Items;
+  struct Entry {
+    std::size_t start;
+    std::size_t length;
+    std::uint16_t count;
+  };
+  std::string m_Names;
+  std::vector<Entry> m_Entries;
 };
