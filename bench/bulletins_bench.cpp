@@ -1,7 +1,6 @@
 // The six bulletins of 100,000 users (a tenth of them writers), written by GenerateBulletins,
 // beside writing the same bytes plainly with one buffered stream per file, in the same run. The
-// ratio of the two is printed at the end, from the fastest run of each, which other work on a
-// shared machine disturbs least; the goal is within 2x.
+// ratios of the two are printed at the end; the goal is within 2x.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -94,19 +93,27 @@ Fixture& TheFixture() {
   return fixture;
 }
 
-// Fastest wall time of one iteration of each benchmark, in seconds, for the ratio.
-double g_Generate = 0, g_Plain = 0;
+// Wall time of one iteration of each benchmark, in seconds: the fastest, which other work on a
+// shared machine disturbs least, and the mean, which includes the disk's write-back.
+struct Times {
+  double fastest = 0;
+  double mean = 0;
+};
+Times g_Generate, g_Plain;
 
 template <typename Body>
-void Timed(benchmark::State& state, double* fastest, Body body) {
+void Timed(benchmark::State& state, Times* times, Body body) {
+  double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     body();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (*fastest == 0 || seconds < *fastest)
-      *fastest = seconds;
+    total += seconds;
+    if (times->fastest == 0 || seconds < times->fastest)
+      times->fastest = seconds;
   }
+  times->mean = total / static_cast<double>(state.iterations());
   std::int64_t size = 0;
   for (const std::string& b : TheFixture().bytes)
     size += static_cast<std::int64_t>(b.size());
@@ -141,10 +148,13 @@ int main(int argc, char** argv) {
     return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_Generate > 0 && g_Plain > 0)
+  if (g_Generate.mean > 0 && g_Plain.mean > 0) {
+    std::printf("GenerateBulletins / plain streams, fastest runs: %.1f ms / %.1f ms = %.2fx\n",
+                g_Generate.fastest * 1000, g_Plain.fastest * 1000,
+                g_Generate.fastest / g_Plain.fastest);
     std::printf(
-        "GenerateBulletins %.1f ms / plain streams %.1f ms (fastest runs): %.2fx (goal: within "
-        "2x)\n",
-        g_Generate * 1000, g_Plain * 1000, g_Generate / g_Plain);
+        "GenerateBulletins / plain streams, mean: %.1f ms / %.1f ms = %.2fx (goal: within 2x)\n",
+        g_Generate.mean * 1000, g_Plain.mean * 1000, g_Generate.mean / g_Plain.mean);
+  }
   return 0;
 }

@@ -16,6 +16,7 @@
 class AvatarFile : public BinaryFile, public ColourWriter {
  public:
   static constexpr std::uint16_t kStartColour = 3;
+  static constexpr char kLineEnd[] = "\n\r";  // what RecordFile::WriteLine ends a line with
 
   AvatarFile(const char* fileName, std::int16_t mode);
 

@@ -146,6 +146,13 @@ class BulletinFile {
       m_Colours->FlushColour();
     m_File->Write(text, static_cast<std::int16_t>(length));
   }
+  // Text, then WriteLine(""), in one write.
+  void TextLine(const char* text, std::size_t length) {
+    char line[kNameLength + 2];
+    std::memcpy(line, text, length);
+    std::memcpy(line + length, m_Avatar ? AvatarFile::kLineEnd : TextFile::kLineEnd, 2);
+    Text(line, length + 2);
+  }
   void TopWriter(const ShownEntry& entry);
 
   const Settings& m_Settings;
@@ -218,8 +225,7 @@ void BulletinFile::Take(const ShownEntry& entry) {
   }
   Colour(m_Settings.NONWRITERSUSERNAMECOLOUR);
   Blanks(blanks);
-  Text(entry.name, entry.length);
-  m_File->WriteLine("");
+  TextLine(entry.name, entry.length);
 }
 
 // The name from column 15, the count ending in column 64.
@@ -242,8 +248,7 @@ void BulletinFile::TopWriter(const ShownEntry& entry) {
   Text(entry.name, entry.length);
   Blanks(50 - static_cast<int>(entry.length) - static_cast<int>(digitCount));
   Colour(m_Settings.TOPWRITERSONELINERSCOLOUR);
-  Text(digits, digitCount);
-  m_File->WriteLine("");
+  TextLine(digits, digitCount);
 }
 
 bool BulletinFile::Finish() {

@@ -6,7 +6,8 @@
 // over the user file without holding every user. Entries with a count above 0 come in ranking
 // order (highest count first, equal counts in user-file order); entries with count 0 come in
 // user-file order. The two groups may come in any interleaving, since no bulletin lists both.
-// A name is at most 40 characters; it need only stay valid during the call that receives it.
+// The bulletins show at most 40 characters of a name; it need only stay valid during the call
+// that receives it.
 
 #include <cstdint>
 #include <functional>
