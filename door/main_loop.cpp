@@ -66,8 +66,10 @@ bool EnterAndStore(DoorCall& call) {
     KitRestoreScreen(call.ScreenSave.data());
     return false;
   }
-  StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date, time, false,
-                KitWallLog());
+  if (!StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date, time, false,
+                     KitWallLog())) {
+    ShowOnelinerNotSaved(call.Settings);
+  }
   // Sending it to the league joins here with the InterBBS module (InterBbsActive and the
   // caller's SendInterBBS right).
   return true;
