@@ -141,6 +141,24 @@ TEST(UnwritableDoorDirectory, CallerToldSysopToldWhyAndStatus12) {
   }
 }
 
+// flock needs no write permission: a lock file left by the sysop's own start stays usable.
+TEST(UnwritableDoorDirectory, LockFileTheDoorMayOnlyReadIsEnough) {
+  if (geteuid() == 0 && access(kSetpriv, X_OK) != 0) {
+    GTEST_SKIP() << "running as root without setpriv: no user to keep out";
+  }
+  Bbs bbs;
+  bbs.Write("Quillbrd.Lck", "");
+  ASSERT_EQ(chmod(bbs.dir().File("Quillbrd.Lck").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(bbs.dir().Path().c_str(), 0777), 0);
+  auto run = StartAsBbsUser(bbs);
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  run->Send("n");
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(run->Log(), "");
+  EXPECT_EQ(bbs.Data().UsesToday(), 1);
+}
+
 TEST(StoreFailingDuringTheCall, ReachesTheCallerAndTheLog) {
   struct Case {
     const char* blocked;  // the data file made a folder while the caller types
