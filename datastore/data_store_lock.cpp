@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

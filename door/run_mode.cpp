@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 RunMode SelectRunMode(const char* firstArgument) {
   if (firstArgument == nullptr || (firstArgument[0] != '/' && firstArgument[0] != '-')) {

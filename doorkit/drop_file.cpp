@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "doorkit/kit_options.h"
 
 namespace {

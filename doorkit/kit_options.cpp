@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

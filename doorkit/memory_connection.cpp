@@ -9,6 +9,15 @@ std::string MemoryConnection::TakeOutput() {
   return taken;
 }
 
+void MemoryConnection::AwaitInput(int timeoutMs, bool forKey) {
+  if (closed_ || inputPos_ < input_.size())
+    return;
+  if (forKey)
+    closed_ = true;
+  else if (passTime_ && timeoutMs > 0)
+    passTime_(timeoutMs);
+}
+
 int MemoryConnection::ReadAvailable(char* buffer, int size) {
   if (closed_)
     return -1;

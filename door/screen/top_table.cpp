@@ -6,7 +6,7 @@
 #include <new>
 #include <system_error>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "door/config/settings.h"
 #include "door/door_state.h"
 #include "door/screen/shown_text.h"
