@@ -28,7 +28,9 @@ void FillCaller(KitCaller& caller, const KitOptions& options, const DropFileInfo
   }
   if (options.userName)
     caller.UserName = *options.userName;
-  if (caller.UserAlias.empty() || (!drop && options.userName))
+  // A name given by option comes without a handle of its own: the drop file's handle belongs
+  // to the caller the BBS named.
+  if (caller.UserAlias.empty() || options.userName)
     caller.UserAlias = caller.UserName;
   if (options.location)
     caller.Location = *options.location;
