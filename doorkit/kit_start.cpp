@@ -122,6 +122,20 @@ void OpenConnection(const DropFileInfo* drop) {
   }
 }
 
+// A remote caller's terminal goes back to the BBS in plain colours with the cursor on a fresh
+// line below the door's screen, so the BBS's next text neither takes the door's last colour nor
+// lands inside its screen. Only the wire sees it: the shadow screen keeps the door's last screen.
+void LeaveCallersTerminal() {
+  KitState& s = State();
+  if (s.localMode || s.carrierLost || !s.output)
+    return;
+  std::string codes = s.output->Attribute(s.screen.Attribute(), 7, true) +
+                      s.output->CursorTo(ShadowScreen::kRows, 1) + "\r\n";
+  std::string wire, screen;
+  s.output->Encode(codes, wire, screen);
+  s.wire += wire;
+}
+
 // Gives the terminals back, and clears the local screen unless asked not to. A screen that
 // stays is left with the cursor on a fresh line below it, so the shell's next lines do not
 // land in the middle of the door's last screen.
@@ -242,6 +256,7 @@ void KitExit(int errorlevel, bool hangUp) {
       Kit().BeforeExitHook();
   }
   if (s.initialised) {
+    LeaveCallersTerminal();
     Flush();
     WriteLog("Call ended, status " + std::to_string(errorlevel));
     ReleaseTerminals(hangUp);
