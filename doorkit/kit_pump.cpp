@@ -135,10 +135,11 @@ void Send(std::string_view bytes) {
   std::string screenBytes;
   s.output->Encode(bytes, wire, screenBytes);
   s.screen.Feed(screenBytes);
+  // Held back until the door waits (for a key, a time, a child): what it sends between two
+  // waits, one step of an animation say, then goes out in one write, and a BBS that forwards
+  // output in time slices never shows it torn.
   if (!s.carrierLost)
     s.wire += wire;
-  if (s.wire.size() >= 4096)
-    Flush();
 }
 
 void Flush() {

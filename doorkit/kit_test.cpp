@@ -93,6 +93,24 @@ TEST_F(KitTest, PrintfStopsAt512Bytes) {
   EXPECT_EQ(KitTestTakeOutput().size(), 512u);
 }
 
+// What the door sends between two waits (one step of an animation, one screen) goes out in one
+// write: a BBS that forwards output in time slices shows a step torn at any split.
+TEST_F(KitTest, OutputBetweenTwoWaitsGoesOutInOneWrite) {
+  Start();
+  KitTestRun([] {
+    for (int step = 0; step < 3; ++step) {
+      for (int i = 0; i < 400; ++i) {
+        KitSetAttribute(static_cast<std::uint8_t>(1 + i % 15));
+        KitPutString("Press ");
+      }
+      KitPutString("\r");
+      KitGetKey(false);
+    }
+  });
+  EXPECT_EQ(KitTestWriteCount(), 3);
+  EXPECT_GT(KitTestTakeOutput().size(), 3u * 4096);
+}
+
 TEST_F(KitTest, SaveAndRestoreGiveTheSameScreen) {
   Start();
   std::vector<std::uint8_t> saved(kScreenSaveSize);

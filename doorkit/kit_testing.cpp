@@ -120,6 +120,10 @@ std::string KitTestTakeOutput() {
   return Session().connection->TakeOutput();
 }
 
+int KitTestWriteCount() {
+  return Session().connection ? Session().connection->writes() : 0;
+}
+
 const ShadowScreen& KitTestScreen() {
   return State().screen;
 }

@@ -50,6 +50,9 @@ void KitTestAnswer(std::string_view keys);
 // The bytes sent to the caller since the start or the last call, taken away.
 std::string KitTestTakeOutput();
 
+// How many writes reached the caller since the start.
+int KitTestWriteCount();
+
 // What the caller sees.
 const ShadowScreen& KitTestScreen();
 

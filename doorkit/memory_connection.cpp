@@ -34,6 +34,7 @@ bool MemoryConnection::Write(std::string_view data) {
   if (closed_)
     return false;
   output_.append(data);
+  ++writes_;
   input_.append(answer_);
   answer_.clear();
   return true;

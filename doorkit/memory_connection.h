@@ -22,6 +22,8 @@ class MemoryConnection : public Connection {
   // What was written since the last call.
   std::string TakeOutput();
   const std::string& output() const { return output_; }
+  // How many writes reached the connection.
+  int writes() const { return writes_; }
   bool closed() const { return closed_; }
 
   int PollFd() const override { return -1; }
@@ -38,4 +40,5 @@ class MemoryConnection : public Connection {
   std::size_t inputPos_ = 0;
   std::string answer_;
   std::string output_;
+  int writes_ = 0;
 };
