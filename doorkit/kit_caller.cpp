@@ -58,3 +58,10 @@ void FillCaller(KitCaller& caller, const KitOptions& options, const DropFileInfo
       caller.Port = std::max(*options.port - 1, 0);
   }
 }
+
+std::string CallerLogLine(const KitCaller& caller) {
+  constexpr std::size_t kNameLength = 40;
+  return "Caller " + caller.UserName.substr(0, kNameLength) + ", security " +
+         std::to_string(caller.SecurityLevel) + ", " + std::to_string(caller.TimeLeft) +
+         " minutes left";
+}

@@ -65,4 +65,15 @@ TEST(KitCallerTest, OptionsWinOverTheDropFile) {
   EXPECT_FALSE(caller.Ansi);
 }
 
+TEST(KitCallerTest, LogLineCutsTheNameAsEverywhereElse) {
+  KitCaller caller;
+  caller.SecurityLevel = 110;
+  caller.TimeLeft = 45;
+  caller.UserName = "Ann Example";
+  EXPECT_EQ(CallerLogLine(caller), "Caller Ann Example, security 110, 45 minutes left");
+  caller.UserName = std::string(38, 'a') + "bcdef" + std::string(4952, 'z');
+  EXPECT_EQ(CallerLogLine(caller),
+            "Caller " + std::string(38, 'a') + "bc, security 110, 45 minutes left");
+}
+
 }  // namespace

@@ -236,8 +236,7 @@ void KitInit() {
   std::string start = Kit().ProgramName + " " + Kit().ProgramVersion + " started";
   start += s.localMode ? ", local mode" : ", node " + std::to_string(caller.Node);
   WriteLog(start);
-  WriteLog("Caller " + caller.UserName + ", security " + std::to_string(caller.SecurityLevel) +
-           ", " + std::to_string(caller.TimeLeft) + " minutes left");
+  WriteLog(CallerLogLine(caller));
 }
 
 void EnsureInit() {
