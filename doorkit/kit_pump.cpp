@@ -14,8 +14,13 @@
 
 namespace {
 
-// The longest wait between two looks at the clocks while a key is awaited.
+// The longest wait between two looks at the clocks while a key or room for output is awaited.
 constexpr int kServiceSliceMs = 1000;
+// A caller or BBS that takes no output for this long has gone (as stated in the README). At
+// the end of a call, ended for whatever reason, the last output gets a shorter grace.
+constexpr long long kOutputStallMs = 20 * 1000;
+constexpr long long kExitStallMs = 3 * 1000;
+constexpr const char* kStalledReason = "Carrier lost (no output taken for 20 seconds)";
 
 void HandleSysopKey(char key) {
   KitState& s = State();
@@ -77,6 +82,64 @@ void ReadSysopKeyboard() {
   std::string rest = TakeSysopKeys(buffer, static_cast<int>(n));
   if (s.inChat)
     s.sysopKeys += rest;
+}
+
+// Ends the call when the caller has typed nothing for the inactivity time-out; else the
+// milliseconds left until then (a day when the time-out is off).
+long long CheckInactivity() {
+  int inactivity = Kit().InactivityTimeout;
+  if (inactivity <= 0)
+    return 24LL * 3600 * 1000;
+  long long quietMs = ElapsedMs(State().lastKey);
+  if (quietMs >= inactivity * 1000LL)
+    EndCall(kStatusInactivity, "Inactivity time-out",
+            "\r\n\r\nNo key was pressed for too long; the call ends.\r\n");
+  return inactivity * 1000LL - quietMs;
+}
+
+// Waits up to timeoutMs until the connection takes output again or a signal arrives.
+void WaitForRoom(int timeoutMs) {
+  pollfd fds[2] = {{State().connection->OutputFd(), POLLOUT, 0}, {SignalFd(), POLLIN, 0}};
+  poll(fds, 2, timeoutMs);
+}
+
+// Writes the output held back. While the connection takes none, the call's signals and clocks
+// still end it; a connection that takes nothing for kOutputStallMs is a lost carrier, and
+// during the end of a call what it does not take within kExitStallMs is dropped.
+void WriteOut() {
+  KitState& s = State();
+  KitTime lastProgress = Now();
+  std::size_t taken = 0;  // bytes of wire written; erased before each wait
+  while (taken < s.wire.size() && !s.carrierLost) {
+    const long long boundMs = s.exiting ? kExitStallMs : kOutputStallMs;
+    long n = s.connection->WriteSome(std::string_view(s.wire).substr(taken));
+    if (n > 0) {
+      taken += static_cast<std::size_t>(n);
+      lastProgress = Now();
+      continue;
+    }
+    s.wire.erase(0, taken);
+    taken = 0;
+    long long stalledMs = ElapsedMs(lastProgress);
+    if (n < 0 || stalledMs >= boundMs) {
+      s.carrierLost = true;
+      s.wire.clear();
+      const char* reason = n < 0 ? "Carrier lost" : kStalledReason;
+      if (!s.exiting)
+        EndCall(kStatusCarrierLost, reason, nullptr);
+      if (n == 0)
+        WriteLog("The end of the call was not taken by the caller");  // its status stays
+      return;
+    }
+    long long waitMs = boundMs - stalledMs;
+    if (!s.exiting && !s.ending) {
+      Service();  // a signal or the time limit ends the call here
+      waitMs = std::min(waitMs, CheckInactivity());
+      waitMs = std::min(waitMs, s.timeLimitMs - ElapsedMs(s.callStart));
+    }
+    WaitForRoom(static_cast<int>(std::clamp<long long>(waitMs, 1, kServiceSliceMs)));
+  }
+  s.wire.clear();
 }
 
 }  // namespace
@@ -146,16 +209,9 @@ void Flush() {
   KitState& s = State();
   if (!s.initialised)
     return;
-  if (!s.wire.empty() && !s.carrierLost) {
-    std::string pending;
-    pending.swap(s.wire);
-    if (!s.connection->Write(pending)) {
-      s.carrierLost = true;
-      if (!s.exiting)
-        EndCall(kStatusCarrierLost, "Carrier lost", nullptr);
-    }
-  }
-  s.wire.clear();
+  if (s.carrierLost)
+    s.wire.clear();
+  WriteOut();
   if (s.mirror && s.mirrorFd >= 0)
     WriteLocal(s.mirrorFd, s.mirror->Render(s.screen));
 }
@@ -214,14 +270,7 @@ int WaitKey(int timeoutMs) {
         return -1;
       slice = static_cast<int>(std::min<long long>(slice, remaining));
     }
-    int inactivity = Kit().InactivityTimeout;
-    if (inactivity > 0) {
-      long long quietMs = ElapsedMs(s.lastKey);
-      if (quietMs >= inactivity * 1000LL)
-        EndCall(kStatusInactivity, "Inactivity time-out",
-                "\r\n\r\nNo key was pressed for too long; the call ends.\r\n");
-      slice = static_cast<int>(std::min<long long>(slice, inactivity * 1000LL - quietMs));
-    }
+    slice = static_cast<int>(std::min<long long>(slice, CheckInactivity()));
     WaitForEvent(std::max(slice, 0), true, timeoutMs < 0);
     if (s.keyPos < s.keys.size())
       continue;

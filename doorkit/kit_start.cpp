@@ -108,7 +108,6 @@ void OpenConnection(const DropFileInfo* drop) {
   } else {
     connection = std::make_unique<FdConnection>(FdConnection::Kind::kStdio, 0, 1);
   }
-  connection->SetInterruptCheck([] { return PendingSignal() != 0; });
   connection->Open();
   s.connection = std::move(connection);
 
@@ -145,8 +144,10 @@ void ReleaseTerminals(bool hangUp) {
                               ? "\x1b[0m\x1b[" + std::to_string(ShadowScreen::kRows) + ";1H\r\n"
                               : "\x1b[0m\x1b[2J\x1b[H";
   if (s.connection) {
-    if (s.localMode && !s.carrierLost)
-      s.connection->Write(end);
+    if (s.localMode && !s.carrierLost) {
+      s.wire += end;
+      Flush();
+    }
     if (hangUp)
       s.connection->HangUp();
     s.connection->Release();

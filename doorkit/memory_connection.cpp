@@ -30,12 +30,12 @@ int MemoryConnection::ReadAvailable(char* buffer, int size) {
   return static_cast<int>(n);
 }
 
-bool MemoryConnection::Write(std::string_view data) {
+long MemoryConnection::WriteSome(std::string_view data) {
   if (closed_)
-    return false;
+    return -1;
   output_.append(data);
   ++writes_;
   input_.append(answer_);
   answer_.clear();
-  return true;
+  return static_cast<long>(data.size());
 }

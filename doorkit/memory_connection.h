@@ -29,7 +29,7 @@ class MemoryConnection : public Connection {
   int PollFd() const override { return -1; }
   void AwaitInput(int timeoutMs, bool forKey) override;
   int ReadAvailable(char* buffer, int size) override;
-  bool Write(std::string_view data) override;
+  long WriteSome(std::string_view data) override;
   bool Remote() const override { return true; }
   void HangUp() override { closed_ = true; }
 
