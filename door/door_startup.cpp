@@ -11,9 +11,9 @@
 #include "door/config/config_keywords.h"
 #include "door/config/door_options.h"
 #include "door/config/random.h"
+#include "door/league_steps.h"
 #include "door/local_modes.h"
 #include "door/main_loop.h"
-#include "door/menu_access.h"
 #include "door/run_mode.h"
 #include "door/screen/builtin_screens.h"
 #include "door/screen/colour_sweep.h"
@@ -64,6 +64,7 @@ void SetUpKit(DoorCall& call) {
   }
 
   SetUpKit(call);
+  RereadRenamedLeagueConfiguration(call);
   const Settings& s = call.Settings;
   if (s.DISPLAYLOADING) {
     ShowRunning(kTagline);
@@ -90,8 +91,7 @@ void SetUpKit(DoorCall& call) {
     KitExit(kExitStartupFailed);
   }
 
-  // The league's waiting netmail is collected here once the InterBBS module exists.
-  call.ProtocolCount = CountProtocols(call.ProtocolTable);
+  CheckLeagueAtCallStart(call);
   BuildMenuKeys(call);
   BuildTopTable(call, log);
   LoadWallWriters(call);
@@ -131,10 +131,8 @@ int RunDoor(int argc, char** argv) {
   // hooks on the call and ends the process from inside the call's frames, so it outlives them.
   DoorCall call(".");
   SeedRandomFromClock(call.Random);
-  // The InterBBS configuration (BBS.Cfg, InterBBS.Cfg) is read here once the module exists;
-  // until then the door runs without a league.
-  call.InterBbsActive = false;
-  call.OwnNodeIndex = 0;
+  // Before the configuration file, which the league modes do not read.
+  ReadLeagueConfiguration(call, kDefaultBbsConfigFileName);
 
   const RunMode mode = SelectRunMode(argc > 1 ? argv[1] : nullptr);
   if (mode == RunMode::Help || mode == RunMode::UsageHelp) {
@@ -148,7 +146,7 @@ int RunDoor(int argc, char** argv) {
   }
   if (mode == RunMode::Test || mode == RunMode::Maintenance) {
     LocalConsole console;
-    return RunLeagueMode(console, mode);
+    return RunLeagueMode(call, console, mode);
   }
   ServeCaller(call, argc, argv);
 }

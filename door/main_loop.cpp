@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "door/league_steps.h"
 #include "door/menu_access.h"
 #include "door/screen/colour_sweep.h"
 #include "door/screen/enter_oneliner.h"
@@ -68,8 +69,7 @@ bool EnterAndStore(DoorCall& call) {
   }
   StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date, time, false,
                 KitWallLog());
-  // Sending it to the league joins here with the InterBBS module (InterBbsActive and the
-  // caller's SendInterBBS right).
+  SendCallerOnelinerToLeague(call, text, colour, date, time);
   return true;
 }
 

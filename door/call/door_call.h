@@ -2,15 +2,14 @@
 // DoorCall: everything one run of the door works with. The program owns one for the whole call
 // and passes it by reference to the wall, the screens and the hooks: the two data files of the
 // door directory, the caller's values set at start-up, what the wall shows, the menu keys, the
-// screens' buffers, the settings, the protocol table and the random numbers. Nothing of it is
-// global, so a test builds a call on a scratch folder and two calls can live in one process.
+// screens' buffers, the settings, the protocol table, the random numbers and the league's
+// configuration. Nothing of it is global, so a test builds a call on a scratch folder and two
+// calls can live in one process.
 //
-// Later parts join here: the league's InterBbsInfo (its configuration and node list, in place
-// of LeagueNodes below) and the caller's current protocol key for downloads.
+// Later parts join here: the caller's current protocol key for downloads.
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "datastore/user_file.h"
 #include "door/config/random.h"
 #include "door/config/settings.h"
+#include "door/interbbs/interbbs_info.h"
 
 inline constexpr const char* kOnelinerDataFileName = "QuilData.Dbf";
 inline constexpr const char* kUserDataFileName = "QuilUser.Dbf";
@@ -61,13 +61,6 @@ struct SavedCells {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
-// The league's node list as the BBS view needs it, installed by the InterBBS module; without it
-// the league has no nodes and every oneliner of the BBS view shows UNKNOWNBBSTEXT in InterBBS mode.
-struct LeagueNodeNames {
-  int nodeCount = 0;
-  std::function<std::string(int slot)> name;
-};
-
 struct DoorCall {
   // The data files are doorDirectory/QuilData.Dbf and doorDirectory/QuilUser.Dbf, each name at
   // most 80 characters as every record file's; the program gives "." (its current directory).
@@ -91,10 +84,11 @@ struct DoorCall {
   std::uint16_t CallerMessages = 0;
   UserRights CallerRights;
 
-  // InterBBS mode and this BBS's slot in the league (0 while inactive).
+  // The league: BBS.Cfg and InterBBS.Cfg as read at start-up (empty until then), InterBBS mode
+  // and this BBS's slot in the node list (0 while inactive).
+  ::InterBbsInfo InterBbsInfo;
   bool InterBbsActive = false;
   std::uint16_t OwnNodeIndex = 0;
-  LeagueNodeNames LeagueNodes;
   // Entries of the transfer-protocol table in use.
   int ProtocolCount = 0;
 

@@ -29,9 +29,11 @@ std::string LineText(const DoorCall& call, std::int16_t slot, std::int32_t line,
       return Cut(writer.empty() ? ShownText(s.UNKNOWNWRITERTEXT, kText76Length) : writer, length);
     }
     case ViewBbs: {
+      const InterBbsInfo& league = call.InterBbsInfo;
       const std::string name = WallBbsName(
-          wall.GetBbs(slot), call.InterBbsActive, call.OwnNodeIndex, call.LeagueNodes.nodeCount,
-          call.LeagueNodes.name, Kit().Caller.BbsName, s.UNKNOWNBBSTEXT);
+          wall.GetBbs(slot), call.InterBbsActive, call.OwnNodeIndex, league.NodeCount(),
+          [&league](int node) { return std::string(league.NodeAt(node).name); },
+          Kit().Caller.BbsName, s.UNKNOWNBBSTEXT);
       return Cut(ShownText(name.c_str(), name.size()), length);
     }
     case ViewDateTime: {
