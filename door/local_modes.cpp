@@ -36,11 +36,15 @@ class ConsoleLeagueOutput : public LeagueOutput {
   LocalConsole& m_Console;
 };
 
+// Something that is no plain file is there all the same: reading it fails and says so.
 bool HasContents(const RecordFile& file) {
   std::error_code error;
-  const auto size = std::filesystem::file_size(ResolveFileName(file.FileName()), error);
-  // Something that is no plain file is there all the same: reading it fails and says so.
-  return error ? file.Exists() : size > 0;
+  const std::filesystem::path path = ResolveFileName(file.FileName());
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) {
+    return false;
+  }
+  return !std::filesystem::is_regular_file(status) || std::filesystem::file_size(path, error) > 0;
 }
 
 // Reads one data file that is there through read (the image or the header); a missing or empty
