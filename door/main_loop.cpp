@@ -66,12 +66,15 @@ bool EnterAndStore(DoorCall& call) {
     KitRestoreScreen(call.ScreenSave.data());
     return false;
   }
-  if (!StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date, time, false,
-                     KitWallLog())) {
+  const bool stored = StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date,
+                                    time, false, KitWallLog());
+  if (call.SendToLeague) {
+    call.SendToLeague(text, colour, date, time);
+  }
+  // Told after the send, which must not wait for the caller to read it.
+  if (!stored) {
     ShowOnelinerNotSaved(call.Settings);
   }
-  // Sending it to the league joins here with the InterBBS module (InterBbsActive and the
-  // caller's SendInterBBS right).
   return true;
 }
 

@@ -13,8 +13,8 @@
 #include <set>
 #include <system_error>
 
+#include "base/file_names.h"
 #include "datastore/data_store_lock.h"
-#include "datastore/file_names.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -178,6 +178,8 @@ void StartKitWhereWritable(DoorCall& call, const std::function<void()>& startKit
     }
   }
   KitSetAttribute(7);
+  KitClearScreen();
+  KitSetCursor(2, 1);
   KitPutString(kDoorNotAvailableText);
   KitPutString("\r\n");
   KitExit(kExitStartupFailed);

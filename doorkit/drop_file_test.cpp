@@ -110,6 +110,10 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
                                           "0",           "0",
                                           "0",           "0",
                                           "0",           "8N1"};
+  std::vector<std::string> chainWithNode = chain;
+  chainWithNode.insert(chainWithNode.end(), {"38400", "4"});
+  std::vector<std::string> chainNodeZero = chain;
+  chainNodeZero.insert(chainNodeZero.end(), {"38400", "0"});
   std::vector<std::string> chainLocal = chain;
   chainLocal[19] = "KB";
   chainLocal[13] = "0";
@@ -142,6 +146,10 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
        110, true, false, 19200, 0, 0, "The Quill BBS", 45},
       {"CHAIN.TXT", DropFileKind::kChainTxt, Lines(chain, "\r\n"), "Ann Example", "Annie", 110,
        true, false, 38400, 1, 0, "The Quill BBS", 45},
+      {"CHAIN.TXT with node", DropFileKind::kChainTxt, Lines(chainWithNode, "\r\n"), "Ann Example",
+       "Annie", 110, true, false, 38400, 1, 4, "The Quill BBS", 45},
+      {"CHAIN.TXT with node 0", DropFileKind::kChainTxt, Lines(chainNodeZero, "\n"), "Ann Example",
+       "Annie", 110, true, false, 38400, 1, 0, "The Quill BBS", 45},
       {"CHAIN.TXT local", DropFileKind::kChainTxt, Lines(chainLocal, "\n"), "Ann Example", "Annie",
        110, false, false, 0, 1, 0, "The Quill BBS", 45},
   };

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "base/file_names.h"
 #include "datastore/data_store_lock.h"
-#include "datastore/file_names.h"
 #include "door/wall/shown_text.h"
 
 namespace {

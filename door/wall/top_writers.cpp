@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "door/call/call_buffers.h"
 #include "door/wall/shown_text.h"
 

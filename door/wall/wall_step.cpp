@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/file_names.h"
 #include "datastore/data_store_step.h"
-#include "datastore/file_names.h"
 
 namespace {
 

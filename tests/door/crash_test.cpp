@@ -165,15 +165,29 @@ struct Counts {
   int oldState = 0, newState = 0;
 };
 
-class DoorCrashTest : public testing::Test {
- protected:
-  DoorCrashTest()
+Caller Sysop() {
+  Caller sysop;
+  sysop.name = "Sam Sysop";
+  sysop.alias = "Sam";
+  sysop.security = 65535;
+  return sysop;
+}
+
+// One door directory and its calls, killed round after round with moments drawn from seed.
+class CrashSeries {
+ public:
+  explicit CrashSeries(unsigned long seed)
       : bbs_(Caller(), "DECUSERONDELETE on\r\nONELINEFOREGROUNDCOLOUR cyan\r\n"),
-        watch_(bbs_.dir().Path()) {
+        watch_(bbs_.dir().Path()),
+        rng_(static_cast<std::mt19937::result_type>(seed)) {
+    bbs_.UsePipes();
     bbs_.Write("QuilUser.Dbf",
                UserFile({{kDoorUser, kDoorUser}, {"Sam Sysop", "Sam", testkit::kAllRights, 0}}));
   }
 
+  void Run(int rounds, Counts& counts);
+
+ private:
   // The files as the next call found them after a kill; attempt is what the killed call tried.
   void CheckAfterKill(const Attempt& attempt, Counts& counts) {
     const std::string damage = testkit::DataFilesDamage(bbs_.dir().Path());
@@ -295,18 +309,9 @@ class DoorCrashTest : public testing::Test {
   Micros spread_{0}, step_{0};
 };
 
-TEST_F(DoorCrashTest, KilledWhileStoringOrDeletingLeavesOldOrNewPairs) {
+void CrashSeries::Run(int rounds, Counts& counts) {
   ASSERT_TRUE(watch_.Ok());
-  const unsigned long seed = EnvNumber("QUILLBOARD_CRASH_SEED", 20240506);
-  const int rounds = static_cast<int>(EnvNumber("QUILLBOARD_CRASH_ROUNDS", 300));
-  rng_.seed(static_cast<std::mt19937::result_type>(seed));
-  std::printf("door crash test: seed %lu (QUILLBOARD_CRASH_SEED=%lu replays it), %d rounds\n", seed,
-              seed, rounds);
-
-  Caller sysop;
-  sysop.name = "Sam Sysop";
-  sysop.alias = "Sam";
-  sysop.security = 65535;
+  const Caller sysop = Sysop();
   std::vector<Caller> callers;
   for (char c = 'A'; c <= 'E'; ++c) {
     Caller caller;
@@ -334,17 +339,16 @@ TEST_F(DoorCrashTest, KilledWhileStoringOrDeletingLeavesOldOrNewPairs) {
     Measure(*run, "1\r", [&] { EXPECT_TRUE(run->WaitForText("[Deleted]")); });
   }
 
-  Counts counts;
   std::optional<Attempt> last;
   for (int round = 0; round < rounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round) + " of seed " + std::to_string(seed));
+    SCOPED_TRACE("round " + std::to_string(round));
     const bool remove = rng_() % 3 == 0;
     const Caller& caller = remove ? sysop : callers[rng_() % callers.size()];
     auto run = Call(caller);
     ASSERT_NE(run, nullptr);
     if (last) {
       CheckAfterKill(*last, counts);
-      if (HasFatalFailure()) {
+      if (testing::Test::HasFatalFailure()) {
         return;
       }
       last.reset();
@@ -390,14 +394,46 @@ TEST_F(DoorCrashTest, KilledWhileStoringOrDeletingLeavesOldOrNewPairs) {
   }
   run->Send("n");
   EXPECT_TRUE(run->ExitsWith(10));
+}
 
+// Several door directories at once, each its own series, so that hundreds of kills fit in
+// seconds although every call starts with the door's half-second pause.
+TEST(DoorCrash, KilledWhileStoringOrDeletingLeavesOldOrNewPairs) {
+  constexpr int kSeries = 10;
+  const unsigned long seed = EnvNumber("QUILLBOARD_CRASH_SEED", 20240506);
+  const int rounds = static_cast<int>(EnvNumber("QUILLBOARD_CRASH_ROUNDS", 300));
+  std::printf("door crash test: seed %lu (QUILLBOARD_CRASH_SEED=%lu replays it), %d rounds\n", seed,
+              seed, rounds);
+  std::vector<Counts> counts(kSeries);
+  std::vector<std::thread> series;
+  for (int i = 0; i < kSeries; ++i) {
+    const int share = rounds / kSeries + (i < rounds % kSeries ? 1 : 0);
+    series.emplace_back([i, share, seed, &counts] {
+      SCOPED_TRACE("series " + std::to_string(i) + " of seed " + std::to_string(seed));
+      CrashSeries(seed + static_cast<unsigned long>(i)).Run(share, counts[i]);
+    });
+  }
+  for (std::thread& thread : series) {
+    thread.join();
+  }
+  Counts all;
+  for (const Counts& c : counts) {
+    all.stores += c.stores;
+    all.deletes += c.deletes;
+    all.killed += c.killed;
+    all.endedFirst += c.endedFirst;
+    all.leftPrepared += c.leftPrepared;
+    all.leftCommitted += c.leftCommitted;
+    all.oldState += c.oldState;
+    all.newState += c.newState;
+  }
   std::printf(
       "door crash test: %d stores and %d deletes; %d killed while writing, %d ended before the "
       "kill; %d kills left a step to undo, %d one to finish; afterwards %d in the old state, %d "
-      "in the new, files whole every time\n",
-      counts.stores, counts.deletes, counts.killed, counts.endedFirst, counts.leftPrepared,
-      counts.leftCommitted, counts.oldState, counts.newState);
-  EXPECT_GT(counts.leftPrepared + counts.leftCommitted, 0) << "no kill fell inside a step";
+      "in the new%s\n",
+      all.stores, all.deletes, all.killed, all.endedFirst, all.leftPrepared, all.leftCommitted,
+      all.oldState, all.newState, testing::Test::HasFailure() ? "" : ", files whole every time");
+  EXPECT_GT(all.leftPrepared + all.leftCommitted, 0) << "no kill fell inside a step";
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ std::unique_ptr<testkit::ProgramRun> Bbs::StartWithArgs(const std::vector<std::s
   options.args = args;
   options.env = env;
   options.working_dir = dir_.Path().string();
-  options.channel = testkit::Channel::kPty;
+  options.channel = channel_;
   options.feed = testkit::FeedMode::kCp437;
   options.key_pause = testkit::Millis(20);
   std::string error;

@@ -25,7 +25,7 @@ using testkit::Millis;
 
 constexpr int kNodes = 8;
 constexpr int kCallsPerNode = 25;
-constexpr int kLeavingUsers = 60;  // more than the editor can remove while the doors run
+constexpr int kLeavingUsers = 200;  // more than the editor can remove while the doors run
 constexpr const char* kLeaving = "Leaving User ";
 
 std::string CallerName(int node, int call) {
@@ -46,6 +46,7 @@ class ManyNodesTest : public testing::Test {
     users.push_back({"Sam Sysop", "Sam", testkit::kAllRights, 7});
     bbs_.Write("QuilUser.Dbf", UserFile(users));
     bbs_.SetConfig("ONELINEFOREGROUNDCOLOUR cyan\r\n");
+    bbs_.UsePipes();
   }
 
   // One node: calls one after the other, each by a new caller who writes one oneliner.
@@ -56,16 +57,8 @@ class ManyNodesTest : public testing::Test {
       caller.name = CallerName(node, call);
       caller.alias = "";
       bbs_.Write(drop, Door32Sys(caller));
-      testkit::ProgramOptions options;
-      options.program = testkit::BuiltProgram("quillboard");
-      options.args = {"/D", bbs_.dir().File(drop), "/N", std::to_string(node + 1)};
-      options.working_dir = bbs_.dir().Path().string();
-      options.channel = testkit::Channel::kPipes;
-      options.feed = testkit::FeedMode::kCp437;
-      std::string error;
-      auto run = testkit::ProgramRun::Start(options, &error);
+      auto run = bbs_.StartWithArgs({"/D", bbs_.dir().File(drop), "/N", std::to_string(node + 1)});
       if (!run) {
-        ADD_FAILURE() << error;
         return;
       }
       const bool ok = Expect(run->WaitForText(kMenuPrompt)) && run->Send("y") &&
@@ -97,7 +90,7 @@ class ManyNodesTest : public testing::Test {
       return "";
     }
     if (!Expect(run->WaitForText("9 - Exit")) || !run->Key("2") ||
-        !Expect(run->WaitForText("1 - Name")) || !run->Key("]") ||
+        !Expect(run->WaitForText("Quillboard")) || !run->Key("]") ||
         !Expect(run->WaitForText(kLeaving))) {
       return "";
     }

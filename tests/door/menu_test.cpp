@@ -91,8 +91,9 @@ TEST(Menu, NoKeyEscapeAndEnterLeaveWithTheFarewell) {
         },
         "the farewell on row 17"));
     EXPECT_TRUE(run->ExitsWith(10));
-    // The fade ends in dark grey.
-    EXPECT_EQ(run->Screen().AttrAt(17, 57), MakeAttr(8, 0));
+    // The fade ends in dark grey (one row up: the door leaves the cursor below its screen).
+    EXPECT_EQ(run->Screen().RowText(16, 57, 16), "Maybe next time!");
+    EXPECT_EQ(run->Screen().AttrAt(16, 57), MakeAttr(8, 0));
     EXPECT_EQ(bbs.Data().TotalMessages(0), 0);
   }
 }

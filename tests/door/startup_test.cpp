@@ -224,11 +224,17 @@ TEST(DoorStart, HelpAndLeagueModesOnTheLocalConsole) {
     // The list's last lines scroll the banner off a 25-row terminal.
     EXPECT_NE(run->Output().find("Popular BBS oneliner door"), std::string::npos);
   }
-  for (const char* mode : {"/Test", "-MAINT"}) {
-    SCOPED_TRACE(mode);
-    auto run = bbs.StartWithArgs({mode});
+  // Without BBS.Cfg: not in a league.
+  struct LeagueMode {
+    const char* argument;
+    const char* shown;
+  };
+  for (const LeagueMode& mode : {LeagueMode{"/Test", "Written results to Results.Txt"},
+                                 LeagueMode{"-MAINT", "You are not currently in a league"}}) {
+    SCOPED_TRACE(mode.argument);
+    auto run = bbs.StartWithArgs({mode.argument});
     ASSERT_NE(run, nullptr);
-    EXPECT_TRUE(run->WaitForText("not configured"));
+    EXPECT_TRUE(run->WaitForText(mode.shown));
     EXPECT_TRUE(run->ExitsWith(10));
   }
   // Only as the first argument: after another option the kit answers with its own help.
@@ -284,7 +290,10 @@ TEST(DoorStart, DamagedUserCountIsTakenAsTheRecordsTheFileHolds) {
   run->Type("n");
   EXPECT_TRUE(run->ExitsWith(10));
   for (const std::string& line : bbs.Log()) {
-    EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+    // A BBS outside any league has no BBS.Cfg, and the start says so every time.
+    if (line != "Error: Can not open BBS.Cfg") {
+      EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+    }
   }
 }
 

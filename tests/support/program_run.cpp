@@ -14,7 +14,7 @@
 #include <cstring>
 #include <thread>
 
-#include "console/text/cp437.h"
+#include "base/cp437.h"
 #include "tests/support/socket_pair.h"
 
 extern char** environ;
