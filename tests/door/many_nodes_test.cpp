@@ -1,5 +1,6 @@
 // Eight nodes at once: eight door processes, each call a new caller writing a oneliner, while the
-// sysop compacts the user file in the editor again and again. Nothing may be lost or doubled,
+// sysop compacts the user file in the editor again and again and /MAINT stores the league's
+// packets that keep arriving (a call's start collects them too). Nothing may be lost or doubled,
 // and every oneliner's writer must be the user who wrote it, however the compactions renumbered
 // the users in between.
 //
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -15,7 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/door/door_fixtures.h"
+#include <unistd.h>
+
+#include "tests/door/league_fixtures.h"
 
 namespace doortest {
 namespace {
@@ -112,8 +116,37 @@ class ManyNodesTest : public testing::Test {
     return Expect(run->ExitsWith(0, Millis(60000))) ? name : "";
   }
 
-  Bbs bbs_;
+  // Two league packets (from Alpha and from Gamma), each by a writer of its own, dropped into
+  // the netmail folder under numbers nobody holds (the doors number their own messages there).
+  void DropPackets() {
+    for (const auto& [from, slot] : {std::pair{&kAlpha, 0}, std::pair{&kGamma, 2}}) {
+      const std::string writer = from->name + " Writer " + std::to_string(packets_.size());
+      const Bytes message = MessageFrom(*from, PacketFrom(*from, slot, OnelinerOf(writer), writer));
+      const std::string staged = bbs_.Netmail() + "/packet.part";
+      ASSERT_TRUE(testkit::WriteBytes(staged, testkit::ToVector(message)));
+      std::string name;
+      do {
+        name = std::to_string(++number_) + ".msg";
+      } while (link(staged.c_str(), (bbs_.Netmail() + "/" + name).c_str()) != 0 && errno == EEXIST);
+      ASSERT_TRUE(testkit::FileExists(bbs_.Netmail() + "/" + name)) << name;
+      unlink(staged.c_str());
+      dropped_[name] = message;
+      packets_.push_back(writer);
+    }
+  }
+
+  bool Maintenance() {
+    auto run = bbs_.StartMode("/MAINT");
+    return run && Expect(run->ExitsWith(10));
+  }
+
+  LeagueBbs bbs_;
   std::atomic<int> calls_{0};
+  std::vector<std::string> packets_;  // the writers of the packets dropped
+  // Their message files. A door may give an outgoing message the number of one processed and
+  // removed.
+  std::map<std::string, Bytes> dropped_;
+  int number_ = 90000;
 };
 
 TEST_F(ManyNodesTest, EightDoorsAndTheEditorLoseAndDoubleNothing) {
@@ -126,16 +159,25 @@ TEST_F(ManyNodesTest, EightDoorsAndTheEditorLoseAndDoubleNothing) {
     });
   }
   std::vector<std::string> removed;
+  int maintenance = 0;
   while (running > 0) {
     const std::string name = CompactInTheEditor();
     if (name.empty()) {
       break;
     }
     removed.push_back(name);
+    DropPackets();
+    if (!Maintenance()) {
+      break;
+    }
+    ++maintenance;
   }
   for (std::thread& node : nodes) {
     node.join();
   }
+  // What arrived after the calls' last collection.
+  ASSERT_TRUE(Maintenance());
+  ++maintenance;
   ASSERT_FALSE(HasFailure());
   ASSERT_EQ(calls_, kNodes * kCallsPerNode);
   ASSERT_GT(removed.size(), 0u) << "the doors ended before the first compaction";
@@ -165,8 +207,18 @@ TEST_F(ManyNodesTest, EightDoorsAndTheEditorLoseAndDoubleNothing) {
     }
   }
 
+  for (const std::string& writer : packets_) {
+    EXPECT_EQ(seen[writer], 1) << writer;
+    EXPECT_EQ(messages[writer], 1) << writer;
+  }
+  for (const std::string& name : bbs_.MessageNames()) {
+    const auto packet = dropped_.find(name);
+    EXPECT_FALSE(packet != dropped_.end() && bbs_.ReadMessage(name) == packet->second)
+        << name << " was left in the netmail folder";
+  }
+
   const DataFile wall = bbs_.Data();
-  EXPECT_EQ(wall.TotalMessages(0), kNodes * kCallsPerNode);
+  EXPECT_EQ(wall.TotalMessages(0), kNodes * kCallsPerNode + static_cast<int>(packets_.size()));
   std::set<std::string> texts;
   for (int slot = 0; slot < static_cast<int>(DataFile::kSlots); ++slot) {
     const std::string text = wall.Text(slot);
@@ -175,9 +227,10 @@ TEST_F(ManyNodesTest, EightDoorsAndTheEditorLoseAndDoubleNothing) {
     EXPECT_EQ(OnelinerOf(writer), text) << "the writer of slot " << slot;
   }
   std::printf(
-      "many-nodes test: %d nodes, %d calls by new callers, %zu editor compactions meanwhile; "
-      "%d users, nothing lost or doubled, every writer right\n",
-      kNodes, calls_.load(), removed.size(), UserCount(userFile));
+      "many-nodes test: %d nodes, %d calls by new callers, %zu editor compactions and %d /MAINT "
+      "runs meanwhile, %zu league packets; %d users, nothing lost or doubled, every writer "
+      "right\n",
+      kNodes, calls_.load(), removed.size(), maintenance, packets_.size(), UserCount(userFile));
 }
 
 }  // namespace
