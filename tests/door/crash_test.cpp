@@ -34,8 +34,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Micros = std::chrono::microseconds;
 
-constexpr const char* kStepRecord = "Quillbrd.Stp";
-constexpr const char* kStepBegins = "Quillbrd.Stp.new";  // the record's first writing
+// The wall's new image is staged under this name once the two-file step is prepared.
+constexpr const char* kStagedWall = "QuilData.Stp";
 constexpr const char* kDoorUser = "Quillboard";
 constexpr int kOnShow = 20;  // ONELINERLINES by default
 
@@ -156,12 +156,22 @@ struct Attempt {
   std::string writer;  // its writer's name
   int messages = 0;    // the writer's count before
   int total = 0;       // TotalMessages[0] before
+  // What the kill left for the next lock taker: the staged wall, or the two files out of step.
+  bool leftStep = false;
 };
+
+// Whether the oneliner's change and its writer's count go together in wall and users.
+bool Paired(const Attempt& attempt, const DataFile& wall, const Bytes& users) {
+  const bool onWall = FindText(wall, attempt.text) >= 0;
+  const bool changed = attempt.store ? onWall : !onWall;
+  const int count = Users(users).at(attempt.writer).messages;
+  return count == attempt.messages + (changed ? (attempt.store ? 1 : -1) : 0);
+}
 
 struct Counts {
   int stores = 0, deletes = 0;
   int killed = 0, endedFirst = 0;
-  int leftPrepared = 0, leftCommitted = 0;
+  int undone = 0, finished = 0;  // steps left by a kill, and what the next start made of them
   int oldState = 0, newState = 0;
 };
 
@@ -199,6 +209,9 @@ class CrashSeries {
     const bool onWall = FindText(wall, attempt.text) >= 0;
     const bool done = attempt.store ? onWall : !onWall;
     ++(done ? counts.newState : counts.oldState);
+    if (attempt.leftStep) {
+      ++(done ? counts.finished : counts.undone);
+    }
     const int change = done ? (attempt.store ? 1 : -1) : 0;
     ASSERT_EQ(users.at(attempt.writer).messages, attempt.messages + change)
         << attempt.text << (done ? " done" : " not done");
@@ -228,7 +241,8 @@ class CrashSeries {
   // Sends the keys that start the write, then kills the door at a moment drawn by rng: anywhere
   // in the write's usual time, inside its two-file step, or just after the wall took its new
   // place (where a store in two steps would have its credit still to write).
-  void KillWhileWriting(testkit::ProgramRun& run, const std::string& keys, Counts& counts) {
+  void KillWhileWriting(testkit::ProgramRun& run, const std::string& keys, Attempt& attempt,
+                        Counts& counts) {
     watch_.Drain();
     const Clock::time_point sent = Clock::now();
     run.Send(keys);
@@ -239,7 +253,7 @@ class CrashSeries {
         break;
       case 1:
         kill = Clock::now();
-        if (watch_.WaitFor(kStepBegins, IN_CREATE, spread_ * 2)) {
+        if (watch_.WaitFor(kStagedWall, IN_CREATE, spread_ * 2)) {
           kill = Clock::now() + Micros(rng_() % (step_.count() + 1));
         }
         break;
@@ -258,12 +272,8 @@ class CrashSeries {
       ++counts.killed;
     }
     run.WaitForExit();
-    const Bytes record = bbs_.Read(kStepRecord);
-    if (record.find("\ncommitted\n") != std::string::npos) {
-      ++counts.leftCommitted;
-    } else if (!record.empty()) {
-      ++counts.leftPrepared;
-    }
+    attempt.leftStep =
+        bbs_.dir().Exists(kStagedWall) || !Paired(attempt, bbs_.Data(), bbs_.Read("QuilUser.Dbf"));
   }
 
   // How long the write takes from the keys to its end (done waits for that), and its two-file
@@ -273,14 +283,15 @@ class CrashSeries {
     watch_.Drain();
     const Clock::time_point sent = Clock::now();
     run.Send(keys);
-    done();
-    spread_ = std::max(spread_, std::chrono::duration_cast<Micros>((Clock::now() - sent) * 3 / 2));
-    if (watch_.WaitFor(kStepBegins, IN_CREATE, Micros(0))) {
+    // From the staged wall to the wall's rename, and half as much again for what follows it.
+    if (watch_.WaitFor(kStagedWall, IN_CREATE, Micros(5'000'000))) {
       const Clock::time_point begun = Clock::now();
-      if (watch_.WaitFor(kStepRecord, IN_DELETE, Micros(0))) {
-        step_ = std::max(step_, std::chrono::duration_cast<Micros>((Clock::now() - begun) * 3));
+      if (watch_.WaitFor("QuilData.Dbf", IN_MOVED_TO, Micros(5'000'000))) {
+        step_ = std::max(step_, std::chrono::duration_cast<Micros>((Clock::now() - begun) * 3 / 2));
       }
     }
+    done();
+    spread_ = std::max(spread_, std::chrono::duration_cast<Micros>(Clock::now() - sent));
   }
 
   // A oneliner on show that the sysop may delete: line number (from 1) and slot; false when none.
@@ -384,7 +395,7 @@ void CrashSeries::Run(int rounds, Counts& counts) {
       ++counts.stores;
     }
     attempt.messages = users.at(attempt.writer).messages;
-    KillWhileWriting(*run, keys, counts);
+    KillWhileWriting(*run, keys, attempt, counts);
     last = attempt;
   }
   auto run = Call(sysop);
@@ -422,8 +433,8 @@ TEST(DoorCrash, KilledWhileStoringOrDeletingLeavesOldOrNewPairs) {
     all.deletes += c.deletes;
     all.killed += c.killed;
     all.endedFirst += c.endedFirst;
-    all.leftPrepared += c.leftPrepared;
-    all.leftCommitted += c.leftCommitted;
+    all.undone += c.undone;
+    all.finished += c.finished;
     all.oldState += c.oldState;
     all.newState += c.newState;
   }
@@ -431,9 +442,10 @@ TEST(DoorCrash, KilledWhileStoringOrDeletingLeavesOldOrNewPairs) {
       "door crash test: %d stores and %d deletes; %d killed while writing, %d ended before the "
       "kill; %d kills left a step to undo, %d one to finish; afterwards %d in the old state, %d "
       "in the new%s\n",
-      all.stores, all.deletes, all.killed, all.endedFirst, all.leftPrepared, all.leftCommitted,
-      all.oldState, all.newState, testing::Test::HasFailure() ? "" : ", files whole every time");
-  EXPECT_GT(all.leftPrepared + all.leftCommitted, 0) << "no kill fell inside a step";
+      all.stores, all.deletes, all.killed, all.endedFirst, all.undone, all.finished, all.oldState,
+      all.newState, testing::Test::HasFailure() ? "" : ", files whole every time");
+  EXPECT_GT(all.undone, 0) << "no kill left a step to undo";
+  EXPECT_GT(all.finished, 0) << "no kill left a step to finish";
 }
 
 }  // namespace
