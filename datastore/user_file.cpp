@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -34,6 +35,9 @@ static_assert(kUserCount + 4 == UserFile::kHeaderSize);
 static_assert(kCrc + 4 == UserFile::kRecordSize);
 
 static_assert(std::endian::native == std::endian::little, "names are compared as words");
+
+// Writes begun through any UserFile of the process, for Version.
+std::atomic<std::uint64_t> g_Writes{0};
 
 // Eight bytes with the ASCII letters a-z made capitals, every other byte as it was.
 std::uint64_t FoldWord(std::uint64_t x) {
@@ -109,7 +113,7 @@ bool UserFile::ReadHeader() {
 bool UserFile::WriteHeader() {
   USER_ASSERT_CONTENTS();
   DataStoreLock lock(FileName());
-  ++m_Writes;
+  ++g_Writes;
   if (!Seek(0))
     return false;
   FormatRevisionHeader(m_pContents.get(), kUserFileTitle, kCurrentRevision);
@@ -135,7 +139,7 @@ bool UserFile::ReadUser(std::int32_t lUser) {
 }
 
 bool UserFile::PutUser(std::int32_t lUser) {
-  ++m_Writes;
+  ++g_Writes;
   if (!SeekRecord(lUser))
     return false;
   PutUint32(m_pUser.get() + kCrc, Crc32(m_Crc32Table, m_pUser.get(), kCrc));
@@ -510,7 +514,7 @@ std::int32_t UserFile::FindOrAdd(const char* name, const char* handle, std::uint
 
 UserFile::Version UserFile::CurrentVersion() const {
   Version version;
-  version.writes = m_Writes;
+  version.writes = g_Writes.load();
   struct stat st;
   if (stat(ResolveFileName(FileName()).c_str(), &st) == 0) {
     version.device = st.st_dev;

@@ -159,9 +159,9 @@ class UserFile : public ContentsFile {
   std::int32_t FindOrAddUser(const char* name, const char* handle, std::uint16_t messages,
                              const BlockVisitor& alsoSee);
 
-  // What tells whether the file may have changed: the writes through this object and the file's
-  // identity, size and times on disk. Two equal versions mean no write through this object in
-  // between and, as closely as the file system's clock tells, none by another program.
+  // What tells whether the file may have changed: the writes through every UserFile of this
+  // process and the file's identity, size and times on disk. Two equal versions mean no write by
+  // this process in between and, as closely as the file system's clock tells, none by another.
   struct Version {
     std::uint64_t writes = 0;
     std::uint64_t device = 0;
@@ -192,5 +192,4 @@ class UserFile : public ContentsFile {
 
   Crc32Table m_Crc32Table;
   std::unique_ptr<std::uint8_t[]> m_pUser;
-  std::uint64_t m_Writes = 0;  // writes begun through this object, for Version
 };
