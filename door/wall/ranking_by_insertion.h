@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "door/wall/top_writers.h"
+#include "tests/support/data_file_bytes.h"
 
 inline void RankTopWritersByInsertion(const std::vector<TopWriter>& writers, std::size_t slots,
                                       std::vector<NameEntry>& names,
@@ -33,4 +36,41 @@ inline void RankTopWritersByInsertion(const std::vector<TopWriter>& writers, std
       }
     }
   }
+}
+
+// The insertion over a user file's bytes as the door reads them: every record up to the last the
+// file holds, a damaged one as empty with no count, the door's own left out, each under its
+// Handle when handles is on and the Handle is not empty, else its Name (as stored, control bytes
+// and all). Every entry of the result, in ranked order.
+inline std::vector<std::pair<std::string, std::uint16_t>> RankUserFileByInsertion(
+    const testkit::Bytes& file, std::int32_t doorUser, bool handles) {
+  std::vector<TopWriter> writers;
+  const std::int64_t records =
+      file.size() < testkit::kUserHeaderSize
+          ? 0
+          : static_cast<std::int64_t>((file.size() - testkit::kUserHeaderSize) /
+                                      testkit::kUserRecordSize);
+  const std::int64_t held = std::min<std::int64_t>(testkit::UserCount(file), records);
+  for (std::int32_t i = 0; i < held; ++i) {
+    const testkit::StoredUser user = testkit::ReadUser(file, i);
+    if (i == doorUser) {
+      continue;
+    }
+    TopWriter writer;
+    if (user.crcOk) {
+      const std::string& name = handles && !user.handle.empty() ? user.handle : user.name;
+      std::copy_n(name.begin(), std::min<std::size_t>(name.size(), kNameEntrySize - 1),
+                  writer.name.begin());
+      writer.count = user.messages;
+    }
+    writers.push_back(writer);
+  }
+  std::vector<NameEntry> names(writers.size());
+  std::vector<std::uint16_t> counts(writers.size(), 0);
+  RankTopWritersByInsertion(writers, writers.size(), names, counts);
+  std::vector<std::pair<std::string, std::uint16_t>> ranking;
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    ranking.emplace_back(names[i].data(), counts[i]);
+  }
+  return ranking;
 }

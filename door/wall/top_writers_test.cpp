@@ -9,6 +9,7 @@
 
 #include "door/call/call_buffers.h"
 #include "door/wall/data_files_at_startup.h"
+#include "door/wall/random_user_file.h"
 #include "door/wall/ranking_by_insertion.h"
 #include "door/wall/store_oneliner.h"
 #include "tests/support/data_file_bytes.h"
@@ -91,73 +92,17 @@ TEST(TopTableOrder, NamelessWriterKeepsItsPlace) {
   EXPECT_EQ(fast.Name(2), "Bob");
 }
 
-// A user file as a BBS may hold it: many equal counts, names repeated in other letter case,
-// names with control bytes, empty names and handles, damaged records (some in the count), now
-// and then the door's own record, a header counting more records than there are, a cut last
-// record. An empty name comes only with no oneliners (see NamelessWriterKeepsItsPlace).
-testkit::Bytes RandomUserFile(std::mt19937& random, int users) {
-  const std::string names[] = {"Ann",         "ANN",     "Bob",     "Quillboard",
-                               "Evil\x1b[2J", "Ren\x82", "Zed Zed", std::string(40, 'L')};
-  std::vector<testkit::User> records;
-  const int spread = 1 + static_cast<int>(random() % 6);
-  const int scale = random() % 3 == 0 ? 9000 : 1;
-  for (int i = 0; i < users; ++i) {
-    testkit::User user;
-    user.name = random() % 3 == 0 ? names[random() % 8] : "User " + std::to_string(i);
-    user.handle = random() % 2 == 0 ? "" : "Handle " + std::to_string(random() % 50);
-    user.messages = static_cast<std::uint16_t>(random() % 3 == 0 ? 0 : (random() % spread) * scale);
-    if (random() % 15 == 0) {
-      user.name.clear();
-      user.messages = 0;
-    }
-    records.push_back(user);
-  }
-  testkit::Bytes file = testkit::UserFile(records);
-  for (int i = 0; i < users; ++i) {
-    if (random() % 8 == 0) {
-      const std::size_t at = testkit::UserRecordAt(i) + (random() % 2 == 0 ? 92 : random() % 114);
-      file[at] = static_cast<char>(file[at] ^ (1 + random() % 255));
-    }
-  }
-  if (random() % 10 == 0) {
-    testkit::PutLe(file, 83, static_cast<std::uint32_t>(users + 1 + random() % 600), 4);
-  }
-  if (users > 0 && random() % 10 == 0) {
-    file.resize(file.size() - 1 - random() % 113);
-  }
-  return file;
-}
-
 using Rows = std::vector<std::pair<std::string, std::uint16_t>>;
 
-// The first rows of the insertion over every record of file as the door reads it (a damaged or
-// missing record as zeros), the door's own record left out, names shown without control bytes.
+// The first rows of the insertion over the file, names shown without control bytes.
 Rows InsertionTable(const testkit::Bytes& file, std::int32_t doorUser, bool handles,
                     std::size_t rows) {
-  std::vector<TopWriter> writers;
-  const std::int32_t held = std::min<std::int32_t>(
-      testkit::UserCount(file),
-      static_cast<std::int32_t>((file.size() - testkit::kUserHeaderSize) / 114));
-  for (std::int32_t i = 0; i < held; ++i) {
-    const testkit::StoredUser user = testkit::ReadUser(file, i);
-    if (i == doorUser) {
-      continue;
-    }
-    if (!user.crcOk) {
-      writers.push_back(TopWriter{});
-      continue;
-    }
-    std::string name = handles && !user.handle.empty() ? user.handle : user.name;
+  Rows expected = RankUserFileByInsertion(file, doorUser, handles);
+  expected.resize(rows);  // rows without a user are empty
+  for (auto& [name, count] : expected) {
     for (char& c : name) {
       c = static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
     }
-    writers.push_back(Writer(name, user.messages));
-  }
-  Table table(std::max(writers.size(), rows));
-  RankTopWritersByInsertion(writers, writers.size(), table.names, table.counts);
-  Rows expected;
-  for (std::size_t i = 0; i < rows; ++i) {
-    expected.emplace_back(table.Name(i), table.counts[i]);
   }
   return expected;
 }
