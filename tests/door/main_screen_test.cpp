@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -124,6 +125,51 @@ TEST_F(MainScreenTest, DefaultScreenTitleFrameTopTableAndCounters) {
   EXPECT_EQ(screen.RowText(15, 74, 4), "0005");
   EXPECT_EQ(screen.RowText(16, 54, 2), "25");  // 1 oneliner in 4 uses today
   EXPECT_EQ(screen.AttrAt(14, 74), MakeAttr(11, 0));
+  Leave(*run);
+}
+
+// A user file of thousands of users with many equal counts and damaged records, HANDLES on:
+// the table holds the ten best in user-file order among equals, under their handles, the caller
+// under the alias the BBS gives now.
+TEST_F(MainScreenTest, TopTableOfThousandsOfUsersWithTheCallersNewAlias) {
+  std::vector<User> users = {{"Quillboard", "Quillboard"}};
+  for (int i = 1; i < 3000; ++i) {
+    users.push_back({"User " + std::to_string(i), i % 3 == 0 ? "" : "H" + std::to_string(i), 0x39,
+                     static_cast<std::uint16_t>((i * 37) % 48)});
+  }
+  users[2500] = {"Ann Example", "Old Annie", 0x39, 48};
+  users[10].messages = 60;
+  users[1800].messages = 50;
+  Bytes file = UserFile(users);
+  for (const int damaged : {10, 1800}) {
+    file[testkit::UserRecordAt(damaged) + 5] ^= 0x01;
+  }
+  bbs_.Write("QuilUser.Dbf", file);
+  users[2500].handle = "Annie";
+
+  std::vector<int> ranked;
+  for (int i = 1; i < 3000; ++i) {
+    if (i != 10 && i != 1800) {
+      ranked.push_back(i);
+    }
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [&](int a, int b) { return users[a].messages > users[b].messages; });
+
+  auto run = Visit("HANDLES ON\r\n");
+  ASSERT_NE(run, nullptr);
+  const testkit::VtermScreen& screen = run->Screen();
+  for (int row = 0; row < 10; ++row) {
+    const User& user = users[ranked[row]];
+    const std::string name = user.handle.empty() ? user.name : user.handle;
+    const std::string count = std::to_string(user.messages);
+    EXPECT_EQ(screen.RowText(2 + row, 57, static_cast<int>(name.size())), name) << row;
+    EXPECT_EQ(screen.RowText(2 + row, 79 - static_cast<int>(count.size()),
+                             static_cast<int>(count.size())),
+              count)
+        << row;
+  }
+  EXPECT_EQ(screen.RowText(2, 57, 5), "Annie");
   Leave(*run);
 }
 
