@@ -255,6 +255,27 @@ std::unique_ptr<testkit::ProgramRun> Bbs::StartWithArgs(const std::vector<std::s
   return run;
 }
 
+testing::AssertionResult WaitForMenu(testkit::ProgramRun& run, std::size_t from) {
+  return run.WaitUntil(
+      [&run, from](const testkit::VtermScreen& screen) {
+        if (run.Output().find(kMenuPrompt, from) == std::string::npos) {
+          return false;
+        }
+        const int row = screen.FindRow(kMenuPrompt);
+        if (row == 0 || screen.CursorRow() != row) {
+          return false;
+        }
+        // The key list ends in "] "; the cursor goes back there after the blanks that clear the
+        // longest of the prompts.
+        const std::string text = screen.RowText(row);
+        const std::size_t end = text.find(']', text.find(kMenuPrompt));
+        const int after = static_cast<int>(end) + 2;
+        return end != std::string::npos && screen.CursorCol() >= after &&
+               screen.CursorCol() <= after + 1;
+      },
+      "the menu prompt with its keys and the cursor after them");
+}
+
 std::vector<std::string> FakeTimeEnv(const std::string& when) {
   const char* library = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
   if (access(library, R_OK) != 0) {

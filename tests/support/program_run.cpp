@@ -37,6 +37,13 @@ int MoveHigh(int fd) {
   return high;
 }
 
+// The test's ends never block: a full pipe or terminal buffer must not stop the test reading
+// what the program writes meanwhile.
+void SetNonBlocking(int fd) {
+  if (fd >= 0)
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
 void CloseFd(int& fd) {
   if (fd >= 0)
     close(fd);
@@ -85,7 +92,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// In the child after fork: only async-signal-safe calls from here to exec.
+// In the child after fork: only async-signal-safe calls from here to exec, but for the test's
+// own in_child.
 [[noreturn]] void ExecChild(const ProgramOptions& options, char** argv, char** envp) {
   sigset_t none;
   sigemptyset(&none);
@@ -99,6 +107,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     (void)!write(2, message, sizeof message - 1);
     _exit(127);
   }
+  if (options.in_child)
+    options.in_child();
   execve(argv[0], argv, envp);
   const char message[] = "testkit: cannot start the program\n";
   (void)!write(2, message, sizeof message - 1);
@@ -172,6 +182,7 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
       ExecChild(options, argv.data(), envp.data());
     }
     close(slave);
+    SetNonBlocking(master);
     run->pid_ = pid;
     run->terminal_fd_ = master;
     run->input_fd_ = master;
@@ -236,6 +247,8 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
     run->terminal_fd_ = out[0];
     run->input_fd_ = in[1];
   }
+  for (int fd : {run->terminal_fd_, run->input_fd_, run->log_fd_})
+    SetNonBlocking(fd);
   return run;
 }
 
@@ -263,17 +276,24 @@ bool ProgramRun::WriteAll(int fd, std::string_view bytes) {
     }
     bytes = data;
   }
+  auto stalled_since = Clock::now();
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0 && errno == EAGAIN) {
-      Pump(Millis(10));
+      // The program is not reading: take its output until it does, or give up.
+      if (Clock::now() - stalled_since >= kScreenTimeout)
+        return false;
+      pollfd writable = {fd, POLLOUT, 0};
+      if (poll(&writable, 1, 0) <= 0)
+        Pump(Millis(10));
       continue;
     }
     if (n <= 0)
       return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    stalled_since = Clock::now();
   }
   return true;
 }
@@ -420,24 +440,36 @@ testing::AssertionResult ProgramRun::WaitForText(std::string_view text, Millis t
                    "\"" + Cp437ToUtf8(wanted) + "\" on screen", timeout);
 }
 
+testing::AssertionResult ProgramRun::WaitForOutput(std::string_view bytes, std::size_t from,
+                                                   Millis timeout) {
+  const std::string wanted(bytes);
+  return WaitUntil(
+      [&](const VtermScreen&) {
+        return output_.size() >= from && output_.find(wanted, from) != std::string::npos;
+      },
+      "\"" + Printable(wanted) + "\" in the output after byte " + std::to_string(from), timeout);
+}
+
 testing::AssertionResult ProgramRun::WaitForTextGone(std::string_view text, Millis timeout) {
   const std::string wanted(text);
   return WaitUntil([&](const VtermScreen& s) { return !s.Contains(wanted); },
                    "\"" + Cp437ToUtf8(wanted) + "\" to leave the screen", timeout);
 }
 
-bool ProgramRun::WaitForQuiet(Millis quiet, Millis timeout) {
+testing::AssertionResult ProgramRun::WaitForQuiet(Millis quiet, Millis timeout) {
   const auto deadline = Clock::now() + timeout;
   auto last = Clock::now();
   while (Clock::now() < deadline) {
     if (TerminalClosed())
-      return true;
+      return testing::AssertionSuccess();
     if (Pump(Millis(10)))
       last = Clock::now();
     else if (Clock::now() - last >= quiet)
-      return true;
+      return testing::AssertionSuccess();
   }
-  return false;
+  return testing::AssertionFailure() << "output went on for " << timeout.count()
+                                     << " ms without a pause of " << quiet.count() << " ms\n"
+                                     << Describe();
 }
 
 void ProgramRun::HangUp() {

@@ -4,8 +4,9 @@
 // over a TCP loopback socket handed to it as an inherited descriptor. What the program writes
 // to its terminal goes into a VtermScreen; the raw bytes are kept too.
 //
-// Every wait has a timeout and reports failure as a testing::AssertionResult that carries the
-// screen, so a test writes ASSERT_TRUE(run.WaitForText("Hello")) and never hangs.
+// Every wait ends on the event it waits for (a text, the quiet, the end) and has a timeout of
+// seconds; a failure is a testing::AssertionResult that carries the screen, so a test writes
+// ASSERT_TRUE(run.WaitForText("Hello")) and never hangs.
 //
 // Not thread-safe; one test thread drives one run.
 
@@ -25,6 +26,11 @@
 namespace testkit {
 
 using Millis = std::chrono::milliseconds;
+
+// The default timeouts: many times what a loaded machine running the sanitized build needs, yet
+// short enough that a broken run fails within seconds rather than at the test's time-out.
+inline constexpr Millis kScreenTimeout{5000};
+inline constexpr Millis kExitTimeout{10000};
 
 enum class Channel {
   // A pseudo-terminal on stdin, stdout and stderr.
@@ -54,8 +60,12 @@ struct ProgramOptions {
   bool telnet = false;
   // Send the terminal's answers (cursor position reports and the like) back to the program.
   bool answer_queries = true;
-  // Pause after each typed key, as a person types.
-  Millis key_pause{15};
+  // Runs in the child just before the program starts, in its working folder: limits or an
+  // identity the test imposes. The test has one thread, so any call is safe after the fork.
+  std::function<void()> in_child;
+  // Pause after each typed key. None by default: a program must take keys as fast as a line
+  // brings them, and a test waits for what a key shows rather than for time to pass.
+  Millis key_pause{0};
 };
 
 struct ExitStatus {
@@ -99,18 +109,26 @@ class ProgramRun {
   bool Type(std::string_view text);
   // Sends one key (all its bytes at once, e.g. keys::kUp), then the key pause.
   bool Key(std::string_view key);
-  // Sends bytes at once, no pause.
+  // Sends bytes at once, no pause. Output is read meanwhile, so a program that writes while
+  // it reads cannot block the test; false once the program has not read for kScreenTimeout.
   bool Send(std::string_view bytes);
 
   // Reads output for up to timeout until text shows on some row.
-  testing::AssertionResult WaitForText(std::string_view text, Millis timeout = Millis(20000));
+  testing::AssertionResult WaitForText(std::string_view text, Millis timeout = kScreenTimeout);
   // Reads output until text is on no row.
-  testing::AssertionResult WaitForTextGone(std::string_view text, Millis timeout = Millis(20000));
+  testing::AssertionResult WaitForTextGone(std::string_view text, Millis timeout = kScreenTimeout);
   // Reads output until condition holds; what names the condition in the failure.
   testing::AssertionResult WaitUntil(const std::function<bool(const VtermScreen&)>& condition,
-                                     std::string_view what, Millis timeout = Millis(20000));
-  // Reads output until none has come for quiet (or timeout passed); true when it went quiet.
-  bool WaitForQuiet(Millis quiet = Millis(150), Millis timeout = Millis(5000));
+                                     std::string_view what, Millis timeout = kScreenTimeout);
+  // Reads output until bytes show in Output() at or after offset from. With from taken as
+  // Output().size() before a key, only what the program wrote after the key can match: a
+  // prompt drawn again, not the one already on the screen.
+  testing::AssertionResult WaitForOutput(std::string_view bytes, std::size_t from,
+                                         Millis timeout = kScreenTimeout);
+  // Reads output until none has come for quiet; fails when output goes on until timeout (an
+  // animation never goes quiet: wait for one of its frames instead).
+  [[nodiscard]] testing::AssertionResult WaitForQuiet(Millis quiet = Millis(150),
+                                                      Millis timeout = kScreenTimeout);
 
   const VtermScreen& Screen() const { return *screen_; }
   // Every byte the program wrote to its terminal, unchanged.
@@ -128,9 +146,9 @@ class ProgramRun {
   bool HasExited();
 
   // Waits for the program to end, reading its output meanwhile; kills it after timeout.
-  ExitStatus WaitForExit(Millis timeout = Millis(30000));
+  ExitStatus WaitForExit(Millis timeout = kExitTimeout);
   // WaitForExit, as an assertion that the program exited with code.
-  testing::AssertionResult ExitsWith(int code, Millis timeout = Millis(30000));
+  testing::AssertionResult ExitsWith(int code, Millis timeout = kExitTimeout);
 
   // The screen, raw output tail and log, for failure messages.
   std::string Describe() const;
