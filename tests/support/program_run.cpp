@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "console/text/cp437.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/socket_pair.h"
 
 extern char** environ;
@@ -57,6 +59,29 @@ bool NameIs(const std::string& entry, const std::string& name) {
 
 std::string NameOf(const std::string& entry) {
   return entry.substr(0, entry.find('='));
+}
+
+// Adds value to the variable name of env, after what it holds, joined by separator.
+void Append(std::vector<std::string>& env, const char* name, const std::string& value,
+            char separator) {
+  auto entry =
+      std::find_if(env.begin(), env.end(), [&](const std::string& e) { return NameIs(e, name); });
+  if (entry == env.end())
+    env.push_back(std::string(name) + "=" + value);
+  else
+    *entry += (entry->back() == '=' ? "" : std::string(1, separator)) + value;
+}
+
+// Sends the sanitizers' reports to files under folder, on top of the options the child gets
+// anyway.
+void LogSanitizerReportsTo(const std::filesystem::path& folder, std::vector<std::string>& env) {
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    Append(env, name, "log_path=" + (folder / name).string(), ':');
+#ifdef UBSAN_LOG_PATH_LIBRARY
+  // Preloaded ahead of the sanitizer runtime, which then must not insist on coming first.
+  Append(env, "LD_PRELOAD", UBSAN_LOG_PATH_LIBRARY, ':');
+  Append(env, "ASAN_OPTIONS", "verify_asan_link_order=0", ':');
+#endif
 }
 
 std::vector<std::string> ChildEnvironment(const ProgramOptions& options) {
@@ -142,10 +167,14 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
   std::unique_ptr<ProgramRun> run(new ProgramRun());
   run->options_ = options;
   run->screen_ = std::make_unique<VtermScreen>(options.feed);
+  run->reports_dir_ = std::make_unique<ScratchDir>();
+  // Writable for a program the test starts under another identity.
+  std::filesystem::permissions(run->reports_dir_->Path(), std::filesystem::perms::all);
 
   std::vector<std::string> argv_strings{options.program};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
   std::vector<std::string> env_strings = ChildEnvironment(options);
+  LogSanitizerReportsTo(run->reports_dir_->Path(), env_strings);
   std::vector<char*> argv = Pointers(argv_strings);
   std::vector<char*> envp = Pointers(env_strings);
 
@@ -258,6 +287,7 @@ ProgramRun::~ProgramRun() {
     kill(pid_, SIGKILL);
     Reap(true);
   }
+  FailOnNewReports();
   if (input_fd_ != terminal_fd_)
     CloseFd(input_fd_);
   CloseFd(terminal_fd_);
@@ -527,6 +557,7 @@ ExitStatus ProgramRun::WaitForExit(Millis timeout) {
   }
   while (log_fd_ >= 0 && Clock::now() < drain_until && Pump(Millis(50))) {
   }
+  FailOnNewReports();
   return status_;
 }
 
@@ -542,6 +573,26 @@ testing::AssertionResult ProgramRun::ExitsWith(int code, Millis timeout) {
   else
     failure << "the program was ended by signal " << status.signal;
   return failure << "\n" << Describe();
+}
+
+std::string ProgramRun::SanitizerReports() const {
+  std::string reports;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(reports_dir_->Path(), ignored))
+    reports += "== " + entry.path().filename().string() + "\n" + ReadWholeFile(entry.path());
+  return reports;
+}
+
+void ProgramRun::FailOnNewReports() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(reports_dir_->Path(), ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(reported_.begin(), reported_.end(), name) != reported_.end())
+      continue;
+    reported_.push_back(name);
+    ADD_FAILURE() << "sanitizer report from " << options_.program << " (" << name << "):\n"
+                  << ReadWholeFile(entry.path());
+  }
 }
 
 std::string ProgramRun::Describe() const {

@@ -8,6 +8,10 @@
 // seconds; a failure is a testing::AssertionResult that carries the screen, so a test writes
 // ASSERT_TRUE(run.WaitForText("Hello")) and never hangs.
 //
+// The sanitizers of the program (and of what it starts) write their reports to files in a
+// folder of the run's own, not to standard error, which a door sends to /dev/null; any report
+// is a failure of the test, added once the program has ended.
+//
 // Not thread-safe; one test thread drives one run.
 
 #include <sys/types.h>
@@ -24,6 +28,8 @@
 #include "tests/support/vterm_screen.h"
 
 namespace testkit {
+
+class ScratchDir;
 
 using Millis = std::chrono::milliseconds;
 
@@ -153,6 +159,9 @@ class ProgramRun {
   // The screen, raw output tail and log, for failure messages.
   std::string Describe() const;
 
+  // The sanitizer reports written so far, one after the other; empty when there are none.
+  std::string SanitizerReports() const;
+
  private:
   ProgramRun() = default;
   // Reads whatever arrives within timeout (at least one poll); true if anything came.
@@ -163,9 +172,13 @@ class ProgramRun {
   void Absorb(std::string_view bytes);
   bool WriteAll(int fd, std::string_view bytes);
   bool Reap(bool block);
+  // Adds a test failure for each report not yet failed on.
+  void FailOnNewReports();
 
   ProgramOptions options_;
   std::unique_ptr<VtermScreen> screen_;
+  std::unique_ptr<ScratchDir> reports_dir_;
+  std::vector<std::string> reported_;  // report files already failed on
   pid_t pid_ = -1;
   int terminal_fd_ = -1;  // pty master, socket, or stdout pipe
   int input_fd_ = -1;     // where keys go (pty master, socket or stdin pipe)

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -184,6 +185,23 @@ TEST(ProgramRunTest, InheritedDescriptorStaysOpenInTheChild) {
   EXPECT_EQ(read(near, buffer, sizeof buffer), 5);
   EXPECT_STREQ(buffer, "ping\n");
   close(near);
+}
+
+void RunSanitizerProbe() {
+  ProgramOptions options;
+  options.program = SANITIZER_PROBE;
+  options.channel = Channel::kPipes;
+  auto run = StartOrFail(options);
+  ASSERT_NE(run, nullptr);
+  run->WaitForExit();
+  EXPECT_EQ(run->Log(), "");  // the report did not come by standard error
+}
+
+TEST(ProgramRunTest, SanitizerReportFailsTheTestThoughStandardErrorIsHidden) {
+#ifndef QUILLBOARD_SANITIZED
+  GTEST_SKIP() << "built without the sanitizers";
+#endif
+  EXPECT_NONFATAL_FAILURE(RunSanitizerProbe(), "signed integer overflow");
 }
 
 TEST(ProgramRunTest, MissingProgramIsReported) {
