@@ -250,6 +250,20 @@ TEST_F(SocketDoorTest, LostCallerEndsThroughTheExitHookWithStatus2) {
   }
 }
 
+// The caller's line fails on the way out while keys still come in: what the door writes next
+// cannot be sent, and that ends the call as carrier lost.
+TEST_F(ExampleDoorTest, FailedWriteToTheCallerEndsWithStatus2) {
+  auto run = Start(Options(Channel::kPipes, {}));
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText("Your choice:"));
+  run->CloseOutput();
+  run->Type("e");  // answered with the name field
+  EXPECT_TRUE(run->ExitsWith(2));
+  EXPECT_TRUE(ExitHookRan());
+  EXPECT_EQ(run->Log(), "");
+  EXPECT_NE(dir_.ReadFile("Example.Log").find("Carrier lost"), std::string::npos);
+}
+
 TEST_F(SocketDoorTest, SignalWhileAChildRunsEndsThroughTheExitHook) {
   // The BBS signals only the door; the child must not keep the call, and the kit's end with
   // BeforeExitHook, alive until the BBS gives up and kills the door outright.

@@ -465,8 +465,12 @@ TEST_F(EditorProgramTest, CompactionRemovesRecordThreeOfTenAndRenumbersWriters) 
   WriteUsers(users);
   const std::string original = dir_.ReadFile(kUsers);
   Wall wall;
-  wall.totalMessages[0] = 4;
-  wall.slots = {{"by D", 7, 3, 0}, {"by E", 7, 4, 0}, {"by B", 7, 1, 0}, {"nobody", 7, -1, 0}};
+  wall.totalMessages[0] = 5;
+  wall.slots = {{"by D", 7, 3, 0},
+                {"by E", 7, 4, 0},
+                {"by B", 7, 1, 0},
+                {"nobody", 7, -1, 0},
+                {"by a user beyond the file", 7, 10, 0}};
   WriteWall(wall);
   auto run = StartAtMenu();
   ASSERT_NE(run, nullptr);
@@ -498,6 +502,7 @@ TEST_F(EditorProgramTest, CompactionRemovesRecordThreeOfTenAndRenumbersWriters) 
   EXPECT_EQ(newWall->slots[1].writer, 3);   // User E moved up
   EXPECT_EQ(newWall->slots[2].writer, 1);
   EXPECT_EQ(newWall->slots[3].writer, -1);
+  EXPECT_EQ(newWall->slots[4].writer, -1);  // no such user before, none after
   EXPECT_EQ(newWall->slots[0].text, "by D");
 }
 

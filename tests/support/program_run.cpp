@@ -511,6 +511,11 @@ void ProgramRun::HangUp() {
   input_fd_ = -1;
 }
 
+void ProgramRun::CloseOutput() {
+  if (options_.channel == Channel::kPipes)
+    CloseFd(terminal_fd_);
+}
+
 bool ProgramRun::Signal(int signal) {
   return !reaped_ && kill(pid_, signal) == 0;
 }

@@ -147,6 +147,9 @@ class ProgramRun {
   // Closes the test's end of the terminal: carrier loss (the pty master closes, stdin reaches
   // end of file, the socket closes).
   void HangUp();
+  // kPipes: closes the test's end of the program's standard output and leaves its input open,
+  // so the program's next write fails (a line that went down in one direction).
+  void CloseOutput();
   bool Signal(int signal);
   // True once the program has ended (it is reaped then; WaitForExit gives its status).
   bool HasExited();
