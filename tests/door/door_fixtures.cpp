@@ -239,8 +239,8 @@ std::unique_ptr<testkit::ProgramRun> Bbs::Start(const std::vector<std::string>& 
   return StartWithArgs(all, env);
 }
 
-std::unique_ptr<testkit::ProgramRun> Bbs::StartWithArgs(const std::vector<std::string>& args,
-                                                        const std::vector<std::string>& env) {
+testkit::ProgramOptions Bbs::DoorOptions(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& env) const {
   testkit::ProgramOptions options;
   options.program = testkit::BuiltProgram("quillboard");
   options.args = args;
@@ -248,9 +248,13 @@ std::unique_ptr<testkit::ProgramRun> Bbs::StartWithArgs(const std::vector<std::s
   options.working_dir = dir_.Path().string();
   options.channel = testkit::Channel::kPty;
   options.feed = testkit::FeedMode::kCp437;
-  options.key_pause = testkit::Millis(20);
+  return options;
+}
+
+std::unique_ptr<testkit::ProgramRun> Bbs::StartWithArgs(const std::vector<std::string>& args,
+                                                        const std::vector<std::string>& env) {
   std::string error;
-  auto run = testkit::ProgramRun::Start(options, &error);
+  auto run = testkit::ProgramRun::Start(DoorOptions(args, env), &error);
   EXPECT_NE(run, nullptr) << error;
   return run;
 }

@@ -131,6 +131,9 @@ class Bbs {
   // Starts the door with exactly these arguments.
   std::unique_ptr<testkit::ProgramRun> StartWithArgs(const std::vector<std::string>& args,
                                                      const std::vector<std::string>& env = {});
+  // What StartWithArgs starts the door with: on a pseudo-terminal, a caller's CP437 screen.
+  testkit::ProgramOptions DoorOptions(const std::vector<std::string>& args,
+                                      const std::vector<std::string>& env = {}) const;
 
  private:
   testkit::ScratchDir dir_;
