@@ -195,11 +195,25 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
     }
     master = MoveHigh(master);
     slave = MoveHigh(slave);
+    termios mode{};
+    if (options.raw_terminal && tcgetattr(slave, &mode) == 0) {
+      cfmakeraw(&mode);
+      tcsetattr(slave, TCSANOW, &mode);
+    }
+    int err[2] = {-1, -1};
+    if (options.stderr_apart && pipe2(err, O_CLOEXEC) != 0) {
+      *error = std::string("pipe: ") + std::strerror(errno);
+      close(master);
+      close(slave);
+      return nullptr;
+    }
+    err[0] = MoveHigh(err[0]);
+    err[1] = MoveHigh(err[1]);
     const pid_t pid = fork();
     if (pid < 0) {
       *error = std::string("fork: ") + std::strerror(errno);
-      close(master);
-      close(slave);
+      for (int fd : {master, slave, err[0], err[1]})
+        CloseFd(fd);
       return nullptr;
     }
     if (pid == 0) {
@@ -207,14 +221,17 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
       ioctl(slave, TIOCSCTTY, 0);
       dup2(slave, 0);
       dup2(slave, 1);
-      dup2(slave, 2);
+      dup2(options.stderr_apart ? err[1] : slave, 2);
       ExecChild(options, argv.data(), envp.data());
     }
     close(slave);
+    CloseFd(err[1]);
     SetNonBlocking(master);
+    SetNonBlocking(err[0]);
     run->pid_ = pid;
     run->terminal_fd_ = master;
     run->input_fd_ = master;
+    run->log_fd_ = err[0];
     return run;
   }
 
@@ -252,7 +269,11 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
   if (pid == 0) {
     setsid();
     dup2(in[0], 0);
-    if (options.channel == Channel::kSocket) {
+    if (options.channel == Channel::kSocket && options.socket_is_stdio) {
+      dup2(far, 0);
+      dup2(far, 1);
+      dup2(err[1], 2);
+    } else if (options.channel == Channel::kSocket) {
       dup2(err[1], 1);
       dup2(err[1], 2);
       dup2(far, options.socket_fd);

@@ -44,7 +44,8 @@ enum class Channel {
   // Three pipes: keys go to stdin, stdout is the terminal output, stderr is kept apart.
   kPipes,
   // One end of a TCP loopback connection inherited as descriptor socket_fd; stdin is
-  // /dev/null, stdout and stderr are kept apart (as Log()).
+  // /dev/null, stdout and stderr are kept apart (as Log()). Or, with socket_is_stdio, the
+  // connection on stdin and stdout.
   kSocket,
 };
 
@@ -62,8 +63,17 @@ struct ProgramOptions {
   std::vector<int> inherit_fds;
   // kSocket: the descriptor number the child finds its connection under.
   int socket_fd = 3;
+  // kSocket: the connection is standard input and output instead (a BBS that hands a door its
+  // socket as stdio); standard error is kept apart.
+  bool socket_is_stdio = false;
   // kSocket: read the stream as telnet (commands removed, IAC IAC is 255; typed 255 doubled).
   bool telnet = false;
+  // kPty: standard error goes to a pipe of its own (Log()) instead of the terminal.
+  bool stderr_apart = false;
+  // kPty: the terminal starts in raw mode, as a BBS may keep its own pty, rather than with the
+  // line discipline of a new terminal (echo, ^C as a signal), which acts on keys that come
+  // before a program has made the terminal raw or after it has given it back.
+  bool raw_terminal = false;
   // Send the terminal's answers (cursor position reports and the like) back to the program.
   bool answer_queries = true;
   // Runs in the child just before the program starts, in its working folder: limits or an
@@ -139,7 +149,8 @@ class ProgramRun {
   const VtermScreen& Screen() const { return *screen_; }
   // Every byte the program wrote to its terminal, unchanged.
   const std::string& Output() const { return output_; }
-  // kPipes: stderr; kSocket: stdout and stderr. Empty on a pty.
+  // kPipes: stderr; kSocket: stdout and stderr (stderr alone with socket_is_stdio); kPty:
+  // stderr if stderr_apart, else empty.
   const std::string& Log() const { return log_; }
   // True once the terminal side has closed (the program ended or closed it).
   bool TerminalClosed() const { return terminal_fd_ < 0 || terminal_eof_; }
