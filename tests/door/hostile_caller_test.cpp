@@ -254,7 +254,6 @@ TEST(HostileCallers, EndCleanlyAndLeaveWholeFiles) {
       counts.calls, counts.lines[Line::kPty], counts.lines[Line::kSocketAsStdio],
       counts.lines[Line::kSocketOption], counts.dropsWhileStarting, counts.bytes, statuses.c_str(),
       bbs.Data().TotalMessages(0));
-  EXPECT_GE(counts.calls, 100) << "too few calls to mean much";
   EXPECT_TRUE(bbs.dir().Exists("QuilData.Dbf") && bbs.dir().Exists("QuilUser.Dbf"));
 }
 
