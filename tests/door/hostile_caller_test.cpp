@@ -5,7 +5,8 @@
 // and no 0xFF sent, and leave whole data files behind.
 //
 // The seed is fixed and printed; QUILLBOARD_HOSTILE_SEED and QUILLBOARD_HOSTILE_CALLS replay a
-// run or make it longer. A slow machine makes fewer calls: no new call starts after 40 seconds.
+// run or make it longer. By default a slow machine makes fewer calls: no new call starts after
+// 40 seconds; a number of calls asked for is made in full.
 
 #include <signal.h>
 
@@ -231,10 +232,12 @@ TEST(HostileCallers, EndCleanlyAndLeaveWholeFiles) {
   const unsigned calls = Setting("QUILLBOARD_HOSTILE_CALLS", 300);
   std::printf("hostile callers: seed %u, %u calls (QUILLBOARD_HOSTILE_SEED, _CALLS replay)\n", seed,
               calls);
+  const bool timed = std::getenv("QUILLBOARD_HOSTILE_CALLS") == nullptr;
   const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(40);
   Bbs bbs;
   Counts counts;
-  for (unsigned call = 0; call < calls && std::chrono::steady_clock::now() < stop; ++call) {
+  for (unsigned call = 0; call < calls && (!timed || std::chrono::steady_clock::now() < stop);
+       ++call) {
     SCOPED_TRACE("call " + std::to_string(call) + " of seed " + std::to_string(seed));
     std::seed_seq seeds{seed, call};
     Random random(seeds);
