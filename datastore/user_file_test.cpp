@@ -100,14 +100,15 @@ TEST_F(UserFileTest, FreshFileFromFindOrAddUser) {
 }
 
 TEST_F(UserFileTest, FindIgnoresTheCaseOfAsciiLettersOnly) {
-  WriteBytes(Path(), UserFileBytes({"Quillboard", "John Doe", "Ren\x82"}));
+  WriteBytes(Path(), UserFileBytes({"Quillboard", "John Doe", "Ren\x82", "Liza"}));
   UserFile users(Path().c_str(), 0);
   Load(users);
   struct {
     const char* name;
     std::int32_t index;
   } cases[] = {{"JOHN DOE", 1}, {"john doe", 1}, {"John Doe ", -1}, {"quillboard", 0},
-               {"REN\x82", 2},  {"Ren\x90", -1}, {"", -1}};
+               {"REN\x82", 2},  {"Ren\x90", -1}, {"", -1},          {"LIZA", 3},
+               {"lIZa", 3}};  // the first and last letters fold too
   for (const auto& c : cases)
     EXPECT_EQ(users.FindUser(c.name), c.index) << c.name;
   EXPECT_EQ(users.FindUser("JOHN DOE"), 1);

@@ -48,13 +48,16 @@ int WallColumn(int length) {
 
 class MainScreenTest : public testing::Test {
  protected:
+  // The door at its menu, or null (and a failure) when it did not get there.
   std::unique_ptr<testkit::ProgramRun> Visit(const std::string& config = "") {
     bbs_.SetConfig(config);
     auto run = bbs_.Start();
-    EXPECT_NE(run, nullptr);
     if (run) {
-      EXPECT_TRUE(run->WaitForText(kMenuPrompt));
-      run->WaitForQuiet();
+      const testing::AssertionResult atMenu = WaitForMenu(*run);
+      EXPECT_TRUE(atMenu);
+      if (!atMenu) {
+        run.reset();
+      }
     }
     return run;
   }
@@ -240,9 +243,13 @@ TEST_F(MainScreenTest, WallShowsTheNewestOnelinersInEachView) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string("after key '") + step.key + "', row " + std::to_string(step.row));
+    const std::size_t from = run->Output().size();
     run->Type(step.key);
-    EXPECT_TRUE(WallShows(*run, step.row, step.text));
-    EXPECT_TRUE(WallShows(*run, 9, deleted));
+    if (*step.key) {
+      ASSERT_TRUE(WaitForMenu(*run, from));
+    }
+    ASSERT_TRUE(WallShows(*run, step.row, step.text));
+    ASSERT_TRUE(WallShows(*run, 9, deleted));
   }
   Leave(*run);
 }
