@@ -36,16 +36,18 @@ function(quill_folder_sources var)
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
-# quill_test(NAME name SOURCES a_test.cpp ... LIBS lib ...)
+# quill_test(NAME name SOURCES a_test.cpp ... LIBS lib ... [TIMEOUT seconds])
 # One GoogleTest executable, registered test by test with CTest. It sees the headers of its own
 # folder and of the libraries it links. Tests run in the build tree's testdata-free scratch
 # folders they make themselves; QUILLBOARD_SOURCE_DIR and QUILLBOARD_BIN_DIR tell them where
 # fixtures and the built programs are.
+# Each test is stopped after TIMEOUT seconds (60 unless given): only a backstop, since the
+# tests' own waits fail within seconds, yet a hung test ends a CI run in a minute, not in ten.
 #
 # quill_run_test(...) takes the same arguments: an executable that CTest leaves out, for a long
 # run (hundreds of processes) that scripts/test starts on its own, so that its counts are seen.
 function(quill_test_executable)
-  cmake_parse_arguments(QT "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(QT "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${QT_NAME} ${QT_SOURCES})
   quill_folder_headers(${QT_NAME} PRIVATE)
   target_link_libraries(${QT_NAME} PRIVATE ${QT_LIBS} GTest::gmock GTest::gtest_main)
@@ -59,9 +61,12 @@ function(quill_test)
   if(NOT QUILLBOARD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(QT "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(QT "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT QT_TIMEOUT)
+    set(QT_TIMEOUT 60)
+  endif()
   quill_test_executable(${ARGN})
-  gtest_discover_tests(${QT_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${QT_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${QT_TIMEOUT})
 endfunction()
 
 function(quill_run_test)

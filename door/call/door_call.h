@@ -56,6 +56,18 @@ inline constexpr int kNamesBackgroundSize = kNamesBackgroundRows * kNamesBackgro
 inline constexpr int kNameEntrySize = 41;
 using NameEntry = std::array<char, kNameEntrySize>;
 
+// The top table as start-up ranked it in its one pass over the user file (PrepareUserFile),
+// with the file's version just after: BuildTopTable takes it in place of another pass while the
+// file, the door's own record, HANDLES and the table's length are as they were. Held until then.
+struct HeldTopTable {
+  bool Held = false;
+  UserFile::Version FileVersion;
+  std::int32_t DoorUserIndex = -1;
+  bool Handles = false;
+  std::vector<NameEntry> Names;
+  std::vector<std::uint16_t> Counts;
+};
+
 // Where the screens last saved a rectangle of cells (columns Left to Right, rows Top to Bottom);
 // Saved is false until they did.
 struct SavedCells {
@@ -119,9 +131,10 @@ struct DoorCall {
   std::vector<unsigned char> ScreenSave;
   std::vector<unsigned char> ChatScreenSave;
   std::vector<unsigned char> NamesBackground;
-  // Top-table buffers (ReserveTopTableBuffers).
+  // Top-table buffers (ReserveTopTableBuffers): the TOPTABLELENGTH rows the screen shows.
   std::vector<std::uint16_t> TopCounts;
   std::vector<NameEntry> TopNames;
+  HeldTopTable StartupTopTable;
   // One name per line of the wall on show: WallWriters[i - WindowStart] belongs to slot i.
   std::vector<NameEntry> WallWriters;
   // Where the cells under the top table's names (into NamesBackground) and counts (into

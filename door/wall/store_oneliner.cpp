@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "datastore/data_store_lock.h"
 #include "base/file_names.h"
+#include "datastore/data_store_lock.h"
 #include "datastore/user_index_check.h"
 #include "door/wall/shown_text.h"
 #include "door/wall/wall_step.h"
@@ -13,7 +13,7 @@ namespace {
 // The writer's index in the user file as it is now: writer while its record still carries
 // writerName (stored cut to 40, ASCII case ignored), else the record found by that name. -1 when
 // the record at writer is somebody else's and the name is nobody's: that writer is gone. An
-// unreadable record at writer is left to CreditWriter, which fails on it.
+// unreadable record at writer is left to CreditInBuffer, which fails on it.
 std::int32_t WriterNow(UserFile& users, std::int32_t writer, const std::string& writerName) {
   const std::string name = writerName.substr(0, UserFile::kMaxName);
   const std::int32_t located = LocateUserRecord(users, writer, name.c_str());
@@ -26,6 +26,26 @@ std::int32_t WriterNow(UserFile& users, std::int32_t writer, const std::string& 
     users.Close();
   }
   return somebodyElse ? -1 : writer;
+}
+
+// Reads the writer's record into the user file's buffer and credits it there (Messages up by
+// one, both stamps set); nothing is written. False when the record cannot be read.
+bool CreditInBuffer(DoorCall& call, std::int32_t writer, const DosDate& date, const DosTime& time) {
+  UserFile& users = call.UserDataFile;
+  bool read = false;
+  if (writer >= 0 && users.Open(RecordFile::kReadMode)) {
+    read = users.ReadUser(writer);
+    users.Close();
+  }
+  if (!read) {
+    return false;
+  }
+  users.SetLastOnDate(date);
+  users.SetLastOnTime(time);
+  users.SetLastWriteDate(date);
+  users.SetLastWriteTime(time);
+  users.IncrementMessages();
+  return true;
 }
 
 }  // namespace
@@ -46,7 +66,7 @@ bool StoreOneliner(DoorCall& call, const char* text, std::int16_t colour, std::i
     return false;
   }
   wall.PlaceOneliner(stored, colour, writer, bbs, date, time, interbbs);
-  const bool credited = CreditWriter(call, writer, date, time);
+  const bool credited = CreditInBuffer(call, writer, date, time);
   const bool creditWritable = credited && UserFileWritable(call);
   // The oneliner and its credit go in as one; an unreadable or unwritable record leaves the
   // oneliner stored without it.
@@ -63,20 +83,21 @@ bool StoreOneliner(DoorCall& call, const char* text, std::int16_t colour, std::i
   return true;
 }
 
-bool CreditWriter(DoorCall& call, std::int32_t writer, const DosDate& date, const DosTime& time) {
+bool CreditWriter(DoorCall& call, std::int32_t writer, const DosDate& date, const DosTime& time,
+                  const WallLog& log) {
   UserFile& users = call.UserDataFile;
-  bool read = false;
-  if (writer >= 0 && users.Open(RecordFile::kReadMode)) {
-    read = users.ReadUser(writer);
-    users.Close();
-  }
-  if (!read) {
+  // Read, change and write back under one lock, so that another node's change to the same
+  // record cannot fall between.
+  DataStoreLock lock(users.FileName());
+  if (!CreditInBuffer(call, writer, date, time) || !users.Open(RecordFile::kUpdateMode)) {
+    WriteWallLog(log, "Error: Updating user record - Open() failed");
     return false;
   }
-  users.SetLastOnDate(date);
-  users.SetLastOnTime(time);
-  users.SetLastWriteDate(date);
-  users.SetLastWriteTime(time);
-  users.IncrementMessages();
+  const bool written = users.WriteUser(writer);
+  users.Close();
+  if (!written) {
+    WriteWallLog(log, "Error: Updating user record - Write() failed");
+    return false;
+  }
   return true;
 }

@@ -26,7 +26,8 @@ bool StoreOneliner(DoorCall& call, const char* text, std::int16_t colour, std::i
                    const std::string& writerName, std::int16_t bbs, const DosDate& date,
                    const DosTime& time, bool interbbs, const WallLog& log);
 
-// Reads the writer's record into the user file's buffer and credits it there: Messages up by one
-// and both date and time stamps set to the given ones. Nothing is written; hold the data-store
-// lock until the record is. False when the record cannot be read.
-bool CreditWriter(DoorCall& call, std::int32_t writer, const DosDate& date, const DosTime& time);
+// The credit alone: Messages up by one and both date and time stamps of the writer's record set
+// to the given ones, the record read and written back under the data-store lock. False, logged,
+// when the record cannot be read or written.
+bool CreditWriter(DoorCall& call, std::int32_t writer, const DosDate& date, const DosTime& time,
+                  const WallLog& log);

@@ -230,7 +230,9 @@ class CrashSeries {
   // Starts a call for caller and waits for the menu.
   std::unique_ptr<testkit::ProgramRun> Call(const Caller& caller) {
     bbs_.SetCaller(caller);
-    auto run = bbs_.Start();
+    // A kill that falls into the leak check at the end of a run makes it report nonsense; the
+    // sanitizers' other reports still fail the test.
+    auto run = bbs_.Start({}, {"ASAN_OPTIONS=detect_leaks=0"});
     if (run && !run->WaitForText(kMenuPrompt)) {
       ADD_FAILURE() << run->Describe();
       return nullptr;

@@ -111,7 +111,6 @@ class ManyNodesTest : public testing::Test {
         !Expect(run->WaitForText("9 - Exit"))) {
       return "";
     }
-    run->WaitForQuiet(Millis(50));
     run->Key("9");
     return Expect(run->ExitsWith(0, Millis(60000))) ? name : "";
   }
