@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "door/bulletins/bulletins.h"
+#include "door/bulletins/top_table_ranking.h"
 #include "door/call/call_buffers.h"
+#include "door/screen/kit_wall_log.h"
+#include "door/wall/top_writers.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -49,9 +53,17 @@ void AfterChat(DoorCall& call) {
 }
 
 void DoorBeforeExit(DoorCall& call) {
-  // The bulletins of the call are written here once they exist, when the loop was reached.
+  // Only a call that reached the main loop writes the bulletins, and only once.
   if (call.MainLoopStarted) {
     call.MainLoopStarted = false;
+    // Rebuilt so that the oneliners written during the call count.
+    BuildTopTable(call, KitWallLog());
+    KitSetAttribute(8);
+    KitPutString("\r\n");
+    TopTableRanking ranking(call);
+    GenerateBulletins(
+        call.Settings, ranking, [](const char* text) { KitPrintf("\r\n%s", text); },
+        [](const char* line) { KitLog(line); });
   }
   ReleaseDoorBuffers(call);
 }

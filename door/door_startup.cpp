@@ -11,9 +11,9 @@
 #include "door/config/config_keywords.h"
 #include "door/config/door_options.h"
 #include "door/config/random.h"
+#include "door/downloads/protocols.h"
 #include "door/local_modes.h"
 #include "door/main_loop.h"
-#include "door/menu_access.h"
 #include "door/run_mode.h"
 #include "door/screen/builtin_screens.h"
 #include "door/screen/colour_sweep.h"
@@ -64,6 +64,7 @@ void SetUpKit(DoorCall& call) {
   }
 
   SetUpKit(call);
+  call.CurrentProtocolKey = static_cast<char>(Kit().Caller.ProtocolKey);
   const Settings& s = call.Settings;
   if (s.DISPLAYLOADING) {
     ShowRunning(kTagline);

@@ -6,7 +6,7 @@
 // global, so a test builds a call on a scratch folder and two calls can live in one process.
 //
 // Later parts join here: the league's InterBbsInfo (its configuration and node list, in place
-// of LeagueNodes below) and the caller's current protocol key for downloads.
+// of LeagueNodes below).
 
 #include <array>
 #include <cstdint>
@@ -97,6 +97,9 @@ struct DoorCall {
   LeagueNodeNames LeagueNodes;
   // Entries of the transfer-protocol table in use.
   int ProtocolCount = 0;
+  // The key of the caller's transfer protocol, 0 until chosen; it starts from the kit's caller
+  // information and is kept for the call.
+  char CurrentProtocolKey = 0;
 
   WallView ViewMode = ViewText;
   char MenuKeys[kMenuKeysSize] = " / / / / / / / / / / / ";
