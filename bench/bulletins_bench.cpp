@@ -1,6 +1,7 @@
-// The six bulletins of 100,000 users (a tenth of them writers), written by GenerateBulletins,
+// The six bulletins of 100,000 users (a tenth of them writers), written by GenerateBulletins from
+// a ranking in memory and from the user file as the door's exit streams it (UserFileRanking),
 // beside writing the same bytes plainly with one buffered stream per file, in the same run. The
-// ratios of the two are printed at the end; the goal is within 2x.
+// ratios are printed at the end; the goal is within 2x.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "datastore/user_file.h"
 #include "door/bulletins/bulletins.h"
+#include "door/bulletins/user_file_ranking.h"
 
 namespace {
 
@@ -24,13 +27,16 @@ const char* const kFiles[] = {"Writers.Asc",  "Writers.Ans",  "Writers.Avt",
                               "!Writers.Asc", "!Writers.Ans", "!Writers.Avt"};
 
 // The ranking as the wall hands it over: the writers best first, then the rest in file order.
+std::uint16_t CountOf(int user, std::mt19937& random) {
+  return user % 10 == 0 ? static_cast<std::uint16_t>(1 + random() % 2000) : 0;
+}
+
 RankingList MakeRanking() {
   std::mt19937 random(kUsers);
   std::vector<RankingList::Item> writers, others;
   for (int i = 0; i < kUsers; ++i) {
-    RankingList::Item item{"Caller number " + std::to_string(i), 0};
-    if (i % 10 == 0) {
-      item.count = static_cast<std::uint16_t>(1 + random() % 2000);
+    RankingList::Item item{"Caller number " + std::to_string(i), CountOf(i, random)};
+    if (item.count > 0) {
       writers.push_back(std::move(item));
     } else {
       others.push_back(std::move(item));
@@ -73,18 +79,48 @@ class Folder {
   Settings m_Settings;
 };
 
+std::vector<std::string> BytesOf(const Folder& folder) {
+  std::vector<std::string> bytes;
+  for (const char* name : kFiles) {
+    std::ifstream in(folder.File(name), std::ios::binary);
+    bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return bytes;
+}
+
+// The same users in a user file (without a door's own record), its header read as the door's
+// start leaves it.
+void MakeUserFile(UserFile& users) {
+  std::mt19937 random(kUsers);
+  users.Initialise();
+  users.Open(RecordFile::kWriteMode);
+  for (int i = 0; i < kUsers; ++i) {
+    users.ClearUser();
+    users.SetName("Caller number " + std::to_string(i));
+    users.SetRights(UserFile::kNewUserRights);
+    users.SetMessages(CountOf(i, random));
+    users.AppendUserBuffered();
+  }
+  users.WriteHeader();
+  users.Close();
+}
+
 struct Fixture {
   RankingList ranking = MakeRanking();
   Folder bulletins;
   Folder plain;
+  Folder streamed;
+  UserFile users{streamed.File("QuilUser.Dbf").c_str(), 0};
   std::vector<std::string> bytes;  // of the six files, as GenerateBulletins writes them
+  bool same = false;               // the streamed files hold the same bytes
 
   Fixture() {
     GenerateBulletins(bulletins.BulletinSettings(), ranking, nullptr, nullptr);
-    for (const char* name : kFiles) {
-      std::ifstream in(bulletins.File(name), std::ios::binary);
-      bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    bytes = BytesOf(bulletins);
+    MakeUserFile(users);
+    UserFileRanking fromFile(users, -1, false);
+    GenerateBulletins(streamed.BulletinSettings(), fromFile, nullptr, nullptr);
+    same = BytesOf(streamed) == bytes;
   }
 };
 
@@ -99,7 +135,7 @@ struct Times {
   double fastest = 0;
   double mean = 0;
 };
-Times g_Generate, g_Plain;
+Times g_Generate, g_Streamed, g_Plain;
 
 template <typename Body>
 void Timed(benchmark::State& state, Times* times, Body body) {
@@ -126,6 +162,18 @@ void BM_GenerateBulletins(benchmark::State& state) {
         [&f] { GenerateBulletins(f.bulletins.BulletinSettings(), f.ranking, nullptr, nullptr); });
 }
 
+void BM_GenerateFromUserFile(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  if (!f.same) {
+    state.SkipWithError("the bulletins streamed from the user file differ");
+    return;
+  }
+  Timed(state, &g_Streamed, [&f] {
+    UserFileRanking ranking(f.users, -1, false);
+    GenerateBulletins(f.streamed.BulletinSettings(), ranking, nullptr, nullptr);
+  });
+}
+
 void BM_PlainStreams(benchmark::State& state) {
   Fixture& f = TheFixture();
   Timed(state, &g_Plain, [&f] {
@@ -138,6 +186,9 @@ void BM_PlainStreams(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GenerateBulletins)->Name("bulletins/GenerateBulletins")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateFromUserFile)
+    ->Name("bulletins/GenerateBulletins_from_user_file")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainStreams)->Name("bulletins/plain_streams")->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -155,6 +206,13 @@ int main(int argc, char** argv) {
     std::printf(
         "GenerateBulletins / plain streams, mean: %.1f ms / %.1f ms = %.2fx (goal: within 2x)\n",
         g_Generate.mean * 1000, g_Plain.mean * 1000, g_Generate.mean / g_Plain.mean);
+  }
+  if (g_Streamed.mean > 0 && g_Plain.mean > 0) {
+    std::printf("from the user file / plain streams, fastest runs: %.1f ms / %.1f ms = %.2fx\n",
+                g_Streamed.fastest * 1000, g_Plain.fastest * 1000,
+                g_Streamed.fastest / g_Plain.fastest);
+    std::printf("from the user file / plain streams, mean: %.1f ms / %.1f ms = %.2fx\n",
+                g_Streamed.mean * 1000, g_Plain.mean * 1000, g_Streamed.mean / g_Plain.mean);
   }
   return 0;
 }

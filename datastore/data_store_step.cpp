@@ -13,7 +13,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

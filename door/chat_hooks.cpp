@@ -5,10 +5,8 @@
 #include <string>
 
 #include "door/bulletins/bulletins.h"
-#include "door/bulletins/top_table_ranking.h"
+#include "door/bulletins/user_file_ranking.h"
 #include "door/call/call_buffers.h"
-#include "door/screen/kit_wall_log.h"
-#include "door/wall/top_writers.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -56,14 +54,16 @@ void DoorBeforeExit(DoorCall& call) {
   // Only a call that reached the main loop writes the bulletins, and only once.
   if (call.MainLoopStarted) {
     call.MainLoopStarted = false;
-    // Rebuilt so that the oneliners written during the call count.
-    BuildTopTable(call, KitWallLog());
     KitSetAttribute(8);
     KitPutString("\r\n");
-    TopTableRanking ranking(call);
+    // Read from the user file, so that the oneliners written during the call count.
+    UserFileRanking ranking(call.UserDataFile, call.DoorUserIndex, call.Settings.HANDLES);
     GenerateBulletins(
         call.Settings, ranking, [](const char* text) { KitPrintf("\r\n%s", text); },
         [](const char* line) { KitLog(line); });
+    if (!ranking.Complete()) {
+      KitLog("Error: The bulletins lack users: the user file could not be read whole");
+    }
   }
   ReleaseDoorBuffers(call);
 }

@@ -13,7 +13,7 @@ void BeforeChat(DoorCall& call);
 void AfterChat(DoorCall& call);
 
 // Runs at every end of the program after the kit has started (carrier loss and the kit's
-// time-outs too). When the main loop was reached: clears MainLoopStarted, rebuilds the top
-// table and writes the bulletins from it, showing each one's progress text. Then releases the
+// time-outs too). When the main loop was reached: clears MainLoopStarted and writes the
+// bulletins from the user file as it is now, showing each one's progress text. Then releases the
 // call's buffers.
 void DoorBeforeExit(DoorCall& call);

@@ -106,7 +106,7 @@ class ExitHook : public ChatHooks {
     ASSERT_TRUE(users.ReadHeader());
     users.Close();
     call_.DoorUserIndex = 0;
-    // As start-up left it, before Ann and Bob wrote anything.
+    // The buffers as start-up reserves them, for the hook to release.
     ASSERT_TRUE(ReserveTopTableBuffers(call_, 6, 10, 20));
   }
 

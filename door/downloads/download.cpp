@@ -1,6 +1,6 @@
 #include "door/downloads/download.h"
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "door/downloads/protocols.h"
 #include "door/downloads/transfer_command.h"
 #include "doorkit/kit.h"

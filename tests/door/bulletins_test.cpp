@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "door/bulletins/bulletin_test_support.h"
 #include "tests/door/door_fixtures.h"
+#include "tests/support/golden_notation.h"
 
 namespace doortest {
 namespace {
@@ -39,9 +39,12 @@ Caller Named(const std::string& name) {
 }
 
 std::vector<std::string> ExpectedBulletins() {
-  return {Golden("top_writers.asc.golden"), Golden("top_writers.ans.golden"),
-          Golden("top_writers.avt.golden"), Golden("non_writers.asc.golden"),
-          Golden("non_writers.ans.golden"), Golden("non_writers.avt.golden")};
+  return {testkit::BulletinGolden("top_writers.asc.golden"),
+          testkit::BulletinGolden("top_writers.ans.golden"),
+          testkit::BulletinGolden("top_writers.avt.golden"),
+          testkit::BulletinGolden("non_writers.asc.golden"),
+          testkit::BulletinGolden("non_writers.ans.golden"),
+          testkit::BulletinGolden("non_writers.avt.golden")};
 }
 
 std::vector<std::string> Bulletins(const Bbs& bbs) {
@@ -52,22 +55,12 @@ std::vector<std::string> Bulletins(const Bbs& bbs) {
   return files;
 }
 
-// Waits for the menu prompt and for the screen drawn with it to be complete: a key typed while
-// the door still draws is dropped with the keys typed ahead.
-testing::AssertionResult AtMenu(testkit::ProgramRun& run) {
-  testing::AssertionResult shown = run.WaitForText(kMenuPrompt);
-  if (shown) {
-    run.WaitForQuiet();
-  }
-  return shown;
-}
-
 TEST(Bulletins, CarrierLossAfterTheMenuWritesThem) {
   Bbs bbs(Named("Cyril"));
   bbs.Write("QuilUser.Dbf", FixtureUsers());
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   run->HangUp();
   EXPECT_TRUE(run->ExitsWith(2));
   EXPECT_EQ(Bulletins(bbs), ExpectedBulletins());
@@ -78,7 +71,7 @@ TEST(Bulletins, TimeOutAtTheMenuWritesThem) {
   bbs.Write("QuilUser.Dbf", FixtureUsers());
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   EXPECT_TRUE(run->ExitsWith(4));
   EXPECT_EQ(Bulletins(bbs), ExpectedBulletins());
   // The progress texts went to the caller as the files were written.
@@ -110,8 +103,8 @@ TEST(Bulletins, TwoNodesEndingAtOnceLeaveWholeFiles) {
     auto second = bbs.StartWithArgs({"/D", (bbs.dir() / "node2/DOOR32.SYS").string()});
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(AtMenu(*first));
-    ASSERT_TRUE(AtMenu(*second));
+    ASSERT_TRUE(WaitForMenu(*first));
+    ASSERT_TRUE(WaitForMenu(*second));
     first->HangUp();
     second->HangUp();
     EXPECT_TRUE(first->ExitsWith(2));
@@ -137,13 +130,13 @@ TEST(Bulletins, ViewKeyShowsTheBulletinOfThePreviousCall) {
   {
     auto run = bbs.Start();
     ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(AtMenu(*run));
+    ASSERT_TRUE(WaitForMenu(*run));
     run->Type("n");
     ASSERT_TRUE(run->ExitsWith(10));
   }
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   const std::string wall = run->Screen().RowText(2);
 
   run->Type("v");
@@ -162,7 +155,7 @@ TEST(Bulletins, ViewKeyShowsTheBulletinOfThePreviousCall) {
   EXPECT_FALSE(screen.Contains("Cyril"));
   run->Key(kEnter);
   ASSERT_TRUE(run->WaitForTextGone("Press [ENTER] to continue"));
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   EXPECT_EQ(run->Screen().RowText(2), wall);  // the main screen is back
 
   run->Type("v2");
@@ -172,7 +165,7 @@ TEST(Bulletins, ViewKeyShowsTheBulletinOfThePreviousCall) {
   EXPECT_TRUE(run->Screen().Contains("Dee"));
   EXPECT_TRUE(run->Screen().Contains("2 users have not written a oneliner"));
   run->Key(kEnter);
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   run->Type("n");
   EXPECT_TRUE(run->ExitsWith(10));
   const std::vector<std::string> log = bbs.Log();

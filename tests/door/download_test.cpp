@@ -31,16 +31,6 @@ Bytes EveryByte() {
   return bytes;
 }
 
-// Waits for the menu prompt and for the screen drawn with it to be complete: a key typed while
-// the door still draws is dropped with the keys typed ahead.
-testing::AssertionResult AtMenu(testkit::ProgramRun& run) {
-  testing::AssertionResult shown = run.WaitForText(kMenuPrompt);
-  if (shown) {
-    run.WaitForQuiet();
-  }
-  return shown;
-}
-
 bool Logged(const Bbs& bbs, const std::string& line) {
   const std::vector<std::string> log = bbs.Log();
   return std::find(log.begin(), log.end(), line) != log.end();
@@ -51,7 +41,7 @@ TEST(Download, ZmodemDeliversTheBulletinByteForByte) {
   bbs.Write("Writers.Ans", EveryByte());
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   const std::string wall = run->Screen().RowText(2);
 
   run->Type("d");
@@ -75,7 +65,7 @@ TEST(Download, ZmodemDeliversTheBulletinByteForByte) {
   EXPECT_TRUE(got == EveryByte()) << got.size() << " bytes arrived";
 
   // The door carries on with its screen as it was.
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   EXPECT_EQ(run->Screen().RowText(2), wall);
   EXPECT_FALSE(run->Screen().Contains(kDownloadPrompt));
   run->Type("n");
@@ -91,7 +81,7 @@ TEST(Download, CancelledTransferLeavesTheDoorAtItsMenu) {
   bbs.Write("Writers.Ans", EveryByte());
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   const std::string wall = run->Screen().RowText(2);
 
   // The protocol key chooses ahead of the first download.
@@ -100,7 +90,7 @@ TEST(Download, CancelledTransferLeavesTheDoorAtItsMenu) {
   EXPECT_EQ(run->Screen().RowText(4), "[N]  Never");
   EXPECT_EQ(run->Screen().AttrAt(4, 1), 15);
   run->Type("Z");
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   EXPECT_EQ(run->Screen().RowText(2), wall);
 
   run->Type("d2");
@@ -108,7 +98,7 @@ TEST(Download, CancelledTransferLeavesTheDoorAtItsMenu) {
   ASSERT_TRUE(run->WaitForText(kDownloadPrompt));
   EXPECT_FALSE(run->Screen().Contains("Select Protocol"));
   run->Send(std::string(10, '\x18'));  // Ctrl-X, as the prompt says
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   EXPECT_EQ(run->Screen().RowText(2), wall);
   run->Type("n");
   EXPECT_TRUE(run->ExitsWith(10));
@@ -127,12 +117,12 @@ TEST(Download, ProgramThatCannotStartIsReported) {
           "off\r\nNONWRITERSANSIBULLETIN off\r\nNONWRITERSAVATARBULLETIN off\r\n");
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   // Only the top writers are on: no question which bulletin.
   run->Type("dg");
   ASSERT_TRUE(run->WaitForText("Download unsuccessful"));
   EXPECT_EQ(run->Screen().AttrAt(run->Screen().FindRow("Download unsuccessful"), 1), 7);
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   run->Type("n");
   EXPECT_TRUE(run->ExitsWith(10));
   EXPECT_TRUE(Logged(bbs, "Error: Executing /no/such/sz -b Writers.Ans"));
@@ -144,13 +134,13 @@ TEST(Download, LocalModeCannotDownload) {
           "PROTOCOL1KEY M\r\n");
   auto run = bbs.StartWithArgs({"/LOCAL"});
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   run->Type("d1");
   run->Key(kEnter);
   ASSERT_TRUE(run->WaitForText("Select:"));
   run->Type("m");
   ASSERT_TRUE(run->WaitForText("Local download not possible"));
-  ASSERT_TRUE(AtMenu(*run));
+  ASSERT_TRUE(WaitForMenu(*run));
   run->Type("n");
   EXPECT_TRUE(run->ExitsWith(10));
   EXPECT_FALSE(bbs.dir().Exists("ran"));
