@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,10 @@ bool Logged(const Bbs& bbs, const std::string& line) {
   return std::find(log.begin(), log.end(), line) != log.end();
 }
 
+// The sample configuration's protocol, ZMODEM with sz.
 TEST(Download, ZmodemDeliversTheBulletinByteForByte) {
-  Bbs bbs(Caller(), kZmodem);
+  Bbs bbs(Caller(), testkit::ReadWholeFile(std::filesystem::path(QUILLBOARD_SOURCE_DIR) /
+                                           "examples" / "Quillbrd.Cfg"));
   bbs.Write("Writers.Ans", EveryByte());
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
