@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -75,10 +76,30 @@ bool WriteBytesAt(const std::string& target, std::int64_t offset,
   return ok;
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncFile(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = ::fdatasync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 // The part of a decided step that is not done yet: a staged file still there has not replaced
-// its target; writes are done again (the same bytes).
-bool FinishActions(const std::vector<std::string>& lines) {
+// its target; writes are done again (the same bytes). Every directory in which a name changed
+// is synced, except lockDirectory, which the record's removal syncs after it.
+bool FinishActions(const std::vector<std::string>& lines, const std::string& lockDirectory) {
   bool ok = true;
+  std::error_code error;
+  std::string synced = std::filesystem::absolute(lockDirectory, error).lexically_normal().string();
+  if (synced.size() > 1 && synced.back() == '/')
+    synced.pop_back();
+  std::vector<std::string> renamedIn;
   for (const std::string& line : lines) {
     std::istringstream fields(line);
     std::string kind, target;
@@ -94,6 +115,12 @@ bool FinishActions(const std::vector<std::string>& lines) {
       if (backup != "-" && !Exists(backup) && Exists(target))
         ok = std::rename(target.c_str(), backup.c_str()) == 0 && ok;
       ok = std::rename(staged.c_str(), target.c_str()) == 0 && ok;
+      for (const std::string* name : {&target, &staged}) {
+        const std::string directory = DirectoryOf(*name);
+        if (directory != synced &&
+            std::find(renamedIn.begin(), renamedIn.end(), directory) == renamedIn.end())
+          renamedIn.push_back(directory);
+      }
     } else if (kind == "write") {
       std::string offset, hex;
       std::getline(fields, offset, '\t');
@@ -103,6 +130,8 @@ bool FinishActions(const std::vector<std::string>& lines) {
         ok = WriteBytesAt(target, std::atoll(offset.c_str()), bytes) && ok;
     }
   }
+  for (const std::string& directory : renamedIn)
+    ok = SyncDirectory(directory) && ok;
   return ok;
 }
 
@@ -184,7 +213,7 @@ void DataStoreStep::WriteAt(const std::string& target, std::int64_t offset,
   m_Actions.push_back(action);
 }
 
-bool DataStoreStep::WriteRecord(const char* state) {
+bool DataStoreStep::WriteRecord(const char* state, bool durable) {
   if (!m_Held)
     return false;
   std::string text = std::string(kMagic) + "\n" + state + "\n";
@@ -206,9 +235,11 @@ bool DataStoreStep::WriteRecord(const char* state) {
   if (fd < 0)
     return false;
   bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-            ::fdatasync(fd) == 0;
+            (!durable || ::fdatasync(fd) == 0);
   ::close(fd);
-  ok = ok && std::rename(fresh.c_str(), record.c_str()) == 0 && SyncDirectory(m_Directory);
+  // Through a second file and a rename: a kill while it is written leaves the previous record.
+  ok = ok && std::rename(fresh.c_str(), record.c_str()) == 0 &&
+       (!durable || SyncDirectory(m_Directory));
   if (!ok)
     ::unlink(fresh.c_str());
   return ok;
@@ -220,36 +251,58 @@ void DataStoreStep::RemoveRecord() {
     SyncDirectory(m_Directory);
 }
 
+void DataStoreStep::Forget(const std::string& target) {
+  const std::string name = Absolute(target);
+  for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
+    if (it->replace && it->target == name) {
+      ::unlink(it->staged.c_str());
+      m_Actions.erase(it);
+      return;
+    }
+  }
+}
+
 bool DataStoreStep::Prepare() {
-  return WriteRecord("prepared");
+  return WriteRecord("prepared", false);
+}
+
+// The backup as a second name of the old file: a target is never missing. Where the file system
+// has no second names, the old file is moved once the step is decided.
+bool DataStoreStep::Backup(Action& a) {
+  if (!a.replace || a.backup.empty() || a.backedUp || !Exists(a.target))
+    return true;
+  ::unlink(a.backup.c_str());
+  if (Exists(a.backup))
+    return false;  // a folder, or what we may not remove, stands in the way
+  if (::link(a.target.c_str(), a.backup.c_str()) != 0 && errno != EPERM && errno != EXDEV &&
+      errno != ENOTSUP && errno != EMLINK)
+    return false;
+  a.backedUp = true;
+  return true;
+}
+
+bool DataStoreStep::MakeBackup(const std::string& target) {
+  const std::string name = Absolute(target);
+  for (Action& a : m_Actions) {
+    if (a.replace && a.target == name)
+      return Backup(a);
+  }
+  return true;
 }
 
 bool DataStoreStep::Commit() {
+  // The backups first: removing the backups they replace costs time that the disk can spend
+  // meanwhile on the staged files' writeback.
+  for (Action& a : m_Actions) {
+    if (!Backup(a))
+      return false;
+  }
   // Staged files on disk before the record that makes them the new state.
   for (const Action& a : m_Actions) {
-    if (!a.replace)
-      continue;
-    int fd = ::open(a.staged.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-      return false;
-    bool synced = ::fdatasync(fd) == 0;
-    ::close(fd);
-    if (!synced)
+    if (a.replace && !SyncFile(a.staged))
       return false;
   }
-  // The backups first, as second names of the old files: a target is never missing. Where the
-  // file system has no second names, the old file is moved once the step is decided.
-  for (const Action& a : m_Actions) {
-    if (!a.replace || a.backup.empty() || !Exists(a.target))
-      continue;
-    ::unlink(a.backup.c_str());
-    if (Exists(a.backup))
-      return false;  // a folder, or what we may not remove, stands in the way
-    if (::link(a.target.c_str(), a.backup.c_str()) != 0 && errno != EPERM && errno != EXDEV &&
-        errno != ENOTSUP && errno != EMLINK)
-      return false;
-  }
-  if (!WriteRecord("committed"))
+  if (!WriteRecord("committed", true))
     return false;
   m_Committed = true;
   std::vector<std::string> lines;
@@ -259,7 +312,7 @@ bool DataStoreStep::Commit() {
     while (std::getline(in, line))
       lines.push_back(line);
   }
-  if (!FinishActions(lines))
+  if (!FinishActions(lines, m_Directory))
     return false;  // the record stays: the next lock taker tries again
   RemoveRecord();
   return true;
@@ -279,7 +332,7 @@ void FinishInterruptedStep(const std::string& lockDirectory) {
   in.close();
   const bool whole = lines.size() >= 3 && lines.front() == kMagic && lines.back() == "end";
   if (whole && lines[1] == "committed") {
-    if (!FinishActions(std::vector<std::string>(lines.begin() + 2, lines.end() - 1)))
+    if (!FinishActions(std::vector<std::string>(lines.begin() + 2, lines.end() - 1), lockDirectory))
       return;  // tried again next time
   } else if (whole) {
     RemoveStaged(std::vector<std::string>(lines.begin() + 2, lines.end() - 1));

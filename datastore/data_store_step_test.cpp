@@ -111,3 +111,35 @@ TEST(DataStoreStep, KilledAtAnyMomentTheNextLockTakerSeesOneGenerationOfAll) {
   std::printf("steps killed: %d, mixed states found: %d\n", kills, mixed);
   EXPECT_GT(kills, 100);
 }
+
+// A caller that learns early that a backup is blocked, or gives up one file of the step, keeps
+// the rest of the step: the backup made early is the one kept, a forgotten file stays as it was
+// and its staged file goes.
+TEST(DataStoreStep, EarlyBackupAndAForgottenFile) {
+  ScratchDir dir;
+  Put(dir.File("A.Dbf"), "generation 0");
+  Put(dir.File("B.Dbf"), "generation 0?");
+  ASSERT_EQ(mkdir(dir.File("B.Old").c_str(), 0755), 0);
+  WriteBytes(dir.File("B.Old") + "/keep", {1});
+  {
+    DataStoreLock lock(dir.File("A.Dbf"));
+    DataStoreStep step(lock);
+    step.ReplaceFile(dir.File("A.Dbf"), dir.File("A.Tmp"), dir.File("A.Old"));
+    step.ReplaceFile(dir.File("B.Dbf"), dir.File("B.Tmp"), dir.File("B.Old"));
+    ASSERT_TRUE(step.Prepare());
+    Put(dir.File("A.Tmp"), "generation 1");
+    Put(dir.File("B.Tmp"), "generation 1?");
+    ASSERT_TRUE(step.MakeBackup(dir.File("A.Dbf")));
+    EXPECT_EQ(Text(dir.File("A.Old")), "generation 0");
+    EXPECT_EQ(Text(dir.File("A.Dbf")), "generation 0");
+    EXPECT_FALSE(step.MakeBackup(dir.File("B.Dbf")));
+    step.Forget(dir.File("B.Dbf"));
+    EXPECT_FALSE(FileExists(dir.File("B.Tmp")));
+    ASSERT_TRUE(step.Commit());
+  }
+  EXPECT_EQ(Text(dir.File("A.Dbf")), "generation 1");
+  EXPECT_EQ(Text(dir.File("A.Old")), "generation 0");
+  EXPECT_EQ(Text(dir.File("B.Dbf")), "generation 0?");
+  for (const char* gone : {"A.Tmp", "B.Tmp", kStepFileName})
+    EXPECT_FALSE(FileExists(dir.File(gone))) << gone;
+}

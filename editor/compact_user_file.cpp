@@ -26,6 +26,7 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
   std::error_code ignored;
   std::filesystem::remove(session.names.temp, ignored);
   // A fresh header copy: the temporary file counts from 0.
+  temp.SetStaged(true);
   if (!temp.Initialise() || !temp.Open(UserFile::kUpdateMode)) {
     users.Close();
     return false;
@@ -121,7 +122,9 @@ bool CompactUserFile(EditorSession& session) {
     if (!step.Prepare())
       return false;
     session.data.SetFileName(staged.c_str());
+    session.data.SetStaged(true);
     const bool written = WriteWall(session.data);
+    session.data.SetStaged(false);
     session.data.SetFileName(names.data.c_str());
     if (!written)
       return false;

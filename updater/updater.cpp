@@ -1,6 +1,5 @@
 #include "updater/updater.h"
 
-#include <unistd.h>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "console/text/local_console.h"
 #include "datastore/banner.h"
 #include "datastore/data_store_lock.h"
+#include "datastore/data_store_step.h"
 #include "datastore/file_names.h"
 #include "datastore/oneliner_file.h"
 #include "datastore/user_file.h"
@@ -252,19 +252,19 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
   return kOk;
 }
 
-// Puts the converted file in place, keeping the replaced one as backup. The backup is made as
-// a second name of the old file before the rename, so the data file's name never goes missing
-// for a door that starts meanwhile. Without a backup the old file stays and the converted one
-// waits beside it (a rename would put it over the old one, which then has no copy): false.
-// A data file that is a symbolic link has its target replaced, the backup beside the target.
-bool ReplaceWithConverted(const char* dataName, const char* tmpName, const char* oldName) {
-  std::string data = RealFileName(ResolveFileName(dataName));
-  std::string tmp = ResolveFileName(tmpName);
-  std::string backup = SiblingName(data, ResolveFileName(oldName));
-  ::unlink(backup.c_str());
-  bool backedUp =
-      ::link(data.c_str(), backup.c_str()) == 0 || std::rename(data.c_str(), backup.c_str()) == 0;
-  return backedUp && std::rename(tmp.c_str(), data.c_str()) == 0;
+// A converted file's replacement: the converted file takes the data file's place, the replaced
+// one stays as the backup. A data file that is a symbolic link has its target replaced, the
+// backup beside the target.
+struct Replacement {
+  std::string target, staged, backup;
+};
+
+Replacement ReplacementOf(const char* dataName, const char* tmpName, const char* oldName) {
+  Replacement r;
+  r.target = ResolveFileName(dataName);
+  r.staged = ResolveFileName(tmpName);
+  r.backup = SiblingName(RealFileName(r.target), ResolveFileName(oldName));
+  return r;
 }
 
 // The conversion of dataName is not in place: the old file still is, the converted one beside it.
@@ -339,13 +339,36 @@ int RunUpdater(LocalConsole& console) {
     PrintCode(console, kCannotOpenUsers);
     return Finish(files, 1);
   }
+  if (!lock)
+    lock.emplace(kDataFile);
 
   PrintLine(console, "Reading QuilData.Dbf");
   if (!files.oldData.ReadContents()) {
     PrintCode(console, kCannotReadData);
     return Finish(files, 1);
   }
+
+  // Both conversions are put in place as one step, so that after a kill at any moment the next
+  // program to take the lock finds the revision 1 pair or the converted pair with its backups.
+  // What will be converted is known before anything is written.
+  const bool convertData = files.oldData.GetRevision() == 1;
+  const bool convertUsers = files.oldUsers.ReadHeader() && files.oldUsers.GetRevision() == 1;
+  const Replacement data = ReplacementOf(kDataFile, kDataTmp, kDataOld);
+  const Replacement users = ReplacementOf(kUserFile, kUserTmp, kUserOld);
+  DataStoreStep step(*lock);
+  if (convertData)
+    step.ReplaceFile(data.target, data.staged, data.backup);
+  if (convertUsers)
+    step.ReplaceFile(users.target, users.staged, users.backup);
+  // Without the prepared record (it cannot be written) a kill could leave a *.Tmp behind; the
+  // commit cannot be recorded either then, so nothing is replaced.
+  if (convertData || convertUsers)
+    step.Prepare();
+  files.newData.SetStaged(true);
+  files.newUsers.SetStaged(true);
+
   int code;
+  bool dataConverted = false;
   bool dataInPlace = true;
   UserIndexMap writers;
   switch (files.oldData.GetRevision()) {
@@ -366,18 +389,29 @@ int RunUpdater(LocalConsole& console) {
     if (code != kDataUpToDate && code != kUnsupportedData)
       return Finish(files, code);
   } else {
+    dataConverted = true;
     PrintLine(console, "Replacing QuilData.Dbf with QuilData.Tmp");
     // Without it the user file is converted but not put in place, so the pair stays as it was.
-    if (!ReplaceWithConverted(kDataFile, kDataTmp, kDataOld)) {
+    if (!step.MakeBackup(data.target)) {
       SayNotReplaced(console, kDataFile, kDataTmp, std::string(kDataOld) + " could not be made");
       dataInPlace = false;
+      step.KeepStagedFiles();
     }
   }
+
+  // The user file is not converted: the data file's conversion goes in place on its own.
+  auto withDataAlone = [&](int status) {
+    step.Forget(users.target);
+    if (!dataConverted || !dataInPlace || step.Commit())
+      return status;
+    SayNotReplaced(console, kDataFile, kDataTmp, "it could not be put in place");
+    return static_cast<int>(kCannotReplace);
+  };
 
   PrintLine(console, "Reading QuilUser.Dbf");
   if (!files.oldUsers.ReadHeader()) {
     PrintCode(console, kCannotReadUsers);
-    return Finish(files, 1);
+    return Finish(files, withDataAlone(1));
   }
   switch (files.oldUsers.GetRevision()) {
     case 1:
@@ -393,13 +427,22 @@ int RunUpdater(LocalConsole& console) {
   if (code != kOk) {
     PrintCode(console, code);
     console.WriteText("\r\n");
-    return Finish(files, code);
+    return Finish(files, withDataAlone(code));
   }
   PrintLine(console, "Replacing QuilUser.Dbf with QuilUser.Tmp");
-  if (!dataInPlace || !ReplaceWithConverted(kUserFile, kUserTmp, kUserOld)) {
-    SayNotReplaced(console, kUserFile, kUserTmp,
-                   dataInPlace ? std::string(kUserOld) + " could not be made"
-                               : std::string(kDataFile) + " was not replaced");
+  std::string notReplaced;
+  if (!dataInPlace)
+    notReplaced = std::string(kDataFile) + " was not replaced";
+  else if (!step.MakeBackup(users.target))
+    notReplaced = std::string(kUserOld) + " could not be made";
+  else if (!step.Commit())
+    notReplaced = "the files could not be replaced";
+  if (!notReplaced.empty()) {
+    SayNotReplaced(console, kUserFile, kUserTmp, notReplaced);
+    // Neither is in place without the other.
+    if (dataConverted && dataInPlace)
+      SayNotReplaced(console, kDataFile, kDataTmp, std::string(kUserFile) + " was not replaced");
+    step.KeepStagedFiles();
     console.WriteText("\r\n");
     return Finish(files, kCannotReplace);
   }
