@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
+#include "datastore/crc32.h"
 #include "datastore/file_names.h"
 
 namespace {
@@ -92,13 +93,9 @@ bool SyncFile(const std::string& name) {
 
 // The part of a decided step that is not done yet: a staged file still there has not replaced
 // its target; writes are done again (the same bytes). Every directory in which a name changed
-// is synced, except lockDirectory, which the record's removal syncs after it.
-bool FinishActions(const std::vector<std::string>& lines, const std::string& lockDirectory) {
+// is synced, so that the record is cleared only after the renames are on disk.
+bool FinishActions(const std::vector<std::string>& lines) {
   bool ok = true;
-  std::error_code error;
-  std::string synced = std::filesystem::absolute(lockDirectory, error).lexically_normal().string();
-  if (synced.size() > 1 && synced.back() == '/')
-    synced.pop_back();
   std::vector<std::string> renamedIn;
   for (const std::string& line : lines) {
     std::istringstream fields(line);
@@ -117,8 +114,7 @@ bool FinishActions(const std::vector<std::string>& lines, const std::string& loc
       ok = std::rename(staged.c_str(), target.c_str()) == 0 && ok;
       for (const std::string* name : {&target, &staged}) {
         const std::string directory = DirectoryOf(*name);
-        if (directory != synced &&
-            std::find(renamedIn.begin(), renamedIn.end(), directory) == renamedIn.end())
+        if (std::find(renamedIn.begin(), renamedIn.end(), directory) == renamedIn.end())
           renamedIn.push_back(directory);
       }
     } else if (kind == "write") {
@@ -177,10 +173,60 @@ void RemoveStaleReplacements(const std::string& directory) {
     ::unlink(name.c_str());
 }
 
+std::string CrcText(const std::string& text) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(Crc32(text.data(), text.size())));
+  return hex;
+}
+
+// Written in place; a longer record before leaves its end behind this one until the truncation,
+// and readers stop at the first end line anyway.
+bool WriteRecordText(int lockFile, const std::string& text, bool durable) {
+  return lockFile >= 0 &&
+         ::pwrite(lockFile, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+         ::ftruncate(lockFile, static_cast<off_t>(text.size())) == 0 &&
+         (!durable || ::fdatasync(lockFile) == 0);
+}
+
+void ClearRecord(int lockFile, bool durable) {
+  struct stat st;
+  if (lockFile >= 0 && ::fstat(lockFile, &st) == 0 && st.st_size > 0 &&
+      ::ftruncate(lockFile, 0) == 0 && durable)
+    ::fdatasync(lockFile);
+}
+
 }  // namespace
 
+std::vector<std::string> ReadStepRecord(int lockFile) {
+  struct stat st;
+  if (lockFile < 0 || ::fstat(lockFile, &st) != 0 || st.st_size <= 0 || st.st_size > (1 << 24))
+    return {};
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  if (::pread(lockFile, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+    return {};
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      return {};
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind("end ", 0) == 0) {
+      const bool whole = lines.size() >= 2 && lines.front() == kMagic &&
+                         line.substr(4) == CrcText(text.substr(0, at));
+      if (!whole)
+        return {};
+      lines.erase(lines.begin());
+      return lines;
+    }
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return {};
+}
+
 DataStoreStep::DataStoreStep(const DataStoreLock& lock)
-    : m_Directory(lock.Directory()), m_Held(lock.IsHeld()) {}
+    : m_Directory(lock.Directory()), m_LockFile(lock.Descriptor()) {}
 
 DataStoreStep::~DataStoreStep() {
   if (m_Committed)
@@ -213,42 +259,36 @@ void DataStoreStep::WriteAt(const std::string& target, std::int64_t offset,
   m_Actions.push_back(action);
 }
 
+std::vector<std::string> DataStoreStep::ActionLines() const {
+  std::vector<std::string> lines;
+  for (const Action& a : m_Actions) {
+    if (a.replace)
+      lines.push_back("replace\t" + a.target + "\t" + a.staged + "\t" +
+                      (a.backup.empty() ? std::string("-") : a.backup));
+    else
+      lines.push_back("write\t" + a.target + "\t" + std::to_string(a.offset) + "\t" + Hex(a.bytes));
+  }
+  return lines;
+}
+
 bool DataStoreStep::WriteRecord(const char* state, bool durable) {
-  if (!m_Held)
-    return false;
-  std::string text = std::string(kMagic) + "\n" + state + "\n";
   for (const Action& a : m_Actions) {
     for (const std::string* name : {&a.target, &a.staged, &a.backup}) {
       if (name->find_first_of("\t\n") != std::string::npos)
         return false;  // the record could not say it
     }
-    if (a.replace)
-      text += "replace\t" + a.target + "\t" + a.staged + "\t" +
-              (a.backup.empty() ? std::string("-") : a.backup) + "\n";
-    else
-      text += "write\t" + a.target + "\t" + std::to_string(a.offset) + "\t" + Hex(a.bytes) + "\n";
   }
-  text += "end\n";
-  const std::string record = m_Directory + "/" + kStepFileName;
-  const std::string fresh = record + ".new";
-  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return false;
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-            (!durable || ::fdatasync(fd) == 0);
-  ::close(fd);
-  // Through a second file and a rename: a kill while it is written leaves the previous record.
-  ok = ok && std::rename(fresh.c_str(), record.c_str()) == 0 &&
-       (!durable || SyncDirectory(m_Directory));
-  if (!ok)
-    ::unlink(fresh.c_str());
-  return ok;
+  std::string text = std::string(kMagic) + "\n" + state + "\n";
+  for (const std::string& line : ActionLines())
+    text += line + "\n";
+  text += "end " + CrcText(text) + "\n";
+  m_Recorded = true;
+  return WriteRecordText(m_LockFile, text, durable);
 }
 
 void DataStoreStep::RemoveRecord() {
-  const std::string record = m_Directory + "/" + kStepFileName;
-  if (Exists(record) && ::unlink(record.c_str()) == 0)
-    SyncDirectory(m_Directory);
+  if (m_Recorded)
+    ClearRecord(m_LockFile, m_Committed);
 }
 
 void DataStoreStep::Forget(const std::string& target) {
@@ -291,52 +331,60 @@ bool DataStoreStep::MakeBackup(const std::string& target) {
 }
 
 bool DataStoreStep::Commit() {
-  // The backups first: removing the backups they replace costs time that the disk can spend
-  // meanwhile on the staged files' writeback.
-  for (Action& a : m_Actions) {
-    if (!Backup(a))
-      return false;
-  }
-  // Staged files on disk before the record that makes them the new state.
+  // The staged files go to disk (before the record that makes them the new state) while the
+  // backups are made: with a large file both take long, and neither needs the other.
+  std::vector<std::string> staged;
+  bool backupsToMake = false;
   for (const Action& a : m_Actions) {
-    if (a.replace && !SyncFile(a.staged))
-      return false;
+    if (a.replace)
+      staged.push_back(a.staged);
+    backupsToMake = backupsToMake || (a.replace && !a.backup.empty() && !a.backedUp);
   }
+  bool synced = true;
+  auto syncStaged = [&staged, &synced] {
+    for (const std::string& name : staged)
+      synced = SyncFile(name) && synced;
+  };
+  std::thread syncing;
+  if (backupsToMake) {
+    try {
+      syncing = std::thread(syncStaged);
+    } catch (const std::system_error&) {
+      // No thread to spare: one after the other.
+    }
+  }
+  if (!syncing.joinable())
+    syncStaged();
+  bool backedUp = true;
+  for (Action& a : m_Actions)
+    backedUp = backedUp && Backup(a);
+  if (syncing.joinable())
+    syncing.join();
+  if (!backedUp || !synced)
+    return false;
   if (!WriteRecord("committed", true))
     return false;
   m_Committed = true;
-  std::vector<std::string> lines;
-  {
-    std::ifstream in(m_Directory + "/" + kStepFileName);
-    std::string line;
-    while (std::getline(in, line))
-      lines.push_back(line);
-  }
-  if (!FinishActions(lines, m_Directory))
+  if (!FinishActions(ActionLines()))
     return false;  // the record stays: the next lock taker tries again
   RemoveRecord();
   return true;
 }
 
-void FinishInterruptedStep(const std::string& lockDirectory) {
-  const std::string record = lockDirectory + "/" + kStepFileName;
-  ::unlink((record + ".new").c_str());
+void FinishInterruptedStep(const std::string& lockDirectory, int lockFile) {
   RemoveStaleReplacements(lockDirectory);
-  std::ifstream in(record);
-  if (!in)
+  const std::vector<std::string> record = ReadStepRecord(lockFile);
+  if (record.empty()) {
+    ClearRecord(lockFile, false);  // nothing, or a record cut short before anything was done
     return;
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line))
-    lines.push_back(line);
-  in.close();
-  const bool whole = lines.size() >= 3 && lines.front() == kMagic && lines.back() == "end";
-  if (whole && lines[1] == "committed") {
-    if (!FinishActions(std::vector<std::string>(lines.begin() + 2, lines.end() - 1), lockDirectory))
-      return;  // tried again next time
-  } else if (whole) {
-    RemoveStaged(std::vector<std::string>(lines.begin() + 2, lines.end() - 1));
   }
-  if (::unlink(record.c_str()) == 0)
-    SyncDirectory(lockDirectory);
+  const std::vector<std::string> actions(record.begin() + 1, record.end());
+  if (record.front() == "committed") {
+    if (!FinishActions(actions))
+      return;  // tried again next time
+    ClearRecord(lockFile, true);
+  } else {
+    RemoveStaged(actions);
+    ClearRecord(lockFile, false);
+  }
 }

@@ -5,17 +5,20 @@
 // temporary file of it remains.
 //
 // How: the new files are written beside their targets under staged names. Prepare writes a
-// record "prepared" naming them beside the lock; a program that dies from there on leaves a
+// record "prepared" naming them into the lock file; a program that dies from there on leaves a
 // record that makes the next lock taker remove the staged files (the old state). Commit makes
 // the backups, then replaces the record by one "committed" that names every rename and in-place
 // write; from then on the step is decided, and whoever finds the record does what it names that
-// is not done yet (the new state). The record goes when the step is done.
+// is not done yet (the new state). The record is cleared when the step is done. It lives in the
+// lock file, which every lock taker has open anyway, and is written in place: no file is made
+// or renamed for it. Its last line carries a CRC-32 of the lines before it, so that a record
+// cut short is never acted on.
 //
 // What is synced, and why: the staged files and the committed record reach the disk before the
 // first rename, so that a power cut cannot decide a step whose new files are not there; the
-// renames reach it before the record goes, so that a record found again cannot redo in-place
-// writes over what came after the step. The prepared record is not synced: after a power cut
-// it would only spare staged files from being cleaned up.
+// renames reach it before the record is cleared, so that a record found again cannot redo
+// in-place writes over what came after the step. The prepared record is not synced: after a
+// power cut it would only spare staged files from being cleaned up.
 //
 // Use, with the lock held throughout:
 //   DataStoreStep step(lock);
@@ -32,8 +35,6 @@
 #include <vector>
 
 #include "datastore/data_store_lock.h"
-
-constexpr const char* kStepFileName = "Quillbrd.Stp";
 
 class DataStoreStep {
  public:
@@ -75,18 +76,24 @@ class DataStoreStep {
     std::vector<std::uint8_t> bytes;
   };
 
+  std::vector<std::string> ActionLines() const;
   bool WriteRecord(const char* state, bool durable);
   static bool Backup(Action& action);
   void RemoveRecord();
 
   std::string m_Directory;
-  bool m_Held;
+  int m_LockFile;  // where the record is; -1 without the lock
+  bool m_Recorded = false;
   std::vector<Action> m_Actions;
   bool m_Committed = false;
   bool m_KeepStaged = false;
 };
 
-// Under the held lock of lockDirectory: a step left by a program that died is finished (when it
-// was decided) or undone, and temporary files that no living program writes are removed.
-// DataStoreLock calls it each time a process takes the lock.
-void FinishInterruptedStep(const std::string& lockDirectory);
+// Under the held lock of lockDirectory (lockFile: its open lock file): a step left by a program
+// that died is finished (when it was decided) or undone, and temporary files that no living
+// program writes are removed. DataStoreLock calls it each time a process takes the lock.
+void FinishInterruptedStep(const std::string& lockDirectory, int lockFile);
+
+// The record a step left in a lock file: its state ("prepared" or "committed") and its actions,
+// one a line; empty when there is none (or only a record cut short).
+std::vector<std::string> ReadStepRecord(int lockFile);

@@ -37,7 +37,6 @@ using testkit::Bytes;
 constexpr const char* kData = "QuilData.Dbf";
 constexpr const char* kUsers = "QuilUser.Dbf";
 constexpr const char* kLock = "Quillbrd.Lck";
-constexpr const char* kStep = "Quillbrd.Stp";
 
 // ---- The files of a door directory, as the test sees them ----
 
@@ -190,7 +189,11 @@ struct Scenario {
     const Bytes* data = Find(after, kData);
     if (!users || !data)
       return Verdict{"a data file is missing", false};
-    return judge(after, *users, *data, reference);
+    Verdict verdict = judge(after, *users, *data, reference);
+    const Bytes* lock = Find(after, kLock);
+    if (verdict.fault.empty() && lock && !lock->empty())
+      verdict.fault = "a step is still recorded in the lock file";
+    return verdict;
   }
 };
 
@@ -410,7 +413,7 @@ void Lay(const testkit::ScratchDir& dir, const Files& files) {
 }
 
 std::string RecordState(const Files& files) {
-  const Bytes* record = Find(files, kStep);
+  const Bytes* record = Find(files, kLock);
   if (!record)
     return "";
   const std::size_t line = record->find('\n');
@@ -438,7 +441,6 @@ crash::Launch LaunchIn(const Scenario& s, const testkit::ScratchDir& dir) {
   launch.directory = dir.Path().string();
   launch.terminal = s.terminal;
   launch.keys = s.keys;
-  launch.quiet = {kLock};
   return launch;
 }
 

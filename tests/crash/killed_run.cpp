@@ -91,16 +91,13 @@ struct Changes {
   bool renamed = false;
 };
 
-// What the events in buffer say, leaving out names that do not count.
-Changes ChangesIn(const char* buffer, ssize_t length, const std::vector<std::string>& quiet) {
+// What the events in buffer say.
+Changes ChangesIn(const char* buffer, ssize_t length) {
   Changes changes;
   for (ssize_t at = 0; at < length;) {
     const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-    const std::string name = event->len > 0 ? event->name : "";
-    if (std::find(quiet.begin(), quiet.end(), name) == quiet.end()) {
-      changes.any = true;
-      changes.renamed = changes.renamed || (event->mask & IN_MOVED_TO);
-    }
+    changes.any = true;
+    changes.renamed = changes.renamed || (event->mask & IN_MOVED_TO);
     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
   }
   return changes;
@@ -166,7 +163,7 @@ Outcome RunAndKill(const Launch& launch, std::optional<Micros> killAfter) {
       alignas(inotify_event) char buffer[16384];
       ssize_t length;
       while ((length = ::read(watch, buffer, sizeof buffer)) > 0) {
-        const Changes changes = ChangesIn(buffer, length, launch.quiet);
+        const Changes changes = ChangesIn(buffer, length);
         if (!changes.any)
           continue;
         lastChange = Clock::now();

@@ -1,7 +1,8 @@
 #pragma once
 // One run of a built program in a door directory, killed with SIGKILL at a chosen moment after
 // it starts to write there: the moment is measured from the first change the program makes in
-// the directory (a file created, written, renamed or removed), as inotify reports it.
+// the directory (a file created, written, renamed or removed), as inotify reports it. The lock
+// file is expected to be there already, so that taking the lock is no change.
 
 #include <chrono>
 #include <mutex>
@@ -15,10 +16,9 @@ using Micros = std::chrono::microseconds;
 
 struct Launch {
   std::string program;
-  std::string directory;           // the working directory, watched for changes
-  bool terminal = false;           // on an 80 x 25 pseudo-terminal (its output read and dropped)
-  std::string keys;                // typed on the terminal at the start
-  std::vector<std::string> quiet;  // names whose changes do not count (the lock file)
+  std::string directory;  // the working directory, watched for changes
+  bool terminal = false;  // on an 80 x 25 pseudo-terminal (its output read and dropped)
+  std::string keys;       // typed on the terminal at the start
   // Where the sanitizers of the test build write their reports (a path prefix); empty: their
   // standard error.
   std::string sanitizerLog;

@@ -674,6 +674,6 @@ TEST_F(UpdaterTest, BlockedBackupIsReportedWithTheConvertedFile) {
     EXPECT_EQ(ReadBytes(d.File("QuilUser.Dbf")), oldUsers) << c.blocked;
     EXPECT_EQ(ReadBytes(d.File("QuilData.Tmp")).size(), 8845u) << c.blocked;
     EXPECT_EQ(ReadBytes(d.File("QuilUser.Tmp")), NewUserFile(kThreeUsers)) << c.blocked;
-    EXPECT_FALSE(FileExists(d.File("Quillbrd.Stp"))) << c.blocked;
+    EXPECT_EQ(ReadBytes(d.File("Quillbrd.Lck")), Bytes()) << c.blocked;  // no step recorded
   }
 }
