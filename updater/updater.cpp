@@ -1,6 +1,9 @@
 #include "updater/updater.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,12 +41,29 @@ void PrintCode(LocalConsole& console, int code) {
 // in constant time. Open addressing over the folded names kept side by side in one arena.
 class ConvertedNames {
  public:
+  // Room for names without growing: the table is rehashed as it grows otherwise.
+  void Reserve(std::size_t names) {
+    std::size_t slots = 1024;
+    while (slots < 2 * names)
+      slots *= 2;
+    if (slots > m_Slots.size())
+      Rehash(slots);
+    m_Starts.reserve(names);
+  }
+
+  // Fetches the slot where name's lookup starts into the cache: a lookup that waits for memory
+  // is most of its cost.
+  void Prefetch(std::string_view name) {
+    if (!m_Slots.empty())
+      __builtin_prefetch(&m_Slots[Hash(Fold(name)) & (m_Slots.size() - 1)]);
+  }
+
   // The index of name's first occurrence, and whether this call added it (at the next index).
-  std::pair<std::int32_t, bool> FindOrAdd(const std::string& name) {
+  std::pair<std::int32_t, bool> FindOrAdd(std::string_view name) {
     std::string_view folded = Fold(name);
     const std::uint64_t hash = Hash(folded);
     if (2 * (m_Starts.size() + 1) > m_Slots.size())
-      Grow();
+      Rehash(m_Slots.empty() ? 1024 : 2 * m_Slots.size());
     const std::uint32_t check = static_cast<std::uint32_t>(hash >> 32);
     std::size_t mask = m_Slots.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -60,8 +80,8 @@ class ConvertedNames {
   }
 
  private:
-  std::string_view Fold(const std::string& name) {
-    m_Folded = name;
+  std::string_view Fold(std::string_view name) {
+    m_Folded.assign(name);
     for (char& c : m_Folded) {
       if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
@@ -75,9 +95,10 @@ class ConvertedNames {
     return std::string_view(m_Arena).substr(m_Starts[i], end - m_Starts[i]);
   }
 
-  // Twice the slots; every name goes again where its hash puts it (hashed anew from the arena).
-  void Grow() {
-    std::vector<Slot> slots(m_Slots.empty() ? 1024 : 2 * m_Slots.size());
+  // Every name goes again where its hash puts it in a table of slotCount (hashed anew from the
+  // arena).
+  void Rehash(std::size_t slotCount) {
+    std::vector<Slot> slots(slotCount);
     std::size_t mask = slots.size() - 1;
     for (std::size_t i = 0; i < m_Starts.size(); ++i) {
       std::uint64_t hash = Hash(Key(static_cast<std::int32_t>(i)));
@@ -89,10 +110,20 @@ class ConvertedNames {
     m_Slots.swap(slots);
   }
 
+  // Eight bytes a step, each mixed in by a multiply (names are short; byte by byte, the hash
+  // was a large part of the conversion).
   static std::uint64_t Hash(std::string_view folded) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (char c : folded)
-      hash = (hash ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ folded.size();
+    std::size_t i = 0;
+    for (;; i += 8) {
+      std::uint64_t word = 0;
+      const std::size_t take = folded.size() - i < 8 ? folded.size() - i : 8;
+      std::memcpy(&word, folded.data() + i, take);
+      hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+      hash ^= hash >> 32;
+      if (take < 8)
+        break;
+    }
     return hash;
   }
 
@@ -108,6 +139,17 @@ class ConvertedNames {
   std::string m_Folded;
 };
 
+// How many old user records the file can hold: a damaged count reserves nothing beyond them.
+std::size_t OldRecordsThatFit(std::int32_t count) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(ResolveFileName(kUserFile), error);
+  if (error || count <= 0 || size < static_cast<std::uintmax_t>(UserFileRev1::kHeaderSize))
+    return 0;
+  const auto fit = (size - UserFileRev1::kHeaderSize) / UserFileRev1::kRecordSize;
+  return static_cast<std::size_t>(
+      std::min<std::uintmax_t>(fit, static_cast<std::uintmax_t>(count)));
+}
+
 // Where each old user record ends up in the converted user file: duplicates (letter case
 // ignored) collapse into their first occurrence, so later users move up. Built by reading the
 // old records exactly as the conversion will, so both agree record for record.
@@ -117,13 +159,26 @@ class UserIndexMap {
     if (!users.ReadHeader() || users.GetRevision() != 1)
       return;  // not converted in this run: nothing to map to
     m_Known = true;
-    ConvertedNames names;
-    std::int32_t count = users.GetUserCount();
-    for (std::int32_t i = 0; i < count; ++i) {
-      bool read = users.ReadUser(i);
-      m_NewIndex.push_back(names.FindOrAdd(users.GetName()).first);
-      if (!read)
-        break;  // the rest would repeat the record in the buffer
+    ConvertedNames table;
+    const std::int32_t count = users.GetUserCount();
+    table.Reserve(OldRecordsThatFit(count));
+    m_NewIndex.reserve(OldRecordsThatFit(count));
+    // Names are read a few records ahead of their lookup, their slots fetched meanwhile.
+    constexpr std::int32_t kAhead = 8;
+    std::string names[kAhead];
+    std::int32_t end = count;  // up to the first record that cannot be read
+    std::int32_t fetched = 0;
+    for (std::int32_t i = 0; i < end; ++i) {
+      while (fetched < end && fetched < i + kAhead) {
+        const bool read = users.ReadUser(fetched);
+        std::string& name = names[fetched % kAhead];
+        name.assign(users.NameView());
+        table.Prefetch(name);
+        ++fetched;
+        if (!read)
+          end = fetched;  // it repeats the record in the buffer, and so would the rest
+      }
+      m_NewIndex.push_back(table.FindOrAdd(names[i % kAhead]).first);
     }
   }
 
@@ -209,6 +264,8 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
   char text[64];
   std::int32_t shown = 0;
   ConvertedNames names;
+  if (!built.Known())
+    names.Reserve(OldRecordsThatFit(n));
   for (std::int32_t i = 0; i < n; ++i) {
     shown = i + 1;
     if (console.IsTerminal()) {
@@ -218,14 +275,14 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
       console.WriteText(text);
     }
     bool read = old.ReadUser(i);
-    std::string name = old.GetName();
+    const std::string_view name = old.NameView();
     // The map, when the data file's conversion built it, already knows the first occurrences.
     const bool first =
         built.Known() ? built.NewIndexOf(i) == users.GetUserCount() : names.FindOrAdd(name).second;
     if (first) {
       users.ClearUser();
-      users.SetName(name.c_str());
-      users.SetHandle(name.c_str());
+      users.SetName(name);
+      users.SetHandle(name);
       users.SetRights(UserFile::kNewUserRights);
       users.SetMessages(static_cast<std::uint16_t>(old.GetMessages()));
       // A user that cannot be added would be lost from the converted file.
