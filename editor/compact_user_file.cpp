@@ -42,13 +42,8 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
       ok = false;
       break;
     }
-    temp.ClearUser();
-    temp.SetName(users.NameView());
-    temp.SetHandle(users.HandleView());
-    temp.SetRights(users.GetRights());
-    temp.SetMessages(users.GetMessages());
     (*newIndex)[static_cast<std::size_t>(record)] = temp.GetUserCount();
-    if (!temp.AppendUserBuffered()) {
+    if (!temp.AppendKeptUserBuffered(users)) {
       ok = false;
       break;
     }
