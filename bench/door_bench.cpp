@@ -1,6 +1,7 @@
 // Whole-process cost of the door: started on a pseudo-terminal for a caller, up to the menu
-// prompt, with 1,000, 10,000 and 100,000 users in QuilUser.Dbf, for a known caller (record 1),
-// the last record, and a caller the file does not know yet (a full scan, then an append). The
+// prompt, with 1,000, 10,000 and 100,000 users in QuilUser.Dbf and a full wall, for a known
+// caller (record 1), the last record, and a caller the file does not know yet (a full scan, then
+// an append). The
 // figure is the CPU time the kernel accounted to the door when its prompt arrived, beside the
 // CPU of `cat` of the same user file plus a trivial program (`true`), run in turns; and the
 // door's peak memory (VmHWM) at the prompt.
@@ -54,6 +55,18 @@ int CallerIndex(Caller caller, int users) {
 // Every door directory made, removed at the end.
 std::vector<fs::path> g_made;
 
+// A full wall whose writers are spread over the user file, so the writers on show are read from
+// all over it.
+std::string WallBytes(int users) {
+  testkit::DataFile wall;
+  for (int slot = 0; slot < 50; ++slot) {
+    wall.Slot(slot, "Oneliner number " + std::to_string(slot), 7,
+              1 + static_cast<std::int32_t>((static_cast<std::int64_t>(slot) * 7919) % (users - 1)),
+              0);
+  }
+  return wall.TotalMessages(0, 50).ResetMessages(0, 50).bytes();
+}
+
 // A door directory with users users and the caller "Bench Caller" where caller says.
 fs::path MakeBbs(int users, Caller caller) {
   char pattern[] = "/tmp/quill-bench-XXXXXX";
@@ -61,6 +74,7 @@ fs::path MakeBbs(int users, Caller caller) {
   g_made.push_back(dir);
   std::ofstream(dir / "QuilUser.Dbf", std::ios::binary)
       << UserFileBytes(users, CallerIndex(caller, users));
+  std::ofstream(dir / "QuilData.Dbf", std::ios::binary) << WallBytes(users);
   std::ofstream(dir / "Quillbrd.Cfg", std::ios::binary) << "; bench\r\n";
   std::ofstream(dir / "DOOR32.SYS", std::ios::binary)
       << "0\r\n-1\r\n38400\r\nBench\r\n1\r\nBench Caller\r\nBench "

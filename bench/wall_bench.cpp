@@ -1,6 +1,6 @@
-// The top-writers table with many users: RankTopWriters (a stable sort) against the direct
-// insertion of the user file's users one by one, on the same random user files; and the whole
-// BuildTopTable, which reads the user file once from start to end.
+// The top-writers table with many users: RankTopWriters (a selection of the ranked entries)
+// against the direct insertion of the user file's users one by one, on the same random user
+// files; and the whole BuildTopTable, which keeps the rows on show from one pass over the file.
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +11,7 @@
 
 #include "door/call/call_buffers.h"
 #include "door/call/door_call.h"
-#include "door/wall/ranking_by_insertion.h"
+#include "door/wall/test_ranking_by_insertion.h"
 #include "door/wall/top_writers.h"
 #include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -49,7 +49,7 @@ void BM_Rank(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Rank<RankTopWriters>)
-    ->Name("RankTopWriters/stable_sort")
+    ->Name("RankTopWriters/selection")
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)

@@ -1,17 +1,62 @@
-# quill_test(NAME name SOURCES a_test.cpp ... LIBS lib ...)
-# One GoogleTest executable, registered test by test with CTest. Tests run in the build tree's
-# testdata-free scratch folders they make themselves; QUILLBOARD_SOURCE_DIR and
-# QUILLBOARD_BIN_DIR tell them where fixtures and the built programs are.
+# quill_folder_headers(target PUBLIC|PRIVATE)
+# Gives target the headers of its own folder, included from the top of the tree as
+# "doorkit/kit.h", and no other header of the tree: what it uses of another library it reaches
+# by linking that library. The headers are reached through a folder of links in the build tree,
+# so a subfolder's headers (console/window beside console/text) stay out of it. Headers added
+# later are picked up by the next build.
+function(quill_folder_headers target scope)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "." key "${folder}")
+  set(root ${CMAKE_BINARY_DIR}/interfaces/${key})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root}/${folder})
+  foreach(header ${headers})
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# quill_library(name SOURCES ... [PUBLIC libs ...] [PRIVATE libs ...])
+# A static library of one folder, exporting that folder's headers as its interface. PUBLIC
+# lists the libraries whose headers its own headers include; PRIVATE the others it uses.
+function(quill_library name)
+  cmake_parse_arguments(QL "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name} STATIC ${QL_SOURCES})
+  quill_folder_headers(${name} PUBLIC)
+  target_link_libraries(${name} PUBLIC ${QL_PUBLIC} PRIVATE ${QL_PRIVATE})
+endfunction()
+
+# quill_folder_sources(var)
+# The folder's *.cpp files without its tests (*_test.cpp) and without main.cpp.
+function(quill_folder_sources var)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "(_test|/main)\\.cpp$")
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# quill_test(NAME name SOURCES a_test.cpp ... LIBS lib ... [TIMEOUT seconds])
+# One GoogleTest executable, registered test by test with CTest. It sees the headers of its own
+# folder and of the libraries it links. Tests run in the build tree's testdata-free scratch
+# folders they make themselves; QUILLBOARD_SOURCE_DIR and QUILLBOARD_BIN_DIR tell them where
+# fixtures and the built programs are.
+# Each test is stopped after TIMEOUT seconds (60 unless given): only a backstop, since the
+# tests' own waits fail within seconds, yet a hung test ends a CI run in a minute, not in ten.
 function(quill_test)
   if(NOT QUILLBOARD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(QT "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(QT "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT QT_TIMEOUT)
+    set(QT_TIMEOUT 60)
+  endif()
   add_executable(${QT_NAME} ${QT_SOURCES})
+  quill_folder_headers(${QT_NAME} PRIVATE)
   target_link_libraries(${QT_NAME} PRIVATE ${QT_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${QT_NAME} PRIVATE
     QUILLBOARD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUILLBOARD_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set_target_properties(${QT_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${QT_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${QT_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${QT_TIMEOUT})
 endfunction()

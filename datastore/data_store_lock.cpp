@@ -11,8 +11,8 @@
 #include <map>
 #include <mutex>
 
+#include "base/file_names.h"
 #include "datastore/data_store_step.h"
-#include "datastore/file_names.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "base/file_names.h"
 #include "datastore/crc32.h"
-#include "datastore/file_names.h"
 
 namespace {
 

@@ -196,7 +196,7 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
   return done;
 }
 
-std::size_t FileStream::Write(const void* bytes, std::size_t count) {
+std::size_t FileStream::WriteSlowly(const void* bytes, std::size_t count) {
   if (m_Fd < 0 || m_Bad)
     return 0;
   const auto* in = static_cast<const std::uint8_t*>(bytes);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -34,7 +35,17 @@ class FileStream {
   // on an error (which sets the bad state).
   std::size_t Read(void* buffer, std::size_t count);
   // Bytes accepted (buffered or written); fewer than count only on an error (bad state).
-  std::size_t Write(const void* bytes, std::size_t count);
+  std::size_t Write(const void* bytes, std::size_t count) {
+    // Inline for the many small writes of text files: more bytes for the pending writes.
+    if (m_Direction == Direction::kWriting && !m_Bad && !m_Append &&
+        count <= kBufferSize - m_BufLen) {
+      std::memcpy(m_pBuffer.get() + m_BufLen, bytes, count);
+      m_BufLen += count;
+      m_Pos += static_cast<std::int64_t>(count);
+      return count;
+    }
+    return WriteSlowly(bytes, count);
+  }
   bool Flush();
   // Flush and ask the kernel to put the data on disk.
   bool Sync();
@@ -54,6 +65,7 @@ class FileStream {
  private:
   enum class Direction { kIdle, kReading, kWriting };
 
+  std::size_t WriteSlowly(const void* bytes, std::size_t count);
   void DropReadBuffer();
   bool WriteThrough(const std::uint8_t* bytes, std::size_t count, std::size_t* written);
   void StartWriteback();

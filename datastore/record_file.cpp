@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ bool RecordFile::CommitReplacement() {
     return false;
   if (!IsReplacing())
     return m_Stream.Flush();
-  if (!m_Stream.Sync())
+  if (!(m_DurableReplace ? m_Stream.Sync() : m_Stream.Flush()))
     return false;
   if (::rename(m_ReplacementName.c_str(), m_ReplacedName.c_str()) != 0)
     return false;

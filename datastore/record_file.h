@@ -89,8 +89,12 @@ class RecordFile {
   // With replacement on, an Open that empties the file writes to a new file beside it instead;
   // CommitReplacement puts that file in place of the named one in one rename, and a Close before
   // it discards the new file, leaving the named one as it was. Readers never see a part-written
-  // file.
-  void SetReplaceOnWrite(bool on) { m_ReplaceOnWrite = on; }
+  // file. Durable replacement puts the new bytes on disk before the rename, so that a power cut
+  // too leaves one whole file; files that are rewritten at every call may skip that wait.
+  void SetReplaceOnWrite(bool on, bool durable = true) {
+    m_ReplaceOnWrite = on;
+    m_DurableReplace = durable;
+  }
   bool IsReplacing() const { return !m_ReplacementName.empty(); }
   bool CommitReplacement();
 
@@ -102,6 +106,7 @@ class RecordFile {
   bool m_CloseFailed = false;
   bool m_ReplaceOnWrite = false;
   bool m_Staged = false;
+  bool m_DurableReplace = true;
   std::int16_t m_Mode = 0;
   std::string m_FileName;
   std::string m_ReplacementName;  // the new file while replacing

@@ -1,6 +1,9 @@
 #include "datastore/user_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -8,6 +11,7 @@
 
 #include "datastore/assertion.h"
 #include "datastore/data_store_lock.h"
+#include "base/file_names.h"
 #include "datastore/little_endian.h"
 #include "datastore/revision_header.h"
 
@@ -31,6 +35,9 @@ static_assert(kUserCount + 4 == UserFile::kHeaderSize);
 static_assert(kCrc + 4 == UserFile::kRecordSize);
 
 static_assert(std::endian::native == std::endian::little, "names are compared as words");
+
+// Writes begun through any UserFile of the process, for Version.
+std::atomic<std::uint64_t> g_Writes{0};
 
 // Eight bytes with the ASCII letters a-z made capitals, every other byte as it was.
 std::uint64_t FoldWord(std::uint64_t x) {
@@ -106,6 +113,7 @@ bool UserFile::ReadHeader() {
 bool UserFile::WriteHeader() {
   USER_ASSERT_CONTENTS();
   DataStoreLock lock(FileName());
+  ++g_Writes;
   if (!Seek(0))
     return false;
   FormatRevisionHeader(m_pContents.get(), kUserFileTitle, kCurrentRevision);
@@ -123,8 +131,7 @@ bool UserFile::SeekRecord(std::int32_t lUser) {
 bool UserFile::ReadUser(std::int32_t lUser) {
   USER_ASSERT_USER();
   USER_ASSERT_INDEX();
-  if (SeekRecord(lUser) && Read(m_pUser.get(), kRecordSize) &&
-      Crc32(m_Crc32Table, m_pUser.get(), kRecordSize) == kCrc32Residue) {
+  if (SeekRecord(lUser) && Read(m_pUser.get(), kRecordSize) && IsValidRecord(m_pUser.get())) {
     return true;
   }
   std::memset(m_pUser.get(), 0, kRecordSize);
@@ -132,6 +139,7 @@ bool UserFile::ReadUser(std::int32_t lUser) {
 }
 
 bool UserFile::PutUser(std::int32_t lUser) {
+  ++g_Writes;
   if (!SeekRecord(lUser))
     return false;
   PutUint32(m_pUser.get() + kCrc, Crc32(m_Crc32Table, m_pUser.get(), kCrc));
@@ -250,13 +258,11 @@ std::string UserFile::GetText(int offset) const {
 }
 
 std::string_view UserFile::NameView() const {
-  const char* field = reinterpret_cast<const char*>(User(kName));
-  return std::string_view(field, strnlen(field, kMaxName));
+  return NameOf(User(0));
 }
 
 std::string_view UserFile::HandleView() const {
-  const char* field = reinterpret_cast<const char*>(User(kHandle));
-  return std::string_view(field, strnlen(field, kMaxName));
+  return HandleOf(User(0));
 }
 
 void UserFile::GetName(char* buffer) const {
@@ -392,34 +398,75 @@ void UserFile::SetLastWriteTime(const DosTime& time) {
   time.Encode(User(kLastWriteTime));
 }
 
+std::int32_t UserFile::ScanRecords(std::int32_t first, const BlockVisitor& visit) {
+  const std::int32_t count = GetUserCount();
+  if (!IsOpen() || first < 0 || first >= count)
+    return first;
+  // Just over the stream's buffer, so that each block goes from the file straight into it.
+  constexpr std::int32_t kBlockRecords = 575;
+  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow)
+                                            std::uint8_t[kBlockRecords * kRecordSize]);
+  if (!block || !SeekRecord(first))
+    return first;
+  std::int32_t next = first;
+  while (next < count) {
+    const std::int32_t wanted = std::min(kBlockRecords, count - next);
+    const std::size_t got = ReadBlock(block.get(), static_cast<std::size_t>(wanted) * kRecordSize);
+    const std::int32_t whole = static_cast<std::int32_t>(got / kRecordSize);
+    if (whole > 0) {
+      const bool more = visit(RecordBlock{block.get(), next, whole});
+      next += whole;
+      if (!more)
+        break;
+    }
+    if (whole < wanted)
+      break;
+  }
+  return next;
+}
+
+bool UserFile::IsValidRecord(const std::uint8_t* record) const {
+  return Crc32(m_Crc32Table, record, kRecordSize) == kCrc32Residue;
+}
+
+std::string_view UserFile::NameOf(const std::uint8_t* record) {
+  const char* field = reinterpret_cast<const char*>(record + kName);
+  return std::string_view(field, strnlen(field, kMaxName));
+}
+
+std::string_view UserFile::HandleOf(const std::uint8_t* record) {
+  const char* field = reinterpret_cast<const char*>(record + kHandle);
+  return std::string_view(field, strnlen(field, kMaxName));
+}
+
+std::uint16_t UserFile::MessagesOf(const std::uint8_t* record) {
+  return GetUint16(record + kMessages);
+}
+
 std::int32_t UserFile::FindUser(const char* name) {
+  return SearchUser(name, nullptr);
+}
+
+std::int32_t UserFile::SearchUser(const char* name, const BlockVisitor* alsoSee) {
   if (!IsOpen() || !name)
     return -1;
   USER_ASSERT_CONTENTS();
   USER_ASSERT_USER();
-  // The rule is ReadUser(i) and a comparison of its Name for every i. The records are taken in
-  // blocks straight from the file and looked at in place. A record whose bytes do not carry the
-  // name cannot match whether its CRC checks or not (a damaged record reads as zeros, whose
-  // empty name matches only an empty name), so only candidates are copied and checked, and at
-  // the end the last record, which ReadUser would have left in the buffer.
+  // The rule is ReadUser(i) and a comparison of its Name for every i. The records are looked at
+  // in place in the scan's blocks. A record whose bytes do not carry the name cannot match
+  // whether its CRC checks or not (a damaged record reads as zeros, whose empty name matches only
+  // an empty name), so only candidates are checked, and at the end the last record, which
+  // ReadUser would have left in the buffer.
   const std::size_t length = std::strlen(name);
   const std::int32_t count = GetUserCount();
   if (count <= 0)
     return -1;
-  constexpr std::int32_t kBlockRecords = 575;  // just over the stream's buffer, so it is bypassed
-  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow)
-                                            std::uint8_t[kBlockRecords * kRecordSize]);
-  if (!block || !SeekRecord(0))
-    return -1;
   const bool canMatch = length <= static_cast<std::size_t>(kMaxName);
   const FoldedName folded(name, length);
-  const std::uint8_t* last = nullptr;
-  for (std::int32_t i = 0; i < count;) {
-    const std::int32_t wanted = std::min(kBlockRecords, count - i);
-    const std::size_t got = ReadBlock(block.get(), static_cast<std::size_t>(wanted) * kRecordSize);
-    const std::int32_t whole = static_cast<std::int32_t>(got / kRecordSize);
-    for (std::int32_t r = 0; r < whole; ++r, ++i) {
-      const std::uint8_t* record = block.get() + static_cast<std::size_t>(r) * kRecordSize;
+  std::int32_t found = -1;
+  const std::int32_t end = ScanRecords(0, [&](const RecordBlock& block) {
+    for (std::int32_t r = 0; r < block.count && found < 0; ++r) {
+      const std::uint8_t* record = block.Record(r);
       const char* stored = reinterpret_cast<const char*>(record + kName);
       // Equal names: the stored one ends where name ends (or fills the field) and the letters
       // agree; name holds no zero byte, so neither does the stored one before that.
@@ -428,33 +475,47 @@ std::int32_t UserFile::FindUser(const char* name) {
           folded.Matches(record + kName);
       if (!nameMatches && length != 0)
         continue;
-      std::memcpy(m_pUser.get(), record, kRecordSize);
-      if (Crc32(m_Crc32Table, m_pUser.get(), kRecordSize) == kCrc32Residue) {
-        if (nameMatches)
-          return i;
-        continue;
+      if (IsValidRecord(record)) {
+        if (nameMatches) {
+          std::memcpy(m_pUser.get(), record, kRecordSize);
+          found = block.first + r;
+        }
+      } else if (length == 0) {
+        std::memset(m_pUser.get(), 0, kRecordSize);
+        found = block.first + r;
       }
-      std::memset(m_pUser.get(), 0, kRecordSize);
-      if (length == 0)
-        return i;
     }
-    if (whole > 0)
-      last = block.get() + static_cast<std::size_t>(whole - 1) * kRecordSize;
-    if (whole < wanted) {
-      // Record i cannot be read, and every record after it reads as zeros like it, so none of
-      // them can match but an empty name.
-      std::memset(m_pUser.get(), 0, kRecordSize);
-      return length == 0 ? i : -1;
-    }
+    if (found < 0)
+      std::memcpy(m_pUser.get(), block.Record(block.count - 1), kRecordSize);
+    if (alsoSee)
+      (*alsoSee)(block);
+    return found < 0 || alsoSee != nullptr;
+  });
+  if (found >= 0)
+    return found;
+  if (end < count) {
+    // Record end cannot be read, and every record after it reads as zeros like it, so none of
+    // them can match but an empty name.
+    std::memset(m_pUser.get(), 0, kRecordSize);
+    return length == 0 ? end : -1;
   }
   // Leave the buffer as ReadUser of the last record would.
-  std::memcpy(m_pUser.get(), last, kRecordSize);
-  if (Crc32(m_Crc32Table, m_pUser.get(), kRecordSize) != kCrc32Residue)
+  if (!IsValidRecord(m_pUser.get()))
     std::memset(m_pUser.get(), 0, kRecordSize);
   return -1;
 }
 
 std::int32_t UserFile::FindOrAddUser(const char* name, const char* handle, std::uint16_t messages) {
+  return FindOrAdd(name, handle, messages, nullptr);
+}
+
+std::int32_t UserFile::FindOrAddUser(const char* name, const char* handle, std::uint16_t messages,
+                                     const BlockVisitor& alsoSee) {
+  return FindOrAdd(name, handle, messages, &alsoSee);
+}
+
+std::int32_t UserFile::FindOrAdd(const char* name, const char* handle, std::uint16_t messages,
+                                 const BlockVisitor* alsoSee) {
   USER_ASSERT_CONTENTS();
   USER_ASSERT_USER();
   DataStoreLock lock(FileName());
@@ -468,7 +529,7 @@ std::int32_t UserFile::FindOrAddUser(const char* name, const char* handle, std::
     std::memcpy(saved, m_pContents.get(), kHeaderSize);
     if (!ReadHeader())
       std::memcpy(m_pContents.get(), saved, kHeaderSize);
-    index = FindUser(name);
+    index = SearchUser(name, alsoSee);
   }
   if (index != -1) {
     Close();
@@ -485,4 +546,18 @@ std::int32_t UserFile::FindOrAddUser(const char* name, const char* handle, std::
   std::int32_t result = AppendUser() ? GetUserCount() - 1 : -1;
   Close();
   return result;
+}
+
+UserFile::Version UserFile::CurrentVersion() const {
+  Version version;
+  version.writes = g_Writes.load();
+  struct stat st;
+  if (stat(ResolveFileName(FileName()).c_str(), &st) == 0) {
+    version.device = st.st_dev;
+    version.inode = st.st_ino;
+    version.size = st.st_size;
+    version.modified = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    version.changed = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+  }
+  return version;
 }

@@ -21,6 +21,7 @@
 // Initialise first.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,6 +121,31 @@ class UserFile : public ContentsFile {
   DosTime GetLastWriteTime() const;
   void SetLastWriteTime(const DosTime& time);
 
+  // Whole records as they stand in the file, looked at in place: count records of kRecordSize
+  // bytes from index first. Nothing is checked; IsValidRecord tells whether a CRC-32 checks.
+  struct RecordBlock {
+    const std::uint8_t* bytes = nullptr;
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    const std::uint8_t* Record(std::int32_t i) const {
+      return bytes + static_cast<std::size_t>(i) * kRecordSize;
+    }
+  };
+  // Sees one block of a scan; false ends the scan.
+  using BlockVisitor = std::function<bool(const RecordBlock& block)>;
+
+  // Reads the open file's records from index first up to UserCount - 1 of the header copy, in
+  // file order, in blocks of a few hundred records straight from the file, and hands each block
+  // to visit. Ends early at the end of the file or when visit returns false. The index after the
+  // last record handed over (first when none was).
+  std::int32_t ScanRecords(std::int32_t first, const BlockVisitor& visit);
+  // True when the record's CRC-32 checks: ReadUser would take it as it stands.
+  bool IsValidRecord(const std::uint8_t* record) const;
+  // The fields of a record in a block, as NameView, HandleView and GetMessages give them.
+  static std::string_view NameOf(const std::uint8_t* record);
+  static std::string_view HandleOf(const std::uint8_t* record);
+  static std::uint16_t MessagesOf(const std::uint8_t* record);
+
   // The index of the first record whose Name equals name with the ASCII letters' case ignored
   // (every other byte exact); -1 when none does or the file is not open. Reads the file from the
   // first record to the last through one buffered stream. Afterwards m_pUser holds the record
@@ -130,6 +156,26 @@ class UserFile : public ContentsFile {
   // messages). The index, or -1 when the file cannot be opened for update or the append fails.
   // Leaves the file closed and the record in m_pUser.
   std::int32_t FindOrAddUser(const char* name, const char* handle, std::uint16_t messages);
+  // The same, with a search that goes on to the last record and hands every block it reads to
+  // alsoSee (what alsoSee returns is not looked at), so that a caller who needs every record
+  // reads the file once with the search. The blocks cover the records from 0 up to the count of
+  // the reread header, or to the end of the file; an added user comes after them.
+  std::int32_t FindOrAddUser(const char* name, const char* handle, std::uint16_t messages,
+                             const BlockVisitor& alsoSee);
+
+  // What tells whether the file may have changed: the writes through every UserFile of this
+  // process and the file's identity, size and times on disk. Two equal versions mean no write by
+  // this process in between and, as closely as the file system's clock tells, none by another.
+  struct Version {
+    std::uint64_t writes = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t modified = 0;  // nanoseconds
+    std::int64_t changed = 0;
+    bool operator==(const Version&) const = default;
+  };
+  Version CurrentVersion() const;
 
   // The record buffer, for tests; null before Initialise.
   const std::uint8_t* Record() const { return m_pUser.get(); }
@@ -142,6 +188,9 @@ class UserFile : public ContentsFile {
   void SetRight(std::uint8_t bit, bool allowed);
   bool GetRight(std::uint8_t bit) const;
   bool SeekRecord(std::int32_t lUser);
+  std::int32_t SearchUser(const char* name, const BlockVisitor* alsoSee);
+  std::int32_t FindOrAdd(const char* name, const char* handle, std::uint16_t messages,
+                         const BlockVisitor* alsoSee);
   // Seek, fresh Crc, write; no lock, no flush.
   bool PutUser(std::int32_t lUser);
   // Appends m_pUser, with a fresh Crc or the one it has, to the stream's buffer.

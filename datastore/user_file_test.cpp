@@ -100,14 +100,15 @@ TEST_F(UserFileTest, FreshFileFromFindOrAddUser) {
 }
 
 TEST_F(UserFileTest, FindIgnoresTheCaseOfAsciiLettersOnly) {
-  WriteBytes(Path(), UserFileBytes({"Quillboard", "John Doe", "Ren\x82"}));
+  WriteBytes(Path(), UserFileBytes({"Quillboard", "John Doe", "Ren\x82", "Liza"}));
   UserFile users(Path().c_str(), 0);
   Load(users);
   struct {
     const char* name;
     std::int32_t index;
   } cases[] = {{"JOHN DOE", 1}, {"john doe", 1}, {"John Doe ", -1}, {"quillboard", 0},
-               {"REN\x82", 2},  {"Ren\x90", -1}, {"", -1}};
+               {"REN\x82", 2},  {"Ren\x90", -1}, {"", -1},          {"LIZA", 3},
+               {"lIZa", 3}};  // the first and last letters fold too
   for (const auto& c : cases)
     EXPECT_EQ(users.FindUser(c.name), c.index) << c.name;
   EXPECT_EQ(users.FindUser("JOHN DOE"), 1);
@@ -402,4 +403,67 @@ TEST_F(UserFileTest, KeptCopyAgreesWithThePlainWay) {
               std::vector<std::uint8_t>(plain.Record(), plain.Record() + 114))
         << round;
   }
+}
+
+// The search that also hands every block over: blocks follow each other from record 0 to the
+// last whole record, however early the name is found, and the found record stays in the buffer.
+TEST_F(UserFileTest, SearchHandsOverEveryRecordOnce) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1300; ++i)
+    names.push_back("Caller " + std::to_string(i));
+  struct Case {
+    const char* wanted;
+    std::size_t cut;  // bytes cut from the end of the file
+    std::int32_t index;
+    std::int32_t seen;
+  };
+  const Case cases[] = {
+      {"CALLER 1", 0, 1, 1300},  // found first, read on to the end
+      {"Caller 1299", 0, 1299, 1300},
+      {"Nobody", 0, 1300, 1300},  // added after the records seen
+      {"Caller 5", 60, 5, 1299},  // the cut last record is not handed over
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    std::vector<std::uint8_t> bytes = UserFileBytes(names);
+    bytes.resize(bytes.size() - c.cut);
+    WriteBytes(Path(), bytes);
+    UserFile users(Path().c_str(), 0);
+    Load(users);
+    users.Close();
+    std::int32_t next = 0;
+    std::vector<std::string> order;
+    const std::int32_t index =
+        users.FindOrAddUser(c.wanted, nullptr, 0, [&](const UserFile::RecordBlock& block) {
+          EXPECT_EQ(block.first, next);
+          next += block.count;
+          order.emplace_back(UserFile::NameOf(block.Record(0)));
+          return false;  // not looked at: the search goes on
+        });
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(next, c.seen);
+    EXPECT_EQ(order.front(), "Caller 0");
+    EXPECT_GT(order.size(), 1u);
+    EXPECT_EQ(users.GetName(), index < 1300 ? names[static_cast<std::size_t>(index)] : c.wanted);
+  }
+}
+
+TEST_F(UserFileTest, ScanFromAnIndexAndStopped) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i)
+    names.push_back("U" + std::to_string(i));
+  WriteBytes(Path(), UserFileBytes(names));
+  UserFile users(Path().c_str(), 0);
+  Load(users);
+  std::vector<std::int32_t> firsts;
+  const std::int32_t end = users.ScanRecords(700, [&](const UserFile::RecordBlock& block) {
+    firsts.push_back(block.first);
+    EXPECT_EQ(UserFile::NameOf(block.Record(0)), "U" + std::to_string(block.first));
+    EXPECT_TRUE(users.IsValidRecord(block.Record(block.count - 1)));
+    return false;
+  });
+  EXPECT_EQ(firsts, std::vector<std::int32_t>{700});
+  EXPECT_GT(end, 700);
+  EXPECT_EQ(users.ScanRecords(1000, [](const UserFile::RecordBlock&) { return true; }), 1000);
+  EXPECT_EQ(users.ScanRecords(990, [](const UserFile::RecordBlock&) { return true; }), 1000);
 }

@@ -1,6 +1,6 @@
 #include "datastore/user_index_check.h"
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

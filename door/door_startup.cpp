@@ -11,9 +11,9 @@
 #include "door/config/config_keywords.h"
 #include "door/config/door_options.h"
 #include "door/config/random.h"
+#include "door/league_steps.h"
 #include "door/local_modes.h"
 #include "door/main_loop.h"
-#include "door/menu_access.h"
 #include "door/run_mode.h"
 #include "door/screen/builtin_screens.h"
 #include "door/screen/colour_sweep.h"
@@ -51,7 +51,7 @@ void SetUpKit(DoorCall& call) {
   kit.ChatUserColour = StyleColour(style, 0);
 }
 
-[[noreturn]] void ServeCaller(DoorCall& call, int argc, char** argv) {
+[[noreturn]] void ServeCaller(DoorCall& call, InterBbsInfo& league, int argc, char** argv) {
   KitParseCommandLine(argc, argv);
   ScanDoorOptionsInto(call.Settings, argc, argv);
 
@@ -64,6 +64,7 @@ void SetUpKit(DoorCall& call) {
   }
 
   SetUpKit(call);
+  RereadRenamedLeagueConfiguration(call, league);
   const Settings& s = call.Settings;
   if (s.DISPLAYLOADING) {
     ShowRunning(kTagline);
@@ -90,8 +91,7 @@ void SetUpKit(DoorCall& call) {
     KitExit(kExitStartupFailed);
   }
 
-  // The league's waiting netmail is collected here once the InterBBS module exists.
-  call.ProtocolCount = CountProtocols(call.ProtocolTable);
+  CheckLeagueAtCallStart(call, league);
   BuildMenuKeys(call);
   BuildTopTable(call, log);
   LoadWallWriters(call);
@@ -129,12 +129,13 @@ void ShowRunning(const char* tagline) {
 int RunDoor(int argc, char** argv) {
   // The data files are the ones of the directory the BBS starts the door in. KitExit runs the
   // hooks on the call and ends the process from inside the call's frames, so it outlives them.
+  // The league's configuration is the run's, above the call; declared first, so it outlives the
+  // call that refers to it.
+  InterBbsInfo league;
   DoorCall call(".");
   SeedRandomFromClock(call.Random);
-  // The InterBBS configuration (BBS.Cfg, InterBBS.Cfg) is read here once the module exists;
-  // until then the door runs without a league.
-  call.InterBbsActive = false;
-  call.OwnNodeIndex = 0;
+  // Before the configuration file, which the league modes do not read.
+  ReadLeagueConfiguration(call, league, kDefaultBbsConfigFileName);
 
   const RunMode mode = SelectRunMode(argc > 1 ? argv[1] : nullptr);
   if (mode == RunMode::Help || mode == RunMode::UsageHelp) {
@@ -148,7 +149,7 @@ int RunDoor(int argc, char** argv) {
   }
   if (mode == RunMode::Test || mode == RunMode::Maintenance) {
     LocalConsole console;
-    return RunLeagueMode(console, mode);
+    return RunLeagueMode(call, league, console, mode);
   }
-  ServeCaller(call, argc, argv);
+  ServeCaller(call, league, argc, argv);
 }

@@ -68,8 +68,9 @@ bool EnterAndStore(DoorCall& call) {
   }
   StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date, time, false,
                 KitWallLog());
-  // Sending it to the league joins here with the InterBBS module (InterBbsActive and the
-  // caller's SendInterBBS right).
+  if (call.SendToLeague) {
+    call.SendToLeague(text, colour, date, time);
+  }
   return true;
 }
 

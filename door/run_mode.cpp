@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 RunMode SelectRunMode(const char* firstArgument) {
   if (firstArgument == nullptr || (firstArgument[0] != '/' && firstArgument[0] != '-')) {

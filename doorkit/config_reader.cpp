@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "doorkit/kit_options.h"
 
 namespace {
@@ -179,6 +179,8 @@ bool ParseChainTxt(const Lines& lines, DropFileInfo& info, std::string& problem)
   info.bps = Bps(lines.Number(20));  // "KB" (local) has no digits and gives 0
   info.port = static_cast<int>(std::clamp<long long>(lines.Number(21).value_or(1), 1, 255)) - 1;
   info.bbsName = lines.Text(22);
+  if (auto node = lines.Number(32); node && *node >= 1)
+    info.node = static_cast<unsigned>(std::min<long long>(*node, 65535));
   return true;
 }
 

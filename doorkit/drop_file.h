@@ -10,7 +10,7 @@
 //   DORINFOn.DEF  1 BBS name, 4 COMn, 5 "bps BAUD,...", 7 first name, 8 last name,
 //                 9 location, 10 graphics (0 plain, 1 or 2 ANSI), 11 security, 12 minutes left
 //   CHAIN.TXT     2 alias, 3 real name, 11 security, 14 ANSI 1/0, 16 seconds left;
-//                 20 bps ("KB" when local), 21 COM port, 22 BBS name (optional)
+//                 20 bps ("KB" when local), 21 COM port, 22 BBS name, 32 node (optional)
 // Lines may end in CR, LF or CR LF, blanks around values are trimmed, and the lines after the
 // last required one may be missing. Control characters in texts become blanks. Time left is
 // clamped to 1 minute to 24 hours, security to 0-65535.

@@ -77,7 +77,13 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
   std::vector<std::string> door32NoNode(door32.begin(), door32.end() - 1);
   std::vector<std::string> door32Seconds = door32;
   door32Seconds[8] = "3600";  // written as seconds by some BBSes: clamped, not trusted
+  std::vector<std::string> door32NoTime = door32;
+  door32NoTime[8] = "0";  // a minute all the same, or the call would end at once
+  std::vector<std::string> door32Emulation4 = door32;
+  door32Emulation4[9] = "4";  // some BBSes count to 4; only 2 is Avatar
   const std::vector<std::string> doorSys52 = DoorSys52();
+  std::vector<std::string> doorSysSeconds = doorSys52;
+  doorSysSeconds[17] = "30";
   std::vector<std::string> doorSys31(doorSys52.begin(), doorSys52.begin() + 31);
   const std::vector<std::string> dorinfo = {"The Quill BBS",
                                             "The",
@@ -110,6 +116,10 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
                                           "0",           "0",
                                           "0",           "0",
                                           "0",           "8N1"};
+  std::vector<std::string> chainWithNode = chain;
+  chainWithNode.insert(chainWithNode.end(), {"38400", "4"});
+  std::vector<std::string> chainNodeZero = chain;
+  chainNodeZero.insert(chainNodeZero.end(), {"38400", "0"});
   std::vector<std::string> chainLocal = chain;
   chainLocal[19] = "KB";
   chainLocal[13] = "0";
@@ -130,10 +140,16 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
        "Annie", 110, true, false, 115200, 0, 0, "", 45},
       {"DOOR32 seconds in minutes line", DropFileKind::kDoor32, Lines(door32Seconds, "\n"),
        "Ann Example", "Annie", 110, true, false, 115200, 0, 3, "", 1440},
+      {"DOOR32 no time left", DropFileKind::kDoor32, Lines(door32NoTime, "\n"), "Ann Example",
+       "Annie", 110, true, false, 115200, 0, 3, "", 1},
+      {"DOOR32 emulation 4", DropFileKind::kDoor32, Lines(door32Emulation4, "\n"), "Ann Example",
+       "Annie", 110, true, false, 115200, 0, 3, "", 45},
       {"DOOR.SYS 52 lines", DropFileKind::kDoorSys, Lines(DoorSys52(), "\r\n"), "Ann Example",
        "Annie", 110, true, false, 38400, 1, 3, "", 45},
       {"DOOR.SYS 31 lines LF", DropFileKind::kDoorSys, Lines(doorSys31, "\n"), "Ann Example",
        "Ann Example", 110, true, false, 38400, 1, 3, "", 45},
+      {"DOOR.SYS half a minute", DropFileKind::kDoorSys, Lines(doorSysSeconds, "\r\n"),
+       "Ann Example", "Annie", 110, true, false, 38400, 1, 3, "", 1},
       {"DORINFO 13 lines", DropFileKind::kDorInfo, Lines(dorinfo, "\r\n"), "ANN EXAMPLE",
        "ANN EXAMPLE", 110, true, false, 19200, 0, 0, "The Quill BBS", 45},
       {"DORINFO 12 lines LF", DropFileKind::kDorInfo, Lines(dorinfo12, "\n"), "ANN EXAMPLE",
@@ -142,6 +158,10 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
        110, true, false, 19200, 0, 0, "The Quill BBS", 45},
       {"CHAIN.TXT", DropFileKind::kChainTxt, Lines(chain, "\r\n"), "Ann Example", "Annie", 110,
        true, false, 38400, 1, 0, "The Quill BBS", 45},
+      {"CHAIN.TXT with node", DropFileKind::kChainTxt, Lines(chainWithNode, "\r\n"), "Ann Example",
+       "Annie", 110, true, false, 38400, 1, 4, "The Quill BBS", 45},
+      {"CHAIN.TXT with node 0", DropFileKind::kChainTxt, Lines(chainNodeZero, "\n"), "Ann Example",
+       "Annie", 110, true, false, 38400, 1, 0, "The Quill BBS", 45},
       {"CHAIN.TXT local", DropFileKind::kChainTxt, Lines(chainLocal, "\n"), "Ann Example", "Annie",
        110, false, false, 0, 1, 0, "The Quill BBS", 45},
   };

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kWriteTimeoutMs = 60 * 1000;
-
 // Standard input and output are mostly the same terminal: its modes are set once.
 bool SameFile(int a, int b) {
   struct stat first, second;
@@ -21,6 +19,21 @@ bool SameFile(int a, int b) {
 }
 
 }  // namespace
+
+void FdConnection::SavedFlags::Save(int descriptor) {
+  fd = descriptor;
+  flags = fcntl(descriptor, F_GETFL);
+}
+
+void FdConnection::SavedFlags::NonBlocking() const {
+  if (flags >= 0)
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+void FdConnection::SavedFlags::Restore() const {
+  if (flags >= 0)
+    fcntl(fd, F_SETFL, flags);
+}
 
 FdConnection::FdConnection(Kind kind, int inputFd, int outputFd)
     : kind_(kind), inputFd_(inputFd), outputFd_(outputFd) {}
@@ -35,27 +48,34 @@ bool FdConnection::IsSocket(int fd) {
 }
 
 void FdConnection::Open() {
-  if (kind_ == Kind::kSocket) {
-    savedFlags_ = fcntl(inputFd_, F_GETFL);
-    if (savedFlags_ >= 0)
-      fcntl(inputFd_, F_SETFL, savedFlags_ | O_NONBLOCK);
-    return;
+  // Both saved before either changes: the two may share one open file.
+  inputFlags_.Save(inputFd_);
+  if (outputFd_ != inputFd_)
+    outputFlags_.Save(outputFd_);
+  if (kind_ != Kind::kSocket) {
+    inputMode_.MakeRaw(inputFd_);
+    if (!SameFile(inputFd_, outputFd_))
+      outputMode_.MakeRaw(outputFd_);
   }
-  inputMode_.MakeRaw(inputFd_);
-  if (!SameFile(inputFd_, outputFd_))
-    outputMode_.MakeRaw(outputFd_);
+  open_ = true;
+  inputFlags_.NonBlocking();
+  outputFlags_.NonBlocking();
 }
 
 void FdConnection::Release() {
-  if (savedFlags_ >= 0)
-    fcntl(inputFd_, F_SETFL, savedFlags_);
+  if (!open_)
+    return;
+  outputFlags_.Restore();
+  inputFlags_.Restore();
   outputMode_.Restore();
   inputMode_.Restore();
 }
 
 void FdConnection::Acquire() {
-  if (savedFlags_ >= 0)
-    fcntl(inputFd_, F_SETFL, savedFlags_ | O_NONBLOCK);
+  if (!open_)
+    return;
+  inputFlags_.NonBlocking();
+  outputFlags_.NonBlocking();
   inputMode_.Reapply();
   outputMode_.Reapply();
 }
@@ -84,31 +104,18 @@ int FdConnection::ReadAvailable(char* buffer, int size) {
   return -1;
 }
 
-bool FdConnection::Write(std::string_view data) {
+long FdConnection::WriteSome(std::string_view data) {
   if (gone_)
-    return false;
-  while (!data.empty()) {
-    ssize_t n = kind_ == Kind::kSocket ? send(outputFd_, data.data(), data.size(), MSG_NOSIGNAL)
-                                       : write(outputFd_, data.data(), data.size());
-    if (n > 0) {
-      data.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) {
-      if (interrupted_ && interrupted_()) {
-        gone_ = true;  // SIGHUP or SIGTERM while blocked: the call is over
-        return false;
-      }
-      continue;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{outputFd_, POLLOUT, 0};
-      int ready = poll(&p, 1, kWriteTimeoutMs);
-      if (ready > 0 || (ready < 0 && errno == EINTR))
-        continue;
-    }
-    gone_ = true;
-    return false;
-  }
-  return true;
+    return -1;
+  if (data.empty())
+    return 0;
+  ssize_t n = kind_ == Kind::kSocket
+                  ? send(outputFd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                  : write(outputFd_, data.data(), data.size());
+  if (n >= 0)
+    return static_cast<long>(n);
+  if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+    return 0;
+  gone_ = true;  // a broken pipe or socket, EIO on a hung-up terminal
+  return -1;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Connections on file descriptors: the local terminal and standard input and output (both on
 // descriptors 0 and 1, raw mode while the door runs when they are terminals), and an inherited
-// socket (its descriptor flags saved, made non-blocking, and given back at the end).
+// socket. The descriptors are non-blocking while the door runs, so a caller or BBS that stops
+// reading never holds the door in a write; their flags are given back at the end and while a
+// child program runs.
 
 #include <string_view>
 
@@ -16,12 +18,13 @@ class FdConnection : public Connection {
   FdConnection(Kind kind, int inputFd, int outputFd);
   ~FdConnection() override;
 
-  // Raw mode or descriptor flags; call once before use.
+  // Raw mode and descriptor flags; call once before use.
   void Open();
 
   int PollFd() const override { return inputFd_; }
   int ReadAvailable(char* buffer, int size) override;
-  bool Write(std::string_view data) override;
+  int OutputFd() const override { return outputFd_; }
+  long WriteSome(std::string_view data) override;
   bool Remote() const override { return kind_ != Kind::kLocal; }
   int ChildInputFd() const override { return inputFd_; }
   int ChildOutputFd() const override { return outputFd_; }
@@ -29,19 +32,26 @@ class FdConnection : public Connection {
   void Acquire() override;
   void HangUp() override;
 
-  // Asked when a write is interrupted by a signal; true ends the connection.
-  void SetInterruptCheck(bool (*interrupted)()) { interrupted_ = interrupted; }
-
   // True when fd is a socket.
   static bool IsSocket(int fd);
 
  private:
+  // The file status flags of one descriptor, kept to be given back.
+  struct SavedFlags {
+    int fd = -1;
+    int flags = -1;
+    void Save(int descriptor);
+    void NonBlocking() const;
+    void Restore() const;
+  };
+
   Kind kind_;
   int inputFd_;
   int outputFd_;
   TerminalMode inputMode_;
   TerminalMode outputMode_;
-  int savedFlags_ = -1;
+  SavedFlags inputFlags_;
+  SavedFlags outputFlags_;
+  bool open_ = false;
   bool gone_ = false;
-  bool (*interrupted_)() = nullptr;
 };

@@ -93,7 +93,8 @@ void KitParseCommandLine(int argc, char** argv);
 void KitInit();
 
 // Runs BeforeExitHook (once), writes the last log line, gives the terminal back and ends the
-// program with the errorlevel. hangUp closes the caller's connection first.
+// program with the errorlevel. hangUp closes the caller's connection first. A remote caller's
+// terminal is left in plain colours with the cursor on a fresh line below the door's screen.
 [[noreturn]] void KitExit(int errorlevel, bool hangUp = false);
 
 // Output. Everything sent is also interpreted by the kit's shadow screen.

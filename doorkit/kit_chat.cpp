@@ -70,7 +70,7 @@ void RunSysopChat() {
       kit.AfterChatHook();
   }
   s.inChat = false;
-  s.lastKey = KitClock::now();
+  s.lastKey = Now();
   WriteLog("Sysop chat ended");
   Flush();
 }

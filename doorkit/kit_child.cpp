@@ -13,6 +13,7 @@
 
 #include "doorkit/kit.h"
 #include "doorkit/kit_internal.h"
+#include "doorkit/kit_signals.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ bool WaitForChild(pid_t pid, int& status) {
   int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   bool passedOn = false;
   bool killed = false;
-  KitClock::time_point killAt{};
+  std::chrono::steady_clock::time_point killAt{};
   bool ended = false;
   for (;;) {
     pid_t waited = waitpid(pid, &status, WNOHANG);
@@ -64,8 +65,8 @@ bool WaitForChild(pid_t pid, int& status) {
     if (!passedOn && PendingSignal() != 0) {
       kill(pid, PendingSignal());
       passedOn = true;
-      killAt = KitClock::now() + kChildGraceTime;
-    } else if (passedOn && !killed && KitClock::now() >= killAt) {
+      killAt = std::chrono::steady_clock::now() + kChildGraceTime;
+    } else if (passedOn && !killed && std::chrono::steady_clock::now() >= killAt) {
       kill(pid, SIGKILL);
       killed = true;
     }
@@ -103,7 +104,7 @@ int KitRunProgram(const char* program, const std::vector<std::string>& args) {
     return -1;
   s.connection->Release();
   s.sysopKeyboardMode.Restore();
-  KitClock::time_point start = KitClock::now();
+  KitTime start = Now();
 
   pid_t pid = fork();
   if (pid == 0)
@@ -129,11 +130,9 @@ int KitRunProgram(const char* program, const std::vector<std::string>& args) {
 
   s.connection->Acquire();
   s.sysopKeyboardMode.Reapply();
-  auto spent =
-      std::chrono::duration_cast<std::chrono::milliseconds>(KitClock::now() - start).count();
   if (Kit().FreezeTimeOnSpawn)
-    s.timeLimitMs += spent;
-  s.lastKey = KitClock::now();  // time in the child is no inactivity
+    s.timeLimitMs += ElapsedMs(start);
+  s.lastKey = Now();  // time in the child is no inactivity
   if (s.mirror)
     s.mirror->Invalidate();
   Service();

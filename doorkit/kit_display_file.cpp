@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "doorkit/kit.h"
 #include "doorkit/kit_internal.h"
 

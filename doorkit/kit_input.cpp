@@ -36,14 +36,13 @@ char KitGetAnswer(const char* keys) {
 
 void KitSleep(int milliseconds) {
   EnsureInit();
-  KitState& s = State();
   Flush();
   Service();
-  if (!s.realSleep || milliseconds <= 0)
+  if (milliseconds <= 0)
     return;
-  KitClock::time_point end = KitClock::now() + std::chrono::milliseconds(milliseconds);
+  KitTime end = Now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - KitClock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Now());
     if (left.count() <= 0)
       break;
     WaitForEvent(static_cast<int>(std::min<long long>(left.count(), 1000)));

@@ -1,26 +1,28 @@
 #pragma once
 // The kit's state and the services its operations share. Not for doors.
 
-#include <chrono>
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "doorkit/connection.h"
+#include "doorkit/kit_host.h"
 #include "doorkit/kit_options.h"
 #include "doorkit/local_mirror.h"
-#include "doorkit/memory_connection.h"
 #include "doorkit/shadow_screen.h"
 #include "doorkit/terminal_input.h"
 #include "doorkit/terminal_mode.h"
 #include "doorkit/terminal_output.h"
 
-using KitClock = std::chrono::steady_clock;
+// The statuses of the kit's own ends of a call.
+constexpr int kStatusCarrierLost = 2;
+constexpr int kStatusTimeLimit = 3;
+constexpr int kStatusInactivity = 4;
+constexpr int kStatusSysopHangUp = 5;
 
 struct KitState {
+  KitHost* host = &MachineHost();
+
   bool initialised = false;
   bool exiting = false;
   bool ending = false;  // one of the kit's ends is under way
@@ -31,8 +33,6 @@ struct KitState {
   bool localMode = false;
 
   std::unique_ptr<Connection> connection;
-  MemoryConnection* memory = nullptr;  // the connection, in tests
-  bool memoryHangUpWhenEmpty = true;
   std::unique_ptr<TerminalOutput> output;
   std::unique_ptr<TerminalInput> input;
   ShadowScreen screen;
@@ -49,22 +49,33 @@ struct KitState {
   std::unique_ptr<LocalMirror> mirror;
   int mirrorFd = -1;
 
-  KitClock::time_point callStart;
-  KitClock::time_point lastKey;
+  KitTime callStart;
+  KitTime lastKey;
   long long timeLimitMs = 0;
   bool inactivityWasOff = false;
-
-  // Tests.
-  bool testMode = false;
-  bool realSleep = true;
-  std::vector<std::string> testLog;
-  std::function<void(int status)> testExitHook;
 };
 
 KitState& State();
 
+// The call's clock (the host's).
+KitTime Now();
+// Ends the program through the host.
+[[noreturn]] void EndProgram(int status);
+long long ElapsedMs(KitTime since);
+
+// Start-up and exit (kit_start.cpp).
+
 // Runs KitInit when it has not run.
 void EnsureInit();
+// The terminal layer for the caller in Kit().Caller.
+void SetUpTerminal(bool remote);
+// The call's clock starts: time limit and inactivity count from now.
+void StartClock();
+// The end of a call for one of the kit's reasons: logs the reason and exits.
+[[noreturn]] void EndCall(int status, const char* reason, const char* message);
+
+// The input/output pump (kit_pump.cpp).
+
 // Door output: through the terminal encoder to the shadow screen and (remote) the caller.
 void Send(std::string_view bytes);
 // Writes what is waiting to the caller and updates the local view.
@@ -77,33 +88,24 @@ int WaitKey(int timeoutMs);
 // Takes what has arrived without waiting.
 void PollInput();
 // Waits up to timeoutMs for input from the caller, the sysop or a signal, and takes it. The
-// output held back is sent first unless flushFirst is false.
-void WaitForEvent(int timeoutMs, bool flushFirst = true);
+// output held back is sent first unless flushFirst is false. forKey says that the wait is one
+// slice of a wait for a key without a time limit of its own.
+void WaitForEvent(int timeoutMs, bool flushFirst = true, bool forKey = false);
+// Writes all of bytes to a local terminal, giving up when it fails.
+void WriteLocal(int fd, std::string_view bytes);
+// Draws cell at row, column if the caller's screen shows something else there.
+void DrawCell(int row, int column, ShadowScreen::Cell cell);
 
-// SIGHUP or SIGTERM when one has arrived and the kit has not ended the call for it yet, else 0.
-int PendingSignal();
-// A descriptor that poll() shows readable once such a signal has arrived; -1 when none.
-int SignalFd();
-
-// The end of a call for one of the kit's reasons: logs the reason and exits.
-[[noreturn]] void EndCall(int status, const char* reason, const char* message);
+// The kit's configuration keywords (kit_config.cpp).
 
 // Reads the configuration file of Kit() (also without its directory part); false when it
 // cannot be opened. True when reading is switched off.
 bool LoadConfiguration();
-// The terminal layer for the caller in Kit().Caller.
-void SetUpTerminal(bool remote);
-// The call's clock starts: time limit and inactivity count from now.
-void StartClock();
-
 // Kit keywords of the configuration file; true when keyword was one.
 bool ApplyKitKeyword(const char* keyword, const char* value);
-
-// Draws cell at row, column if the caller's screen shows something else there.
-void DrawCell(int row, int column, ShadowScreen::Cell cell);
 
 // The sysop's chat (kit_chat.cpp).
 void RunSysopChat();
 
-// Log line written straight away, also before KitInit.
+// Log line written straight away, also before KitInit (kit_log.cpp).
 void WriteLog(const std::string& text);

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
+#include "doorkit/kit.h"
+#include "doorkit/kit_internal.h"
 
 std::string FormatLogLine(const std::tm& time, const std::string& text) {
   char stamp[32];
@@ -22,4 +25,27 @@ bool AppendLogLine(const std::string& fileName, const std::string& line) {
   bool ok = write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
   close(fd);
   return ok;
+}
+
+void WriteLog(const std::string& text) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string line = FormatLogLine(local, text);
+  State().host->LogLine(line);
+  if (Kit().LogEnabled && !Kit().LogFileName.empty())
+    AppendLogLine(Kit().LogFileName, line);
+}
+
+void KitLog(const char* text) {
+  WriteLog(text ? text : "");
+}
+
+void LogPrintf(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  WriteLog(buffer);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 
@@ -127,7 +127,9 @@ OptionsResult ParseKitOptions(int argc, char** argv, KitOptions& options, std::s
         options.dropFile = value;
         break;
       case Option::kNode:
-        options.node = static_cast<unsigned>(std::clamp(NumberOr(value, 1), 1, 65535));
+        // A value that names no node leaves the drop file's node alone.
+        if (int node = NumberOr(value, 0); node >= 1)
+          options.node = static_cast<unsigned>(std::min(node, 65535));
         break;
       case Option::kGraphics:
         options.graphics = std::clamp(NumberOr(value, 1), 0, 2);

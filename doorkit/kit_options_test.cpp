@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,23 @@ TEST(KitOptionsTest, ReadsTheKitOptionsAndIgnoresTheDoors) {
   EXPECT_TRUE(options.utf8);
   EXPECT_TRUE(options.silent);
   EXPECT_FALSE(options.local);
+}
+
+// A node the option cannot give leaves the drop file's node alone.
+TEST(KitOptionsTest, NodeWithoutAUsableNumberIsNoNode) {
+  const struct {
+    const char* value;
+    std::optional<unsigned> node;
+  } cases[] = {
+      {"3", 3u},           {" 12", 12u},         {"99999", 65535u},  {"abc", std::nullopt},
+      {"0", std::nullopt}, {"-2", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    KitOptions options;
+    std::string problem;
+    ASSERT_EQ(Parse({"/N", c.value}, options, problem), OptionsResult::kOk);
+    EXPECT_EQ(options.node, c.node) << "/N " << c.value;
+  }
 }
 
 TEST(KitOptionsTest, HelpAndMissingValues) {

@@ -31,11 +31,12 @@ class KitTest : public testing::Test {
     fs::current_path(old_);
     fs::remove_all(dir_);
   }
-  void Start(bool avatar = false) {
+  void Start(bool avatar = false, bool realTime = false) {
     KitTestOptions options;
     options.caller.UserName = "Ann Example";
     options.caller.Ansi = true;
     options.caller.Avatar = avatar;
+    options.realSleep = realTime;
     ASSERT_TRUE(KitTestStart(options));
   }
   void Write(const std::string& name, const std::string& bytes) {
@@ -90,6 +91,24 @@ TEST_F(KitTest, PrintfStopsAt512Bytes) {
   std::string longText(2000, 'x');
   KitTestRun([&] { KitPrintf("%s", longText.c_str()); });
   EXPECT_EQ(KitTestTakeOutput().size(), 512u);
+}
+
+// What the door sends between two waits (one step of an animation, one screen) goes out in one
+// write: a BBS that forwards output in time slices shows a step torn at any split.
+TEST_F(KitTest, OutputBetweenTwoWaitsGoesOutInOneWrite) {
+  Start();
+  KitTestRun([] {
+    for (int step = 0; step < 3; ++step) {
+      for (int i = 0; i < 400; ++i) {
+        KitSetAttribute(static_cast<std::uint8_t>(1 + i % 15));
+        KitPutString("Press ");
+      }
+      KitPutString("\r");
+      KitGetKey(false);
+    }
+  });
+  EXPECT_EQ(KitTestWriteCount(), 3);
+  EXPECT_GT(KitTestTakeOutput().size(), 3u * 4096);
 }
 
 TEST_F(KitTest, SaveAndRestoreGiveTheSameScreen) {
@@ -226,6 +245,28 @@ TEST_F(KitTest, TimeLimitEndsTheCallWithStatus3) {
   EXPECT_NE(KitTestScreen().Dump().find("time limit"), std::string::npos);
 }
 
+// The test's clock moves only while the kit waits, by the time waited.
+TEST_F(KitTest, SleepingPassesTheTimeLimitWithoutRealTime) {
+  Start();
+  KitTestSetTimeLeftMs(1000);
+  EXPECT_EQ(KitTestRun([] { KitSleep(999); }), -1);
+  EXPECT_EQ(KitTestRun([] { KitSleep(1); }), 3);
+}
+
+TEST_F(KitTest, InactivityEndsTheCallWithStatus4) {
+  Kit().InactivityTimeout = 5;
+  Start();
+  KitTestType("a");
+  KitTestPassTime(4000);
+  EXPECT_EQ(KitTestRun([] { KitGetKey(true); }), -1);  // a key: the quiet time starts again
+  KitTestPassTime(4999);
+  EXPECT_EQ(KitTestRun([] { KitGetKey(false); }), -1);
+  KitTestPassTime(1);
+  EXPECT_EQ(KitTestRun([] { KitGetKey(true); }), 4);
+  EXPECT_EQ(KitTestLogLines().at(KitTestLogLines().size() - 2).substr(12), "Inactivity time-out");
+  EXPECT_NE(KitTestScreen().Dump().find("No key was pressed"), std::string::npos);
+}
+
 TEST_F(KitTest, TimeLeftIsKeptUpToDate) {
   Start();
   KitTestSetTimeLeftMs(90 * 1000);
@@ -250,7 +291,7 @@ TEST_F(KitTest, ChildPrograms) {
 }
 
 TEST_F(KitTest, FrozenTimeIsGivenBackAfterAChild) {
-  Start();
+  Start(false, true);
   Kit().FreezeTimeOnSpawn = true;
   KitTestSetTimeLeftMs(150);
   int result = KitTestRun([] {

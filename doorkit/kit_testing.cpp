@@ -2,7 +2,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "doorkit/kit_internal.h"
+#include "doorkit/memory_connection.h"
 
 namespace {
 
@@ -12,13 +17,54 @@ struct TestExit {
   int status;
 };
 
+// The test's surroundings of the kit: a clock that moves only by the time the kit waits (or
+// the machine's, with real sleeps), the log kept in memory, and an end that leaves the body
+// of KitTestRun.
+class TestHost : public KitHost {
+ public:
+  explicit TestHost(bool realTime) : realTime_(realTime), now_(std::chrono::steady_clock::now()) {}
+
+  KitTime Now() override { return realTime_ ? std::chrono::steady_clock::now() : now_; }
+  void LogLine(const std::string& line) override { logLines.push_back(line); }
+  [[noreturn]] void EndProgram(int status) override {
+    if (!running)
+      std::exit(status);
+    throw TestExit{status};
+  }
+
+  void PassTime(int milliseconds) {
+    if (realTime_)
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    else
+      now_ += std::chrono::milliseconds(milliseconds);
+  }
+
+  bool running = false;  // inside KitTestRun
+  std::vector<std::string> logLines;
+
+ private:
+  bool realTime_;
+  KitTime now_;
+};
+
+struct TestSession {
+  std::unique_ptr<TestHost> host;
+  MemoryConnection* connection = nullptr;  // owned by the kit's state
+};
+
+TestSession& Session() {
+  static TestSession session;
+  return session;
+}
+
 }  // namespace
 
 bool KitTestStart(const KitTestOptions& options) {
+  TestSession& session = Session();
   KitState& s = State();
   s = KitState();
-  s.testMode = true;
-  s.realSleep = options.realSleep;
+  session.host = std::make_unique<TestHost>(options.realSleep);
+  s.host = session.host.get();
   s.options.utf8 = options.utf8;
   Kit().Caller = options.caller;
   if (Kit().Caller.TimeLeft <= 0)
@@ -30,8 +76,10 @@ bool KitTestStart(const KitTestOptions& options) {
   }
   if (options.readConfig && !LoadConfiguration())
     return false;
-  auto connection = std::make_unique<MemoryConnection>();
-  s.memory = connection.get();
+  TestHost* host = session.host.get();
+  auto connection = std::make_unique<MemoryConnection>(
+      [host](int milliseconds) { host->PassTime(milliseconds); });
+  session.connection = connection.get();
   s.connection = std::move(connection);
   SetUpTerminal(true);
   StartClock();
@@ -40,35 +88,40 @@ bool KitTestStart(const KitTestOptions& options) {
 }
 
 int KitTestRun(const std::function<void()>& body) {
-  KitState& s = State();
-  s.testExitHook = [](int status) { throw TestExit{status}; };
+  TestHost* host = Session().host.get();
+  if (!host)
+    return -1;
+  host->running = true;
   int status = -1;
   try {
     body();
   } catch (const TestExit& exit) {
     status = exit.status;
   }
-  s.testExitHook = nullptr;
+  host->running = false;
   return status;
 }
 
 void KitTestType(std::string_view keys) {
-  if (State().memory)
-    State().memory->QueueInput(keys);
+  if (Session().connection)
+    Session().connection->QueueInput(keys);
 }
 
 void KitTestAnswer(std::string_view keys) {
-  if (State().memory)
-    State().memory->QueueAnswer(keys);
+  if (Session().connection)
+    Session().connection->QueueAnswer(keys);
 }
 
 std::string KitTestTakeOutput() {
-  KitState& s = State();
-  if (!s.memory)
+  if (!Session().connection)
     return {};
-  if (!s.exiting)
+  if (!State().exiting)
     Flush();
-  return s.memory->TakeOutput();
+  return Session().connection->TakeOutput();
+}
+
+int KitTestWriteCount() {
+  return Session().connection ? Session().connection->writes() : 0;
 }
 
 const ShadowScreen& KitTestScreen() {
@@ -76,17 +129,22 @@ const ShadowScreen& KitTestScreen() {
 }
 
 const std::vector<std::string>& KitTestLogLines() {
-  return State().testLog;
+  static const std::vector<std::string> none;
+  return Session().host ? Session().host->logLines : none;
 }
 
 void KitTestSetTimeLeftMs(long long milliseconds) {
   KitState& s = State();
-  s.timeLimitMs =
-      milliseconds +
-      std::chrono::duration_cast<std::chrono::milliseconds>(KitClock::now() - s.callStart).count();
+  s.timeLimitMs = milliseconds + ElapsedMs(s.callStart);
+}
+
+void KitTestPassTime(int milliseconds) {
+  if (Session().host && milliseconds > 0)
+    Session().host->PassTime(milliseconds);
 }
 
 void KitTestStop() {
   State() = KitState();
   Kit() = KitControl();
+  Session() = TestSession();
 }

@@ -12,7 +12,9 @@
 //   KitTestStop();
 //
 // When the typed keys run out, a waiting KitGetKey takes it as carrier loss (status 2), so a
-// test never hangs.
+// test never hangs. The kit's clock is the test's: it moves only by the time the kit waits
+// (KitSleep, a wait for a key with a time-out) and by KitTestPassTime, so time limits and
+// time-outs are reached without sleeping.
 
 #include <functional>
 #include <string>
@@ -27,7 +29,7 @@ struct KitTestOptions {
   bool utf8 = false;
   // Read the configuration file of Kit() (ConfigFileEnabled, ConfigFileName) as KitInit does.
   bool readConfig = false;
-  // KitSleep waits for real only when set.
+  // The machine's clock instead of the test's, and waits that really wait.
   bool realSleep = false;
 };
 
@@ -48,6 +50,9 @@ void KitTestAnswer(std::string_view keys);
 // The bytes sent to the caller since the start or the last call, taken away.
 std::string KitTestTakeOutput();
 
+// How many writes reached the caller since the start.
+int KitTestWriteCount();
+
 // What the caller sees.
 const ShadowScreen& KitTestScreen();
 
@@ -56,6 +61,10 @@ const std::vector<std::string>& KitTestLogLines();
 
 // Leaves the caller milliseconds of the call, so a test reaches the time limit at once.
 void KitTestSetTimeLeftMs(long long milliseconds);
+
+// Moves the kit's clock on by milliseconds, as if the caller did nothing for so long (the
+// machine's clock under realSleep: then it sleeps).
+void KitTestPassTime(int milliseconds);
 
 // Ends the test session and resets Kit() to its defaults.
 void KitTestStop();

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/text/cp437.h"
+#include "base/cp437.h"
 #include "doorkit/terminal_output.h"
 
 std::string LocalMirror::Render(const ShadowScreen& screen) {

@@ -9,6 +9,15 @@ std::string MemoryConnection::TakeOutput() {
   return taken;
 }
 
+void MemoryConnection::AwaitInput(int timeoutMs, bool forKey) {
+  if (closed_ || inputPos_ < input_.size())
+    return;
+  if (forKey)
+    closed_ = true;
+  else if (passTime_ && timeoutMs > 0)
+    passTime_(timeoutMs);
+}
+
 int MemoryConnection::ReadAvailable(char* buffer, int size) {
   if (closed_)
     return -1;
@@ -21,11 +30,12 @@ int MemoryConnection::ReadAvailable(char* buffer, int size) {
   return static_cast<int>(n);
 }
 
-bool MemoryConnection::Write(std::string_view data) {
+long MemoryConnection::WriteSome(std::string_view data) {
   if (closed_)
-    return false;
+    return -1;
   output_.append(data);
+  ++writes_;
   input_.append(answer_);
   answer_.clear();
-  return true;
+  return static_cast<long>(data.size());
 }

@@ -1,6 +1,6 @@
 #include "doorkit/terminal_input.h"
 
-#include "console/text/cp437.h"
+#include "base/cp437.h"
 
 void TerminalInput::Decode(std::string_view bytes, std::string& keys) {
   std::string data;

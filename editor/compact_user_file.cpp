@@ -7,7 +7,7 @@
 
 #include "datastore/data_store_lock.h"
 #include "datastore/data_store_step.h"
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 namespace {
 

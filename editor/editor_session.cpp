@@ -4,7 +4,7 @@
 #include <new>
 #include <system_error>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 EditorFileNames ResolveEditorFileNames() {
   EditorFileNames names;

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_names.h"
 #include "console/text/local_console.h"
 #include "datastore/banner.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/data_store_step.h"
-#include "datastore/file_names.h"
 #include "datastore/oneliner_file.h"
 #include "datastore/user_file.h"
 #include "updater/old_files.h"

@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "console/text/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

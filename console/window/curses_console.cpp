@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-#include "console/text/cp437.h"
+#include "base/cp437.h"
 #include "console/text/local_console.h"
 #include "console/window/curses_style.h"
 #include "console/window/key_translation.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/text/cp437.h"
+#include "base/cp437.h"
 
 FakeConsole::FakeConsole() = default;
 

@@ -16,7 +16,6 @@ bool TextFile::Open(std::int16_t mode) {
   if (!IsOpen()) {
     m_TextEnded = false;
     m_HasPending = false;
-    m_WriteFailed = false;
     m_WroteWhole = false;
   }
   return RecordFile::Open(mode);
@@ -24,8 +23,9 @@ bool TextFile::Open(std::int16_t mode) {
 
 void TextFile::Close() {
   if (IsOpen()) {
-    // Without replacement this only flushes; with it, a failed write keeps the old file.
-    m_WroteWhole = !m_WriteFailed && CommitReplacement();
+    // Without replacement this only flushes. A failed write leaves the stream failing, so the
+    // commit fails and the old file stays.
+    m_WroteWhole = CommitReplacement();
     RecordFile::Close();
     m_WroteWhole = m_WroteWhole && !CloseFailed();
   }
@@ -34,19 +34,12 @@ void TextFile::Close() {
 bool TextFile::WriteLine(const char* text) {
   if (text && *text && !WriteString(text))
     return false;
-  return WriteString("\r\n");
-}
-
-bool TextFile::Write(const void* bytes, std::int16_t count) {
-  const bool written = RecordFile::Write(bytes, count);
-  if (!written && IsOpen())
-    m_WriteFailed = true;
-  return written;
+  return WriteString(kLineEnd);
 }
 
 bool TextFile::PutChars(char c, std::int16_t count) {
   char run[256];
-  std::memset(run, c, sizeof run);
+  std::memset(run, c, count < 256 ? static_cast<std::size_t>(count > 0 ? count : 0) : sizeof run);
   bool ok = true;
   while (count > 0) {
     const std::int16_t part = count < 256 ? count : 256;

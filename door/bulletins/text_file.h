@@ -9,6 +9,8 @@
 
 class TextFile : public RecordFile {
  public:
+  static constexpr char kLineEnd[] = "\r\n";
+
   TextFile(const char* fileName, std::int16_t mode);
 
   bool Open(std::int16_t mode = -1) override;
@@ -16,7 +18,6 @@ class TextFile : public RecordFile {
   void Close() override;
   // The text (when not empty), then CR LF.
   bool WriteLine(const char* text) override;
-  bool Write(const void* bytes, std::int16_t count) override;
   // The same bytes and result as count PutChar calls, in one write.
   bool PutChars(char c, std::int16_t count) override;
   // True once a read reached the end of the file or a 0x1A byte.
@@ -33,8 +34,9 @@ class TextFile : public RecordFile {
   // the empty text as skip it returns the next non-empty line.
   virtual bool ReadLineSkipping(char* out, const char* skip, char delimiter, std::uint16_t maximum);
 
-  // An Open that empties the file writes a new file beside it, which Close renames over the
-  // old one, so a reader never sees a part-written file. Off after construction.
+  // SetReplaceOnWrite(on, durable): an Open that empties the file writes a new file beside it,
+  // which Close renames over the old one, so a reader never sees a part-written file; durable
+  // (the default) puts the bytes on disk before the rename. Off after construction.
   using RecordFile::SetReplaceOnWrite;
   // After Close: every write since Open succeeded and the bytes are in place (with replacement,
   // the new file replaced the old; when it did not, the old file is untouched).
@@ -48,6 +50,5 @@ class TextFile : public RecordFile {
   bool m_TextEnded = false;  // a 0x1A was read
   bool m_HasPending = false;
   char m_Pending = 0;  // the byte read after a lone CR
-  bool m_WriteFailed = false;
   bool m_WroteWhole = false;
 };

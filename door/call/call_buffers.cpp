@@ -51,10 +51,9 @@ bool ReserveWorkingBuffers(DoorCall& call) {
          ReserveZeroed(call.NamesBackground, kNamesBackgroundSize);
 }
 
-bool ReserveTopTableBuffers(DoorCall& call, std::int32_t userCount, int topTableLength,
+bool ReserveTopTableBuffers(DoorCall& call, std::int32_t /*userCount*/, int topTableLength,
                             int onelinerLines) {
-  const std::size_t entries =
-      static_cast<std::size_t>(std::max<std::int64_t>({userCount, topTableLength, 0}));
+  const std::size_t entries = static_cast<std::size_t>(std::max(topTableLength, 0));
   const std::size_t lines = static_cast<std::size_t>(std::max(onelinerLines, 0));
   return ReserveZeroed(call.TopCounts, entries) && ReserveZeroed(call.TopNames, entries) &&
          ReserveZeroed(call.WallWriters, lines);
@@ -70,6 +69,9 @@ void ReleaseDoorBuffers(DoorCall& call) {
   Release(call.NamesBackground);
   Release(call.TopCounts);
   Release(call.TopNames);
+  Release(call.StartupTopTable.Names);
+  Release(call.StartupTopTable.Counts);
+  call.StartupTopTable.Held = false;
   Release(call.WallWriters);
   Release(call.CountsBackground);
 }

@@ -11,13 +11,16 @@
 // out; what was reserved stays for ReleaseDoorBuffers.
 bool ReserveWorkingBuffers(DoorCall& call);
 
-// Reserves TopCounts and TopNames with max(userCount, topTableLength) entries and WallWriters
-// with onelinerLines entries, zero-filled. False when memory ran out.
+// Reserves TopCounts and TopNames with topTableLength entries, the rows the screen shows, and
+// WallWriters with onelinerLines entries, zero-filled. False when memory ran out. The table
+// keeps only the rows on show, however many users there are (the bulletins read the user file
+// themselves), so userCount no longer sizes it; a table built by start-up's pass over the user
+// file (StartupTopTable) is kept.
 bool ReserveTopTableBuffers(DoorCall& call, std::int32_t userCount, int topTableLength,
                             int onelinerLines);
 
-// Makes TopCounts and TopNames hold at least entries entries, the new ones zero, for users
-// added during the call. False when memory ran out; the buffers then stay as they were.
+// Makes TopCounts and TopNames hold at least entries entries, the new ones zero. False when
+// memory ran out; the buffers then stay as they were.
 bool GrowTopTableBuffers(DoorCall& call, std::size_t entries);
 
 // Releases every buffer above; harmless when nothing is reserved.

@@ -4,9 +4,10 @@
 // door directory, the caller's values set at start-up, what the wall shows, the menu keys, the
 // screens' buffers, the settings, the protocol table and the random numbers. Nothing of it is
 // global, so a test builds a call on a scratch folder and two calls can live in one process.
+// The league's configuration sits above the call: the program owns it and installs what the
+// call needs of it (the node names of the BBS view, the send of a stored oneliner).
 //
-// Later parts join here: the league's InterBbsInfo (its configuration and node list, in place
-// of LeagueNodes below) and the caller's current protocol key for downloads.
+// Later parts join here: the caller's current protocol key for downloads.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "datastore/dos_date_time.h"
 #include "datastore/oneliner_file.h"
 #include "datastore/user_file.h"
 #include "door/config/random.h"
@@ -54,6 +56,18 @@ inline constexpr int kNamesBackgroundSize = kNamesBackgroundRows * kNamesBackgro
 inline constexpr int kNameEntrySize = 41;
 using NameEntry = std::array<char, kNameEntrySize>;
 
+// The top table as start-up ranked it in its one pass over the user file (PrepareUserFile),
+// with the file's version just after: BuildTopTable takes it in place of another pass while the
+// file, the door's own record, HANDLES and the table's length are as they were. Held until then.
+struct HeldTopTable {
+  bool Held = false;
+  UserFile::Version FileVersion;
+  std::int32_t DoorUserIndex = -1;
+  bool Handles = false;
+  std::vector<NameEntry> Names;
+  std::vector<std::uint16_t> Counts;
+};
+
 // Where the screens last saved a rectangle of cells (columns Left to Right, rows Top to Bottom);
 // Saved is false until they did.
 struct SavedCells {
@@ -61,12 +75,18 @@ struct SavedCells {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
-// The league's node list as the BBS view needs it, installed by the InterBBS module; without it
-// the league has no nodes and every oneliner of the BBS view shows UNKNOWNBBSTEXT in InterBBS mode.
+// The league's node list as the BBS view needs it, installed by the program from the league's
+// configuration; without it the league has no nodes and every oneliner of the BBS view shows
+// UNKNOWNBBSTEXT in InterBBS mode.
 struct LeagueNodeNames {
   int nodeCount = 0;
   std::function<std::string(int slot)> name;
 };
+
+// Hands a oneliner the caller has just stored to the league; installed by the program, empty
+// when there is nothing to send to.
+using LeagueSender = std::function<void(const char* text, std::int16_t colour, const DosDate& date,
+                                        const DosTime& time)>;
 
 struct DoorCall {
   // The data files are doorDirectory/QuilData.Dbf and doorDirectory/QuilUser.Dbf, each name at
@@ -91,10 +111,13 @@ struct DoorCall {
   std::uint16_t CallerMessages = 0;
   UserRights CallerRights;
 
-  // InterBBS mode and this BBS's slot in the league (0 while inactive).
+  // InterBBS mode and this BBS's slot in the league (0 while inactive), the league's node names
+  // and the send of the caller's oneliner, all set by the program from the league's
+  // configuration.
   bool InterBbsActive = false;
   std::uint16_t OwnNodeIndex = 0;
   LeagueNodeNames LeagueNodes;
+  LeagueSender SendToLeague;
   // Entries of the transfer-protocol table in use.
   int ProtocolCount = 0;
 
@@ -108,9 +131,10 @@ struct DoorCall {
   std::vector<unsigned char> ScreenSave;
   std::vector<unsigned char> ChatScreenSave;
   std::vector<unsigned char> NamesBackground;
-  // Top-table buffers (ReserveTopTableBuffers).
+  // Top-table buffers (ReserveTopTableBuffers): the TOPTABLELENGTH rows the screen shows.
   std::vector<std::uint16_t> TopCounts;
   std::vector<NameEntry> TopNames;
+  HeldTopTable StartupTopTable;
   // One name per line of the wall on show: WallWriters[i - WindowStart] belongs to slot i.
   std::vector<NameEntry> WallWriters;
   // Where the cells under the top table's names (into NamesBackground) and counts (into

@@ -18,13 +18,14 @@ TEST(DoorState, BuffersReservedZeroedAndReleased) {
   EXPECT_EQ(call.ChatScreenSave.size(), 4004u);
   EXPECT_EQ(call.NamesBackground.size(), 60u * 16u * 2u);
 
-  // Top table: one entry per user, at least TOPTABLELENGTH of them.
+  // Top table: the TOPTABLELENGTH rows on show, however many users there are.
   ASSERT_TRUE(ReserveTopTableBuffers(call, 3, 10, 20));
   EXPECT_EQ(call.TopCounts.size(), 10u);
   EXPECT_EQ(call.TopNames.size(), 10u);
   EXPECT_EQ(call.WallWriters.size(), 20u);
-  ASSERT_TRUE(ReserveTopTableBuffers(call, 1000, 10, 50));
-  EXPECT_EQ(call.TopNames.size(), 1000u);
+  ASSERT_TRUE(ReserveTopTableBuffers(call, 100000, 12, 50));
+  EXPECT_EQ(call.TopNames.size(), 12u);
+  EXPECT_EQ(call.TopCounts.size(), 12u);
   for (const NameEntry& name : call.TopNames) {
     ASSERT_EQ(name[0], '\0');
   }

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "door/bulletins/text_file.h"
 #include "door/interbbs/interbbs_assert.h"
 

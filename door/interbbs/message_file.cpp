@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "door/interbbs/interbbs_assert.h"
 #include "door/interbbs/interbbs_info.h"
 #include "door/interbbs/message_text.h"

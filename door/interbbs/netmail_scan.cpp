@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "door/interbbs/message_file.h"
 
 bool NetmailScan::Next(const std::string& directory, Entry& entry) {

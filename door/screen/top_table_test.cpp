@@ -46,7 +46,7 @@ TEST_F(TopTableTest, RanksTheUserFileWithoutTheDoorsRecord) {
   // The damaged record (Eve) reads as empty and is left out.
   EXPECT_EQ(Names(6), (std::vector<std::string>{"Dee", "Ann", "Cy", "Bob", "", ""}));
   EXPECT_EQ(Counts(6), (std::vector<std::uint16_t>{7, 3, 3, 0, 0, 0}));
-  EXPECT_EQ(call_.TopNames.size(), 10u);  // at least TOPTABLELENGTH entries
+  EXPECT_EQ(call_.TopNames.size(), 10u);  // the TOPTABLELENGTH rows
 }
 
 TEST_F(TopTableTest, HandlesWithFallBackToTheName) {
@@ -61,7 +61,7 @@ TEST_F(TopTableTest, HandlesWithFallBackToTheName) {
   EXPECT_EQ(Names(3), (std::vector<std::string>{"Evil [2J", "Annie", "Bob Writer"}));
 }
 
-TEST_F(TopTableTest, GrowsWithUsersAddedDuringTheCall) {
+TEST_F(TopTableTest, RanksUsersAddedDuringTheCall) {
   UserFileBytes users;
   for (int i = 0; i < 30; ++i) {
     users.Add(User{"User " + std::to_string(i), "", static_cast<std::uint16_t>(i)});
@@ -73,9 +73,9 @@ TEST_F(TopTableTest, GrowsWithUsersAddedDuringTheCall) {
   ASSERT_TRUE(ReserveTopTableBuffers(call_, 3, 10, 20));
   call_.DoorUserIndex = -1;
   ASSERT_EQ(Run([&] { BuildTopTable(call_, KitWallLog()); }), -1);
-  ASSERT_EQ(call_.TopNames.size(), 30u);
+  ASSERT_EQ(call_.TopNames.size(), 10u);
   EXPECT_EQ(std::string(call_.TopNames[0].data()), "User 29");
-  EXPECT_EQ(std::string(call_.TopNames[29].data()), "User 0");
+  EXPECT_EQ(std::string(call_.TopNames[9].data()), "User 20");
 }
 
 TEST_F(TopTableTest, DrawShowsTheFirstRowsOnly) {

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string_view>
 
+#include "base/file_names.h"
 #include "datastore/data_store_lock.h"
-#include "datastore/file_names.h"
 #include "door/wall/shown_text.h"
+#include "door/wall/top_writers.h"
 
 namespace {
 
@@ -109,6 +111,7 @@ bool PrepareOnelinerDataFile(DoorCall& call, const DosDate& today, const WallLog
 
 bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::string& callerAlias,
                      const DosStamp& now, const WallLog& log) {
+  const Settings& s = call.Settings;
   UserFile& file = call.UserDataFile;
   DataStoreLock lock(file.FileName());
   if (!file.Initialise()) {
@@ -152,7 +155,18 @@ bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::s
   const std::string name = StoredCallerName(callerName);
   const std::string alias = StoredCallerName(callerAlias);
   const std::int32_t countBefore = file.GetUserCount();
-  call.CallerIndex = file.FindOrAddUser(name.c_str(), alias.empty() ? nullptr : alias.c_str(), 0);
+  // The caller's search reads every record and ranks the top table on the way, so that the
+  // start-up reads the user file once.
+  TopWriterSelection topTable;
+  const bool ranking = topTable.Reserve(TopTableRows(s));
+  std::int32_t ranked = 0;  // the records the search handed over
+  call.CallerIndex =
+      file.FindOrAddUser(name.c_str(), alias.empty() ? nullptr : alias.c_str(), 0,
+                         [&](const UserFile::RecordBlock& block) {
+                           topTable.AddRecords(file, block, call.DoorUserIndex, s.HANDLES);
+                           ranked = block.first + block.count;
+                           return true;
+                         });
   file.Close();
   if (call.CallerIndex == countBefore) {
     WriteWallLog(log, "Added " + name + " to user base");
@@ -174,9 +188,20 @@ bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::s
   file.SetLastOnTime(now.time);
   file.SetHandle(alias.empty() ? name.c_str() : alias.c_str());
   // Not reported either: the stamps are lost, the call goes on.
+  bool written = false;
   if (file.Open(RecordFile::kUpdateMode)) {
-    file.WriteUser(call.CallerIndex);
+    written = file.WriteUser(call.CallerIndex);
     file.Close();
+  }
+  // The table as the file now stands: the caller's record as written (its new Handle, or a
+  // whole record where a damaged one was), a caller just added right after the records the
+  // search read. Otherwise (the record not written, records the search could not read before
+  // the new one, a change the kept rows cannot follow) the top table is built from the file.
+  if (ranking && written && call.CallerIndex <= ranked &&
+      (call.CallerIndex == call.DoorUserIndex ||
+       topTable.Retake(call.CallerIndex, ListedName(file.Record(), s.HANDLES),
+                       file.GetMessages()))) {
+    HoldStartupTopTable(call, topTable);
   }
   return true;
 }

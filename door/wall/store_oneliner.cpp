@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "datastore/data_store_lock.h"
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "datastore/user_index_check.h"
 #include "door/wall/shown_text.h"
 

@@ -1,30 +1,17 @@
 #include "door/wall/top_writers.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <system_error>
 
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 #include "door/call/call_buffers.h"
 #include "door/wall/shown_text.h"
 
 namespace {
-
-template <typename T>
-bool Grow(std::vector<T>& buffer, std::size_t size) {
-  try {
-    buffer.reserve(size);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-}
 
 // The records the user file on disk can hold, so a damaged count never makes us read past it.
 std::int64_t RecordsOnDisk(const UserFile& users) {
@@ -36,94 +23,159 @@ std::int64_t RecordsOnDisk(const UserFile& users) {
   return (static_cast<std::int64_t>(size) - UserFile::kHeaderSize) / UserFile::kRecordSize;
 }
 
+// Copies the rows of from to the first entries of names and counts, clears the rest.
+void CopyTable(const std::vector<NameEntry>& fromNames,
+               const std::vector<std::uint16_t>& fromCounts, std::vector<NameEntry>& names,
+               std::vector<std::uint16_t>& counts) {
+  const std::size_t rows =
+      std::min({fromNames.size(), fromCounts.size(), names.size(), counts.size()});
+  std::copy_n(fromNames.begin(), rows, names.begin());
+  std::copy_n(fromCounts.begin(), rows, counts.begin());
+  std::fill(names.begin() + static_cast<std::ptrdiff_t>(rows), names.end(), NameEntry{});
+  std::fill(counts.begin() + static_cast<std::ptrdiff_t>(rows), counts.end(), 0);
+}
+
+void Drop(HeldTopTable& held) {
+  held.Held = false;
+  std::vector<NameEntry>().swap(held.Names);
+  std::vector<std::uint16_t>().swap(held.Counts);
+}
+
+// Takes the table start-up held when it still stands for the user file and the settings.
+bool TakeHeldTable(DoorCall& call) {
+  HeldTopTable& held = call.StartupTopTable;
+  const bool current = held.Held && held.DoorUserIndex == call.DoorUserIndex &&
+                       held.Handles == call.Settings.HANDLES &&
+                       held.Names.size() == TopTableRows(call.Settings) &&
+                       held.FileVersion == call.UserDataFile.CurrentVersion();
+  if (current) {
+    CopyTable(held.Names, held.Counts, call.TopNames, call.TopCounts);
+  }
+  Drop(held);
+  return current;
+}
+
 }  // namespace
 
-bool TopWriterRanking::Reserve(std::size_t users) {
-  // Most names are far shorter than their field.
-  if (!Grow(m_Lengths, users) || !Grow(m_Counts, users))
-    return false;
-  try {
-    if (m_Chars.size() < users * 16)
-      m_Chars.resize(users * 16);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
+std::size_t TopTableRows(const Settings& s) {
+  return s.TOPTABLELENGTH > 0 ? static_cast<std::size_t>(s.TOPTABLELENGTH) : 0;
 }
 
-bool TopWriterRanking::Append(std::string_view name, std::uint16_t count, bool shown) {
+std::string_view ListedName(const std::uint8_t* record, bool handles) {
+  const std::string_view handle = handles ? UserFile::HandleOf(record) : std::string_view();
+  return handle.empty() ? UserFile::NameOf(record) : handle;
+}
+
+bool TopWriterSelection::Reserve(std::size_t rows) {
+  try {
+    m_Rows.clear();
+    m_Rows.reserve(rows);
+    m_Room = rows;
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  m_Room = 0;
+  return false;
+}
+
+void TopWriterSelection::SetName(NameEntry& entry, std::string_view name, bool shown) {
   const std::size_t length = std::min<std::size_t>(name.size(), kNameEntrySize - 1);
-  try {
-    // Grown by hand so that the characters go straight in, without a size check for each.
-    if (m_Chars.size() - m_Used < length)
-      m_Chars.resize(std::max(2 * m_Chars.size(), m_Used + 4096));
-    char* to = m_Chars.data() + m_Used;
-    if (shown) {
-      for (std::size_t i = 0; i < length; ++i)
-        to[i] = ShownChar(name[i]);
-    } else if (length > 0) {
-      std::memcpy(to, name.data(), length);
+  for (std::size_t i = 0; i < length; ++i) {
+    entry[i] = shown ? ShownChar(name[i]) : name[i];
+  }
+  std::memset(entry.data() + length, 0, kNameEntrySize - length);
+}
+
+void TopWriterSelection::Take(std::string_view name, std::uint16_t count, std::int32_t index,
+                              bool shown) {
+  // In user-file order a user ranks below every kept one of its count, so the count decides.
+  if ((name.empty() && count == 0) || !WouldKeep(count)) {
+    return;
+  }
+  Row row{count, index, {}};
+  SetName(row.name, name, shown);
+  Insert(row);
+}
+
+void TopWriterSelection::Insert(Row row) {
+  // The room is reserved, so push_back never allocates here.
+  if (m_Rows.size() < m_Room) {
+    m_Rows.push_back(row);
+  } else if (!m_Rows.empty() && Above(row, m_Rows.front())) {
+    std::pop_heap(m_Rows.begin(), m_Rows.end(), Above);
+    m_Rows.back() = row;
+  } else {
+    return;
+  }
+  std::push_heap(m_Rows.begin(), m_Rows.end(), Above);
+}
+
+void TopWriterSelection::AddRecords(const UserFile& users, const UserFile::RecordBlock& block,
+                                    std::int32_t doorUser, bool handles) {
+  for (std::int32_t r = 0; r < block.count; ++r) {
+    const std::int32_t index = block.first + r;
+    const std::uint8_t* record = block.Record(r);
+    const std::uint16_t count = UserFile::MessagesOf(record);
+    // Most users are decided by their count alone; a damaged record reads as zeros and is left
+    // out like a user without name and oneliners.
+    if (index == doorUser || !WouldKeep(count) || !users.IsValidRecord(record)) {
+      continue;
     }
-    m_Lengths.push_back(static_cast<std::uint8_t>(length));
-    m_Counts.push_back(count);
-    m_Used += length;
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
+    Take(ListedName(record, handles), count, index, true);
   }
 }
 
-void TopWriterRanking::Place(std::size_t slots, std::vector<NameEntry>& names,
-                             std::vector<std::uint16_t>& counts) const {
-  const std::size_t users = m_Counts.size();
-  const std::size_t room = std::min(names.size(), counts.size());
-  // A counting sort on the 16-bit count, most first: stable, and linear in the number of users.
-  // Users without a name and without oneliners are left out.
-  std::vector<std::uint32_t> start(65537, 0);
-  std::size_t keptUsers = 0;
-  for (std::size_t i = 0; i < users; ++i) {
-    if (m_Lengths[i] != 0 || m_Counts[i] > 0) {
-      ++start[65535 - m_Counts[i] + 1];
-      ++keptUsers;
-    }
-  }
-  for (std::size_t k = 1; k < start.size(); ++k)
-    start[k] += start[k - 1];
-  const std::size_t kept = std::min({keptUsers, slots, room});
-  // One pass in user-file order: the characters are read in sequence and each entry is written
-  // once, whole, where it ranks.
-  const char* chars = m_Chars.data();
-  for (std::size_t i = 0; i < users; ++i) {
-    const std::size_t length = m_Lengths[i];
-    if (length != 0 || m_Counts[i] > 0) {
-      const std::size_t to = start[65535 - m_Counts[i]]++;
-      if (to < kept) {
-        NameEntry& entry = names[to];
-        if (length > 0)
-          std::memcpy(entry.data(), chars, length);
-        std::memset(entry.data() + length, 0, kNameEntrySize - length);
-        counts[to] = m_Counts[i];
+bool TopWriterSelection::Retake(std::int32_t index, std::string_view name, std::uint16_t count) {
+  const bool leftOut = name.empty() && count == 0;
+  for (Row& row : m_Rows) {
+    if (row.index == index) {
+      if (row.count != count || leftOut) {
+        return false;
       }
+      SetName(row.name, name, true);
+      return true;
     }
-    chars += length;
   }
-  std::fill(names.begin() + static_cast<std::ptrdiff_t>(kept), names.end(), NameEntry{});
-  std::fill(counts.begin() + static_cast<std::ptrdiff_t>(kept), counts.end(), 0);
+  // Not kept: the rows are those of the other users, and the user competes with them anew.
+  if (!leftOut) {
+    Row row{count, index, {}};
+    SetName(row.name, name, true);
+    Insert(row);
+  }
+  return true;
+}
+
+void TopWriterSelection::Place(std::vector<NameEntry>& names,
+                               std::vector<std::uint16_t>& counts) const {
+  std::vector<Row> ranked;
+  try {
+    ranked = m_Rows;
+  } catch (const std::bad_alloc&) {
+    ranked.clear();
+  }
+  std::sort_heap(ranked.begin(), ranked.end(), Above);
+  const std::size_t rows = std::min({ranked.size(), names.size(), counts.size()});
+  for (std::size_t i = 0; i < rows; ++i) {
+    names[i] = ranked[i].name;
+    counts[i] = ranked[i].count;
+  }
+  std::fill(names.begin() + static_cast<std::ptrdiff_t>(std::min(rows, names.size())), names.end(),
+            NameEntry{});
+  std::fill(counts.begin() + static_cast<std::ptrdiff_t>(std::min(rows, counts.size())),
+            counts.end(), 0);
 }
 
 void RankTopWriters(const std::vector<TopWriter>& writers, std::size_t slots,
                     std::vector<NameEntry>& names, std::vector<std::uint16_t>& counts) {
-  TopWriterRanking ranking;
-  ranking.Reserve(writers.size());
+  TopWriterSelection selection;
+  selection.Reserve(std::min({slots, names.size(), counts.size()}));
+  std::int32_t index = 0;
   for (const TopWriter& writer : writers) {
-    ranking.Add(std::string_view(writer.name.data(), strnlen(writer.name.data(), kNameEntrySize)),
-                writer.count);
+    selection.Add(std::string_view(writer.name.data(), strnlen(writer.name.data(), kNameEntrySize)),
+                  writer.count, index++);
   }
-  ranking.Place(slots, names, counts);
+  selection.Place(names, counts);
 }
 
 std::int32_t UsersHeld(const UserFile& users) {
@@ -131,44 +183,44 @@ std::int32_t UsersHeld(const UserFile& users) {
   return static_cast<std::int32_t>(std::min(counted, RecordsOnDisk(users)));
 }
 
+void HoldStartupTopTable(DoorCall& call, const TopWriterSelection& selection) {
+  HeldTopTable& held = call.StartupTopTable;
+  Drop(held);
+  const std::size_t rows = TopTableRows(call.Settings);
+  try {
+    held.Names.assign(rows, NameEntry{});
+    held.Counts.assign(rows, 0);
+  } catch (const std::bad_alloc&) {
+    Drop(held);
+    return;
+  }
+  selection.Place(held.Names, held.Counts);
+  held.FileVersion = call.UserDataFile.CurrentVersion();
+  held.DoorUserIndex = call.DoorUserIndex;
+  held.Handles = call.Settings.HANDLES;
+  held.Held = true;
+}
+
 void BuildTopTable(DoorCall& call, const WallLog& log) {
   const Settings& s = call.Settings;
   UserFile& users = call.UserDataFile;
-  const std::int32_t userCount = UsersHeld(users);
-  const std::size_t entries = static_cast<std::size_t>(
-      std::max<std::int64_t>(userCount, std::max<int>(s.TOPTABLELENGTH, 0)));
-  // Users added during the call (league writers) may outgrow the buffers of start-up.
-  if (!GrowTopTableBuffers(call, entries)) {
+  const std::size_t rows = TopTableRows(s);
+  if (!GrowTopTableBuffers(call, rows)) {
     WriteWallLog(log, "Error: Not enough memory for the top table");
   }
-  // The users are gathered in user-file order, then each goes once to its ranked entry.
-  const std::size_t room = std::min(call.TopNames.size(), call.TopCounts.size());
-  TopWriterRanking ranking;
-  if (!ranking.Reserve(std::min<std::size_t>(static_cast<std::size_t>(userCount), room))) {
+  if (TakeHeldTable(call)) {
+    return;
+  }
+  TopWriterSelection selection;
+  if (!selection.Reserve(rows)) {
     WriteWallLog(log, "Error: Not enough memory for the top table");
   }
   if (users.Open(RecordFile::kReadMode)) {
-    // ReadUser goes through the file's buffered stream: one pass from start to end.
-    for (std::int32_t r = 0; r < userCount && ranking.Users() < room; ++r) {
-      if (r == call.DoorUserIndex) {
-        continue;
-      }
-      bool added;
-      if (users.ReadUser(r)) {
-        std::string_view name = s.HANDLES ? users.HandleView() : std::string_view();
-        if (name.empty()) {
-          name = users.NameView();
-        }
-        added = ranking.AddShown(name, users.GetMessages());
-      } else {
-        added = ranking.Add(std::string_view(), 0);
-      }
-      if (!added) {
-        WriteWallLog(log, "Error: Not enough memory for the top table");
-        break;
-      }
-    }
+    users.ScanRecords(0, [&](const UserFile::RecordBlock& block) {
+      selection.AddRecords(users, block, call.DoorUserIndex, s.HANDLES);
+      return true;
+    });
     users.Close();
   }
-  ranking.Place(static_cast<std::size_t>(userCount), call.TopNames, call.TopCounts);
+  selection.Place(call.TopNames, call.TopCounts);
 }

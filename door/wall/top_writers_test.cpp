@@ -5,8 +5,15 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
-#include "door/wall/ranking_by_insertion.h"
+#include "door/call/call_buffers.h"
+#include "door/wall/data_files_at_startup.h"
+#include "door/wall/test_random_user_file.h"
+#include "door/wall/test_ranking_by_insertion.h"
+#include "door/wall/store_oneliner.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -83,6 +90,152 @@ TEST(TopTableOrder, NamelessWriterKeepsItsPlace) {
   EXPECT_EQ(fast.Name(0), "");
   EXPECT_EQ(fast.Name(1), "Ann");
   EXPECT_EQ(fast.Name(2), "Bob");
+}
+
+using Rows = std::vector<std::pair<std::string, std::uint16_t>>;
+
+// The first rows of the insertion over the file, names shown without control bytes.
+Rows InsertionTable(const testkit::Bytes& file, std::int32_t doorUser, bool handles,
+                    std::size_t rows) {
+  Rows expected = RankUserFileByInsertion(file, doorUser, handles);
+  expected.resize(rows);  // rows without a user are empty
+  for (auto& [name, count] : expected) {
+    for (char& c : name) {
+      c = static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+    }
+  }
+  return expected;
+}
+
+class TopTableOfUserFile : public testing::Test {
+ protected:
+  Rows Table() const {
+    Rows rows;
+    for (std::size_t i = 0; i < call_.TopNames.size(); ++i) {
+      rows.emplace_back(call_.TopNames[i].data(), call_.TopCounts[i]);
+    }
+    return rows;
+  }
+  testkit::Bytes UserFileNow() const { return dir_.ReadFile("QuilUser.Dbf"); }
+  // A random user file in the door directory, a random table length and HANDLES.
+  testkit::Bytes NewRound(std::mt19937& random, int users) {
+    const testkit::Bytes file = RandomUserFile(random, users);
+    EXPECT_TRUE(dir_.WriteFile("QuilUser.Dbf", file));
+    call_.Settings.TOPTABLELENGTH = static_cast<std::int16_t>(5 + random() % 56);
+    call_.Settings.HANDLES = random() % 2 == 0;
+    return file;
+  }
+
+  static constexpr DosDate kToday{2024, 5, 6};
+  testkit::ScratchDir dir_;
+  DoorCall call_{dir_.Path().string()};
+  std::vector<std::string> lines_;
+  const WallLog log_ = [this](const std::string& line) { lines_.push_back(line); };
+};
+
+// The table of one pass over the file, on many random files, against the insertion.
+TEST_F(TopTableOfUserFile, SameRowsAsTheInsertionOnRandomFiles) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 150; ++round) {
+    const int users = static_cast<int>(random() % (round % 5 == 0 ? 1500 : 40));
+    const testkit::Bytes file = NewRound(random, users);
+    call_.DoorUserIndex =
+        users > 0 && random() % 2 == 0 ? static_cast<std::int32_t>(random() % users) : -1;
+    UserFile& loaded = call_.UserDataFile;
+    ASSERT_TRUE(loaded.Initialise());
+    ASSERT_TRUE(loaded.Open(RecordFile::kReadMode));
+    loaded.ReadHeader();
+    loaded.Close();
+    ASSERT_TRUE(ReserveTopTableBuffers(call_, 0, call_.Settings.TOPTABLELENGTH, 20));
+    BuildTopTable(call_, log_);
+    ASSERT_EQ(Table(), InsertionTable(file, call_.DoorUserIndex, call_.Settings.HANDLES,
+                                      static_cast<std::size_t>(call_.Settings.TOPTABLELENGTH)))
+        << "round " << round;
+  }
+}
+
+// Start-up ranks the table in the pass that finds or adds the caller: the door's record and
+// the caller found or added, the caller's new handle in place. The table must be the one a pass
+// over the file as start-up left it gives.
+TEST_F(TopTableOfUserFile, StartupTableIsTheTableOfTheFileItLeaves) {
+  std::mt19937 random(12);
+  int held = 0;
+  for (int round = 0; round < 150; ++round) {
+    const int users = static_cast<int>(random() % (round % 5 == 0 ? 1500 : 30));
+    const testkit::Bytes file = NewRound(random, users);
+    std::string caller = "New Caller";
+    if (users > 0 && random() % 3 != 0) {
+      caller = testkit::ReadUser(file, static_cast<int>(random() % users)).name;
+      if (random() % 2 == 0 && !caller.empty()) {
+        caller[0] = static_cast<char>(caller[0] ^ 0x20);  // the other letter case, mostly
+      }
+    }
+    const std::string alias = random() % 2 == 0 ? "" : "Alias " + std::to_string(round);
+    ASSERT_TRUE(PrepareUserFile(call_, caller, alias, DosStamp{kToday, DosTime{1, 2, 3, 4}}, log_))
+        << round;
+    ASSERT_TRUE(ReserveTopTableBuffers(call_, 0, call_.Settings.TOPTABLELENGTH, 20));
+    const testkit::Bytes after = UserFileNow();
+    if (users > 0 &&
+        testkit::UserCount(file) * 114 + 87 == static_cast<std::int64_t>(file.size())) {
+      // A whole file is ranked in the caller's pass.
+      ASSERT_TRUE(call_.StartupTopTable.Held) << round;
+    }
+    held += call_.StartupTopTable.Held ? 1 : 0;
+    BuildTopTable(call_, log_);
+    ASSERT_EQ(Table(), InsertionTable(after, call_.DoorUserIndex, call_.Settings.HANDLES,
+                                      static_cast<std::size_t>(call_.Settings.TOPTABLELENGTH)))
+        << "round " << round << " caller " << caller;
+  }
+  EXPECT_GT(held, 100);
+}
+
+// What start-up ranked gives way to a change of the user file: one the call made (a league
+// writer credited, a user added) or one another program made.
+TEST_F(TopTableOfUserFile, StartupTableGivesWayToChangesOfTheFile) {
+  std::vector<testkit::User> records = {{"Quillboard", ""},
+                                        {"Ann", "", testkit::kNewUserRights, 3},
+                                        {"Bob", "", testkit::kNewUserRights, 2}};
+  struct Case {
+    const char* what;
+    std::function<void(DoorCall&, testkit::ScratchDir&)> change;
+    Rows top;
+  };
+  const Case cases[] = {
+      {"no change", [](DoorCall&, testkit::ScratchDir&) {}, {{"Ann", 3}, {"Bob", 2}, {"Cy", 0}}},
+      {"Bob credited",
+       [this](DoorCall& call, testkit::ScratchDir&) {
+         for (int i = 0; i < 2; ++i) {
+           ASSERT_TRUE(CreditWriter(call, 2, kToday, DosTime{}, log_));
+         }
+       },
+       {{"Bob", 4}, {"Ann", 3}, {"Cy", 0}}},
+      {"a league writer added",
+       [](DoorCall& call, testkit::ScratchDir&) {
+         ASSERT_EQ(call.UserDataFile.FindOrAddUser("Dee", nullptr, 9), 4);
+       },
+       {{"Dee", 9}, {"Ann", 3}, {"Bob", 2}}},
+      {"the file rewritten by another program",
+       [&records](DoorCall&, testkit::ScratchDir& dir) {
+         std::vector<testkit::User> other = records;
+         other[2].messages = 7;
+         other.push_back({"Cy", ""});
+         other.push_back({"Eve", "", testkit::kNewUserRights, 8});  // past the call's count
+         ASSERT_TRUE(dir.WriteFile("QuilUser.Dbf", testkit::UserFile(other)));
+       },
+       {{"Bob", 7}, {"Ann", 3}, {"Cy", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", testkit::UserFile(records)));
+    call_.Settings.TOPTABLELENGTH = 3;
+    ASSERT_TRUE(PrepareUserFile(call_, "Cy", "", DosStamp{kToday, DosTime{}}, log_));
+    ASSERT_TRUE(ReserveTopTableBuffers(call_, 0, 3, 20));
+    ASSERT_TRUE(call_.StartupTopTable.Held);
+    c.change(call_, dir_);
+    BuildTopTable(call_, log_);
+    EXPECT_EQ(Table(), c.top);
+    EXPECT_FALSE(call_.StartupTopTable.Held);  // taken or dropped, once
+  }
 }
 
 }  // namespace

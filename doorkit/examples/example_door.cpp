@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
   }
   KitSetCursor(23, 3);
   KitClearToEndOfLine();
-  KitPutString("Goodbye!\r\n");
+  KitSetAttribute(14);
+  KitPutString("Goodbye!");  // the kit leaves the caller's terminal tidy
   KitExit(10);
 }

@@ -6,6 +6,15 @@ namespace {
 
 using testkit::Millis;
 
+// The probe's picture, complete. ncurses writes it in several pieces, so "ready" alone can
+// show before the rows below it have come.
+bool PictureDrawn(const testkit::VtermScreen& screen) {
+  return screen.RowText(1) == "\xC9\xCD\xBB\xB0\xB1\xB2\xDB" &&
+         screen.RowText(10) == "    window top" && screen.RowText(11) == "ready" &&
+         screen.RowText(25) == std::string(75, ' ') + "clipp" && !screen.CursorVisible();
+}
+
+// The probe with its picture drawn, or null (and a failure).
 std::unique_ptr<testkit::ProgramRun> StartProbe() {
   testkit::ProgramOptions options;
   options.program = CURSES_CONSOLE_PROBE;
@@ -14,7 +23,10 @@ std::unique_ptr<testkit::ProgramRun> StartProbe() {
   auto run = testkit::ProgramRun::Start(options, &error);
   EXPECT_NE(run, nullptr) << error;
   if (run) {
-    EXPECT_TRUE(run->WaitForText("ready"));
+    const testing::AssertionResult drawn = run->WaitUntil(PictureDrawn, "the whole picture");
+    EXPECT_TRUE(drawn);
+    if (!drawn)
+      run.reset();
   }
   return run;
 }
@@ -22,17 +34,14 @@ std::unique_ptr<testkit::ProgramRun> StartProbe() {
 TEST(CursesConsoleTest, DrawsCp437GlyphsInPcColoursInsideTheWindow) {
   auto run = StartProbe();
   ASSERT_NE(run, nullptr);
+  // The glyphs, the window's clipping and the hidden cursor are in PictureDrawn.
   const auto& screen = run->Screen();
-  EXPECT_EQ(screen.RowText(1), "\xC9\xCD\xBB\xB0\xB1\xB2\xDB") << screen.Dump();
   EXPECT_EQ(screen.AttrAt(1, 1), 0x1E);
   EXPECT_EQ(screen.AttrAt(2, 1), 0x0F);
   EXPECT_EQ(screen.AttrAt(2, 10), 0xAF);
   EXPECT_EQ(screen.AttrAt(2, 20), 0x09);
   EXPECT_EQ(screen.AttrAt(3, 1), 0x07);
-  EXPECT_EQ(screen.RowText(10), "    window top");
   EXPECT_FALSE(screen.Contains("below the window"));
-  EXPECT_EQ(screen.RowText(25), std::string(75, ' ') + "clipp");
-  EXPECT_FALSE(screen.CursorVisible());
   run->Key("q");
   EXPECT_TRUE(run->ExitsWith(0));
 }

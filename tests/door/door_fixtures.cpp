@@ -63,8 +63,8 @@ std::unique_ptr<testkit::ProgramRun> Bbs::Start(const std::vector<std::string>& 
   return StartWithArgs(all, env);
 }
 
-std::unique_ptr<testkit::ProgramRun> Bbs::StartWithArgs(const std::vector<std::string>& args,
-                                                        const std::vector<std::string>& env) {
+testkit::ProgramOptions Bbs::DoorOptions(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& env) const {
   testkit::ProgramOptions options;
   options.program = testkit::BuiltProgram("quillboard");
   options.args = args;
@@ -72,11 +72,36 @@ std::unique_ptr<testkit::ProgramRun> Bbs::StartWithArgs(const std::vector<std::s
   options.working_dir = dir_.Path().string();
   options.channel = testkit::Channel::kPty;
   options.feed = testkit::FeedMode::kCp437;
-  options.key_pause = testkit::Millis(20);
+  return options;
+}
+
+std::unique_ptr<testkit::ProgramRun> Bbs::StartWithArgs(const std::vector<std::string>& args,
+                                                        const std::vector<std::string>& env) {
   std::string error;
-  auto run = testkit::ProgramRun::Start(options, &error);
+  auto run = testkit::ProgramRun::Start(DoorOptions(args, env), &error);
   EXPECT_NE(run, nullptr) << error;
   return run;
+}
+
+testing::AssertionResult WaitForMenu(testkit::ProgramRun& run, std::size_t from) {
+  return run.WaitUntil(
+      [&run, from](const testkit::VtermScreen& screen) {
+        if (run.Output().find(kMenuPrompt, from) == std::string::npos) {
+          return false;
+        }
+        const int row = screen.FindRow(kMenuPrompt);
+        if (row == 0 || screen.CursorRow() != row) {
+          return false;
+        }
+        // The key list ends in "] "; the cursor goes back there after the blanks that clear the
+        // longest of the prompts.
+        const std::string text = screen.RowText(row);
+        const std::size_t end = text.find(']', text.find(kMenuPrompt));
+        const int after = static_cast<int>(end) + 2;
+        return end != std::string::npos && screen.CursorCol() >= after &&
+               screen.CursorCol() <= after + 1;
+      },
+      "the menu prompt with its keys and the cursor after them");
 }
 
 std::vector<std::string> FakeTimeEnv(const std::string& when) {

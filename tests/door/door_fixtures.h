@@ -70,6 +70,9 @@ class Bbs {
   // Starts the door with exactly these arguments.
   std::unique_ptr<testkit::ProgramRun> StartWithArgs(const std::vector<std::string>& args,
                                                      const std::vector<std::string>& env = {});
+  // What StartWithArgs starts the door with: on a pseudo-terminal, a caller's CP437 screen.
+  testkit::ProgramOptions DoorOptions(const std::vector<std::string>& args,
+                                      const std::vector<std::string>& env = {}) const;
 
  private:
   testkit::ScratchDir dir_;
@@ -81,5 +84,11 @@ std::vector<std::string> FakeTimeEnv(const std::string& when);
 
 // The menu prompt as the main screen shows it once the door is ready for a key.
 inline constexpr std::string_view kMenuPrompt = "Choose your option";
+
+// Waits for the menu: the prompt with its whole key list and the cursor placed after it. The
+// cursor goes there last, after the door has dropped the keys typed ahead, so the screen above
+// is complete and a key typed now is read. With from (an Output() size taken before a key), the
+// prompt must have been drawn again after it, so the menu of before the key cannot match.
+testing::AssertionResult WaitForMenu(testkit::ProgramRun& run, std::size_t from = 0);
 
 }  // namespace doortest

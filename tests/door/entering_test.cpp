@@ -39,12 +39,18 @@ TEST(Entering, OnelinerInTheChosenColourIsFilteredStoredAndCredited) {
               UserFile({{"Quillboard", "Quillboard"}, {"Ann Example", "Annie", 0x39, 4}}));
     auto run = bbs.Start();
     ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+    ASSERT_TRUE(WaitForMenu(*run));
     run->Type("y");
     ASSERT_TRUE(run->WaitForText("Enter your Oneliner below"));
     run->Type("Darn it, what the heck");
     run->Key(keys::kEnter);
-    ASSERT_TRUE(run->WaitForText("Select your Oneliner colour"));
+    // The choice marked on blue, drawn once the door reads the arrows.
+    ASSERT_TRUE(run->WaitUntil(
+        [](const testkit::VtermScreen& screen) {
+          return screen.Contains("Select your Oneliner colour") && screen.CharAt(19, 14) == '[' &&
+                 screen.CharAt(19, 20) == ']';
+        },
+        "the colour choice on blue"));
     for (std::string_view arrow : c.arrows) {
       run->Key(arrow);
     }
@@ -90,7 +96,7 @@ TEST(Entering, FixedColourNeedsNoChoice) {
   Bbs bbs(Caller(), "ONELINEFOREGROUNDCOLOUR bright cyan\r\n");
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  ASSERT_TRUE(WaitForMenu(*run));
   run->Type("y");
   ASSERT_TRUE(run->WaitForText("Enter your Oneliner below"));
   run->Type("Clean words only");
@@ -109,13 +115,13 @@ TEST(Entering, EmptiedFieldStoresNothingAndTheMenuComesBack) {
   Bbs bbs;
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  ASSERT_TRUE(WaitForMenu(*run));
   run->Type("y");
   ASSERT_TRUE(run->WaitForText("Enter your Oneliner below"));
   run->Type("Never mind");
   run->Type(std::string(10, '\x7f'));
   run->Key(keys::kEnter);
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  ASSERT_TRUE(WaitForMenu(*run));
   EXPECT_TRUE(run->WaitForTextGone("Enter your Oneliner below"));
   EXPECT_EQ(run->Screen().RowText(1, 18, 16), "QUILLBOARD v2.00");
   run->Type("n");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -47,13 +48,16 @@ int WallColumn(int length) {
 
 class MainScreenTest : public testing::Test {
  protected:
+  // The door at its menu, or null (and a failure) when it did not get there.
   std::unique_ptr<testkit::ProgramRun> Visit(const std::string& config = "") {
     bbs_.SetConfig(config);
     auto run = bbs_.Start();
-    EXPECT_NE(run, nullptr);
     if (run) {
-      EXPECT_TRUE(run->WaitForText(kMenuPrompt));
-      run->WaitForQuiet();
+      const testing::AssertionResult atMenu = WaitForMenu(*run);
+      EXPECT_TRUE(atMenu);
+      if (!atMenu) {
+        run.reset();
+      }
     }
     return run;
   }
@@ -127,6 +131,51 @@ TEST_F(MainScreenTest, DefaultScreenTitleFrameTopTableAndCounters) {
   Leave(*run);
 }
 
+// A user file of thousands of users with many equal counts and damaged records, HANDLES on:
+// the table holds the ten best in user-file order among equals, under their handles, the caller
+// under the alias the BBS gives now.
+TEST_F(MainScreenTest, TopTableOfThousandsOfUsersWithTheCallersNewAlias) {
+  std::vector<User> users = {{"Quillboard", "Quillboard"}};
+  for (int i = 1; i < 3000; ++i) {
+    users.push_back({"User " + std::to_string(i), i % 3 == 0 ? "" : "H" + std::to_string(i), 0x39,
+                     static_cast<std::uint16_t>((i * 37) % 48)});
+  }
+  users[2500] = {"Ann Example", "Old Annie", 0x39, 48};
+  users[10].messages = 60;
+  users[1800].messages = 50;
+  Bytes file = UserFile(users);
+  for (const int damaged : {10, 1800}) {
+    file[testkit::UserRecordAt(damaged) + 5] ^= 0x01;
+  }
+  bbs_.Write("QuilUser.Dbf", file);
+  users[2500].handle = "Annie";
+
+  std::vector<int> ranked;
+  for (int i = 1; i < 3000; ++i) {
+    if (i != 10 && i != 1800) {
+      ranked.push_back(i);
+    }
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [&](int a, int b) { return users[a].messages > users[b].messages; });
+
+  auto run = Visit("HANDLES ON\r\n");
+  ASSERT_NE(run, nullptr);
+  const testkit::VtermScreen& screen = run->Screen();
+  for (int row = 0; row < 10; ++row) {
+    const User& user = users[ranked[row]];
+    const std::string name = user.handle.empty() ? user.name : user.handle;
+    const std::string count = std::to_string(user.messages);
+    EXPECT_EQ(screen.RowText(2 + row, 57, static_cast<int>(name.size())), name) << row;
+    EXPECT_EQ(screen.RowText(2 + row, 79 - static_cast<int>(count.size()),
+                             static_cast<int>(count.size())),
+              count)
+        << row;
+  }
+  EXPECT_EQ(screen.RowText(2, 57, 5), "Annie");
+  Leave(*run);
+}
+
 TEST_F(MainScreenTest, DisplayFileReplacesTheBuiltInBackground) {
   bbs_.Write("QUILMAIN.ANS",
              "\x1b[2J\x1b[5;60HMY OWN BACKGROUND\x1a"
@@ -194,9 +243,13 @@ TEST_F(MainScreenTest, WallShowsTheNewestOnelinersInEachView) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string("after key '") + step.key + "', row " + std::to_string(step.row));
+    const std::size_t from = run->Output().size();
     run->Type(step.key);
-    EXPECT_TRUE(WallShows(*run, step.row, step.text));
-    EXPECT_TRUE(WallShows(*run, 9, deleted));
+    if (*step.key) {
+      ASSERT_TRUE(WaitForMenu(*run, from));
+    }
+    ASSERT_TRUE(WallShows(*run, step.row, step.text));
+    ASSERT_TRUE(WallShows(*run, 9, deleted));
   }
   Leave(*run);
 }

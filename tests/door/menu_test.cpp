@@ -51,7 +51,8 @@ TEST(Menu, KeyTextFollowsRightsAndThresholds) {
               UserFile({{"Quillboard", "Quillboard"}, {"Ann Example", "Annie", c.rights}}));
     auto run = bbs.Start();
     ASSERT_NE(run, nullptr);
-    EXPECT_TRUE(run->WaitForText(std::string(kMenuPrompt) + " " + c.keys));
+    ASSERT_TRUE(WaitForMenu(*run));
+    EXPECT_TRUE(run->Screen().Contains(std::string(kMenuPrompt) + " " + c.keys));
     EXPECT_EQ(run->Screen().FindRow(kMenuPrompt), 23);
     run->Type("n");
     EXPECT_TRUE(run->ExitsWith(10));
@@ -64,12 +65,18 @@ TEST(Menu, KeyTheCallerMayNotUseDoesNothing) {
             UserFile({{"Quillboard", "Quillboard"}, {"Ann Example", "Annie", 0x38}}));
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
-  run->Type("yre");
-  run->WaitForQuiet();
-  EXPECT_FALSE(run->Screen().Contains("Enter your Oneliner below"));
-  EXPECT_FALSE(run->Screen().Contains("Which Oneliner"));
-  EXPECT_TRUE(run->Screen().Contains(kMenuPrompt));
+  ASSERT_TRUE(WaitForMenu(*run));
+  const std::size_t before = run->Output().size();
+  // The menu asks again after each key: its prompt drawn anew shows the key was taken.
+  for (const char* key : {"y", "r", "e"}) {
+    SCOPED_TRACE(key);
+    const std::size_t from = run->Output().size();
+    run->Type(key);
+    ASSERT_TRUE(WaitForMenu(*run, from));
+  }
+  const std::string shown = run->Output().substr(before);
+  EXPECT_EQ(shown.find("Enter your Oneliner below"), std::string::npos);
+  EXPECT_EQ(shown.find("Which Oneliner"), std::string::npos);
   // NOKEY leaves even for a caller who may not write.
   run->Type("N");
   EXPECT_TRUE(run->WaitForText("Maybe next time!"));
@@ -82,7 +89,7 @@ TEST(Menu, NoKeyEscapeAndEnterLeaveWithTheFarewell) {
     Bbs bbs;
     auto run = bbs.Start();
     ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+    ASSERT_TRUE(WaitForMenu(*run));
     run->Key(key);
     // In the middle of the box from row 14, column 52 to row 21, column 79.
     EXPECT_TRUE(run->WaitUntil(
@@ -91,8 +98,9 @@ TEST(Menu, NoKeyEscapeAndEnterLeaveWithTheFarewell) {
         },
         "the farewell on row 17"));
     EXPECT_TRUE(run->ExitsWith(10));
-    // The fade ends in dark grey.
-    EXPECT_EQ(run->Screen().AttrAt(17, 57), MakeAttr(8, 0));
+    // The fade ends in dark grey (one row up: the door leaves the cursor below its screen).
+    EXPECT_EQ(run->Screen().RowText(16, 57, 16), "Maybe next time!");
+    EXPECT_EQ(run->Screen().AttrAt(16, 57), MakeAttr(8, 0));
     EXPECT_EQ(bbs.Data().TotalMessages(0), 0);
   }
 }
@@ -102,7 +110,7 @@ TEST(Menu, LocalCallLeavesTheCursorBelowTheLastScreen) {
   Bbs bbs;
   auto run = bbs.StartWithArgs({"/LOCAL"});
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  ASSERT_TRUE(WaitForMenu(*run));
   run->Type("n");
   EXPECT_TRUE(run->ExitsWith(10));
   const testkit::VtermScreen& screen = run->Screen();
@@ -111,6 +119,13 @@ TEST(Menu, LocalCallLeavesTheCursorBelowTheLastScreen) {
   EXPECT_EQ(screen.RowText(25), "");
   // The farewell of row 17 moved up by the one line that made room.
   EXPECT_EQ(screen.RowText(16, 57, 16), "Maybe next time!");
+}
+
+// The column where the whole "Press [ENTER] to continue" starts, or 0 while it is not whole.
+int PressEnterColumn(const testkit::VtermScreen& screen) {
+  const std::string text = "Press [ENTER] to continue";
+  const int row = screen.FindRow(text);
+  return row == 0 ? 0 : static_cast<int>(screen.RowText(row).find(text)) + 1;
 }
 
 TEST(Menu, HelpPageAndBackToTheMainScreen) {
@@ -123,7 +138,7 @@ TEST(Menu, HelpPageAndBackToTheMainScreen) {
     Bbs bbs(Caller(), c.config);
     auto run = bbs.Start();
     ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+    ASSERT_TRUE(WaitForMenu(*run));
     run->Type("?");
     ASSERT_TRUE(run->WaitForText("Press [ENTER] to continue"));
     const testkit::VtermScreen& screen = run->Screen();
@@ -137,12 +152,23 @@ TEST(Menu, HelpPageAndBackToTheMainScreen) {
       EXPECT_TRUE(screen.AttrAt(row, 35) & 0x80);  // [ENTER] blinks
       EXPECT_FALSE(screen.AttrAt(row, 29) & 0x80);
     }
-    // Other keys do not end the page.
+    // Other keys do not end the page: the still prompt stays quiet, the sliding one goes on
+    // sliding (read the screen between two of its steps, never in the middle of one).
     run->Type("n");
-    run->WaitForQuiet();
-    EXPECT_TRUE(run->Screen().Contains("Press [ENTER] to continue"));
+    if (c.animated) {
+      const int column = PressEnterColumn(run->Screen());
+      ASSERT_TRUE(run->WaitUntil(
+          [column](const testkit::VtermScreen& s) {
+            const int now = PressEnterColumn(s);
+            return now != 0 && now != column;
+          },
+          "the prompt sliding on"));
+    } else {
+      ASSERT_TRUE(run->WaitForQuiet());
+      EXPECT_TRUE(run->Screen().Contains("Press [ENTER] to continue"));
+    }
     run->Key(keys::kEnter);
-    EXPECT_TRUE(run->WaitForText(kMenuPrompt));
+    ASSERT_TRUE(WaitForMenu(*run));
     EXPECT_TRUE(run->WaitForTextGone("Press [ENTER] to continue"));
     EXPECT_EQ(run->Screen().RowText(1, 18, 16), "QUILLBOARD v2.00");
     run->Type("n");

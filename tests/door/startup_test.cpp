@@ -20,7 +20,7 @@ void VisitAndLeave(Bbs& bbs, const std::vector<std::string>& args = {},
                    const std::vector<std::string>& env = {}) {
   auto run = bbs.Start(args, env);
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  ASSERT_TRUE(WaitForMenu(*run));
   run->Type("n");
   EXPECT_TRUE(run->ExitsWith(10));
 }
@@ -156,7 +156,7 @@ TEST(DoorStart, RunningScreenInItsColours) {
   Bbs bbs;
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  ASSERT_TRUE(WaitForMenu(*run));
   // The main screen follows at once; replay the bytes up to the moment the line was complete.
   const std::string running = "Running QUILLBOARD v2.00 \"";
   testkit::VtermScreen replay(testkit::FeedMode::kCp437);
@@ -179,7 +179,7 @@ TEST(DoorStart, RunningScreenInItsColours) {
   Bbs quiet(Caller(), "DISPLAYLOADING off\r\n");
   auto second = quiet.Start();
   ASSERT_NE(second, nullptr);
-  ASSERT_TRUE(second->WaitForText(kMenuPrompt));
+  ASSERT_TRUE(WaitForMenu(*second));
   EXPECT_EQ(second->Output().find("R\x1b"), std::string::npos);
   EXPECT_EQ(second->Output().find("Running"), std::string::npos);
   second->Type("n");
@@ -205,8 +205,8 @@ TEST(DoorStart, DoorOptionYieldsToTheConfigurationFile) {
     Bbs bbs(Caller(), c.config);
     auto run = bbs.Start(c.args);
     ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(run->WaitForText(kMenuPrompt));
-    EXPECT_TRUE(run->WaitForText(std::string(kMenuPrompt) + " " + c.keys));
+    ASSERT_TRUE(WaitForMenu(*run));
+    EXPECT_TRUE(run->Screen().Contains(std::string(kMenuPrompt) + " " + c.keys));
     run->Type("n");
     EXPECT_TRUE(run->ExitsWith(10));
   }
@@ -224,11 +224,17 @@ TEST(DoorStart, HelpAndLeagueModesOnTheLocalConsole) {
     // The list's last lines scroll the banner off a 25-row terminal.
     EXPECT_NE(run->Output().find("Popular BBS oneliner door"), std::string::npos);
   }
-  for (const char* mode : {"/Test", "-MAINT"}) {
-    SCOPED_TRACE(mode);
-    auto run = bbs.StartWithArgs({mode});
+  // Without BBS.Cfg: not in a league.
+  struct LeagueMode {
+    const char* argument;
+    const char* shown;
+  };
+  for (const LeagueMode& mode : {LeagueMode{"/Test", "Written results to Results.Txt"},
+                                 LeagueMode{"-MAINT", "You are not currently in a league"}}) {
+    SCOPED_TRACE(mode.argument);
+    auto run = bbs.StartWithArgs({mode.argument});
     ASSERT_NE(run, nullptr);
-    EXPECT_TRUE(run->WaitForText("not configured"));
+    EXPECT_TRUE(run->WaitForText(mode.shown));
     EXPECT_TRUE(run->ExitsWith(10));
   }
   // Only as the first argument: after another option the kit answers with its own help.
@@ -284,7 +290,10 @@ TEST(DoorStart, DamagedUserCountIsTakenAsTheRecordsTheFileHolds) {
   run->Type("n");
   EXPECT_TRUE(run->ExitsWith(10));
   for (const std::string& line : bbs.Log()) {
-    EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+    // A BBS outside any league has no BBS.Cfg, and the start says so every time.
+    if (line != "Error: Can not open BBS.Cfg") {
+      EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+    }
   }
 }
 

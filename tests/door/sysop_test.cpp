@@ -54,14 +54,20 @@ class SysopTest : public testing::Test {
     caller.security = 65535;
     return caller;
   }
+  // The door at its menu with the sysop's keys, or null (and a failure).
   std::unique_ptr<testkit::ProgramRun> Visit(const std::string& config = "") {
     bbs_.SetConfig(config);
     auto run = bbs_.Start();
-    EXPECT_NE(run, nullptr);
-    if (run) {
-      EXPECT_TRUE(run->WaitForText(std::string(kMenuPrompt) + " [y/n/w/b/t/v/r/e/?]"));
+    if (run && !AtSysopMenu(*run)) {
+      run.reset();
     }
     return run;
+  }
+  static bool AtSysopMenu(testkit::ProgramRun& run) {
+    const testing::AssertionResult atMenu = WaitForMenu(run);
+    EXPECT_TRUE(atMenu);
+    EXPECT_TRUE(run.Screen().Contains(std::string(kMenuPrompt) + " [y/n/w/b/t/v/r/e/?]"));
+    return atMenu;
   }
   // Presses key, answers the prompt with number and Enter.
   void Choose(testkit::ProgramRun& run, const char* key, const std::string& prompt,
@@ -72,6 +78,15 @@ class SysopTest : public testing::Test {
     run.Key(keys::kEnter);
   }
 
+  // Waits for the edit field on row 12 of the emptied screen (not the wall line) to show text.
+  static testing::AssertionResult FieldHolds(testkit::ProgramRun& run, const std::string& text) {
+    return run.WaitUntil(
+        [&](const testkit::VtermScreen& screen) {
+          return screen.RowText(12).find(text) != std::string::npos;
+        },
+        "the field on row 12 holding " + text);
+  }
+
   Bbs bbs_;
 };
 
@@ -79,10 +94,10 @@ TEST_F(SysopTest, ReplacePicksTheLineOnShow) {
   auto run = Visit();
   ASSERT_NE(run, nullptr);
   Choose(*run, "r", "Which Oneliner do you want to replace?", "1");
-  ASSERT_TRUE(run->WaitForText("Line 05"));  // the old text, dark grey, to edit
+  ASSERT_TRUE(FieldHolds(*run, "Line 05"));  // the old text, dark grey, to edit
   run->Type(std::string(7, '\x7f') + "Fresh words");
   run->Key(keys::kEnter);
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  ASSERT_TRUE(WaitForMenu(*run));
   EXPECT_TRUE(run->WaitForText("\"Fresh words\""));
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
@@ -118,16 +133,20 @@ TEST_F(SysopTest, OnelinersThatMayNotBeChangedAreLeftAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " line " + c.line);
     Choose(*run, c.key, c.prompt, c.line);
-    ASSERT_TRUE(run->WaitForText(std::string(kMenuPrompt) + " [y/n/w/b/t/v/r/e/?]"));
-    run->WaitForQuiet();
+    ASSERT_TRUE(AtSysopMenu(*run));
     EXPECT_FALSE(run->Screen().Contains("Enter your Oneliner below"));
   }
-  // A number beyond the lines on show is asked again.
+  // A number beyond the lines on show is asked again: the field is emptied for a new answer.
   Choose(*run, "e", "Which Oneliner do you want to delete?", "21");
-  run->WaitForQuiet();
-  EXPECT_TRUE(run->Screen().Contains("Which Oneliner do you want to delete?"));
+  ASSERT_TRUE(run->WaitUntil(
+      [](const testkit::VtermScreen& screen) {
+        const std::string prompt = "Which Oneliner do you want to delete? [01-20]";
+        const int row = screen.FindRow(prompt);
+        return row != 0 && screen.RowText(row).find("21") == std::string::npos;
+      },
+      "the number asked again"));
   run->Key(keys::kEnter);
-  ASSERT_TRUE(run->WaitForText(std::string(kMenuPrompt) + " [y/n/w/b/t/v/r/e/?]"));
+  ASSERT_TRUE(AtSysopMenu(*run));
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
   EXPECT_EQ(bbs_.Read("QuilData.Dbf").substr(4195), before.substr(4195));
@@ -141,8 +160,7 @@ TEST_F(SysopTest, DeletingOneOfTwoEqualTextsMarksTheOlder) {
   auto run = Visit();
   ASSERT_NE(run, nullptr);
   Choose(*run, "e", "Which Oneliner do you want to delete?", "5");
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
-  run->WaitForQuiet();
+  ASSERT_TRUE(WaitForMenu(*run));
   // Slot 9 on line 5 still shows its text: the older slot 2 took the mark.
   EXPECT_EQ(run->Screen().RowText(6).find("\"Twin\"") != std::string::npos, true)
       << run->Screen().Dump();
@@ -184,10 +202,10 @@ TEST_F(SysopTest, ReplaceCancelledByEmptyingTheField) {
   auto run = Visit();
   ASSERT_NE(run, nullptr);
   Choose(*run, "r", "Which Oneliner do you want to replace?", "1");
-  ASSERT_TRUE(run->WaitForText("Line 05"));
+  ASSERT_TRUE(FieldHolds(*run, "Line 05"));
   run->Type(std::string(7, '\x7f'));
   run->Key(keys::kEnter);
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  ASSERT_TRUE(WaitForMenu(*run));
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
   EXPECT_EQ(bbs_.Data().Text(5), "Line 05");

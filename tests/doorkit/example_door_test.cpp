@@ -250,6 +250,20 @@ TEST_F(SocketDoorTest, LostCallerEndsThroughTheExitHookWithStatus2) {
   }
 }
 
+// The caller's line fails on the way out while keys still come in: what the door writes next
+// cannot be sent, and that ends the call as carrier lost.
+TEST_F(ExampleDoorTest, FailedWriteToTheCallerEndsWithStatus2) {
+  auto run = Start(Options(Channel::kPipes, {}));
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText("Your choice:"));
+  run->CloseOutput();
+  run->Type("e");  // answered with the name field
+  EXPECT_TRUE(run->ExitsWith(2));
+  EXPECT_TRUE(ExitHookRan());
+  EXPECT_EQ(run->Log(), "");
+  EXPECT_NE(dir_.ReadFile("Example.Log").find("Carrier lost"), std::string::npos);
+}
+
 TEST_F(SocketDoorTest, SignalWhileAChildRunsEndsThroughTheExitHook) {
   // The BBS signals only the door; the child must not keep the call, and the kit's end with
   // BeforeExitHook, alive until the BBS gives up and kills the door outright.
@@ -264,7 +278,7 @@ TEST_F(SocketDoorTest, SignalWhileAChildRunsEndsThroughTheExitHook) {
     run->Type("r");
     ASSERT_TRUE(run->WaitForText("child here"));
     run->Signal(signal);
-    EXPECT_TRUE(run->ExitsWith(2, testkit::Millis(20000))) << signal;
+    EXPECT_TRUE(run->ExitsWith(2)) << signal;
     EXPECT_TRUE(ExitHookRan()) << signal;
   }
 }
@@ -273,7 +287,7 @@ TEST_F(SocketDoorTest, SilentCallerTimesOut) {
   ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "InactivityTimeout 1\r\n"));
   auto run = Start(SocketOptions());
   ASSERT_NE(run, nullptr);
-  EXPECT_TRUE(run->ExitsWith(4, testkit::Millis(10000)));
+  EXPECT_TRUE(run->ExitsWith(4));
   EXPECT_TRUE(ExitHookRan());
   EXPECT_NE(dir_.ReadFile("Example.Log").find("Inactivity time-out"), std::string::npos);
 }
@@ -284,8 +298,8 @@ TEST_F(SocketDoorTest, RandomBytesFromTheCallerEndCleanly) {
     auto run = Start(SocketOptions());
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(run->WaitForText("Your choice:"));
-    run->Send(CallerNoise(random));
-    run->WaitForQuiet(testkit::Millis(300));
+    ASSERT_TRUE(run->Send(CallerNoise(random)));
+    EXPECT_TRUE(run->WaitForQuiet());
     run->HangUp();
     testkit::ExitStatus status = run->WaitForExit();
     EXPECT_TRUE(status.exited) << "round " << round << " signal " << status.signal;
@@ -304,8 +318,8 @@ TEST_F(SocketDoorTest, DoorStillAnswersAfterRandomBytes) {
     std::string noise = CallerNoise(random);
     // A sub-negotiation that never ends, then plain keys: they end any half sequence, leave
     // the name field, and the door quits when asked.
-    run->Send(noise + "\xff\xfa\x18" + std::string(2000, 'x') + "\r");
-    run->WaitForQuiet(testkit::Millis(300));
+    // The door reads its keys in order, so the q right behind them is the next menu key.
+    ASSERT_TRUE(run->Send(noise + "\xff\xfa\x18" + std::string(2000, 'x') + "\r"));
     run->Type("q");
     EXPECT_TRUE(run->ExitsWith(10)) << "round " << round;
   }

@@ -1,8 +1,13 @@
 // Stands in for door processes during the editor's tests: in the current directory it adds a
 // new user and a oneliner per round, crediting the oneliner's writer the way a door does
 // (remembered index checked by name under the lock), for callers "Door Caller A" to "E".
+// It writes "round N" after each round and goes on until its standard input ends, then writes
+// "done N" with the number of rounds, so a test stops it after what it wanted to overlap.
 //
-//   door_traffic ROUNDS PAUSE_MS
+//   door_traffic PAUSE_MS
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,17 +21,30 @@
 #include "datastore/user_file.h"
 #include "datastore/user_index_check.h"
 
+namespace {
+
+// True once standard input has reached its end; never waits.
+bool InputEnded() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0)
+    return false;
+  char byte;
+  return read(STDIN_FILENO, &byte, 1) <= 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3)
+  if (argc != 2)
     return 2;
-  const int rounds = std::atoi(argv[1]);
-  const int pauseMs = std::atoi(argv[2]);
+  const int pauseMs = std::atoi(argv[1]);
   UserFile users("QuilUser.Dbf", 0);
   OnelinerFile data("QuilData.Dbf", 0);
   if (!users.Initialise() || !data.Initialise())
     return 1;
   std::int32_t remembered[5] = {-1, -1, -1, -1, -1};
-  for (int round = 0; round < rounds; ++round) {
+  int round = 0;
+  for (; !InputEnded(); ++round) {
     const int caller = round % 5;
     const std::string name = std::string("Door Caller ") + static_cast<char>('A' + caller);
     if (remembered[caller] < 0)
@@ -54,8 +72,10 @@ int main(int argc, char** argv) {
       }
       users.Close();
     }
+    std::printf("round %d\n", round + 1);
+    std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   }
-  std::printf("done\n");
+  std::printf("done %d\n", round);
   return 0;
 }

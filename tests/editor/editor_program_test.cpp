@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +17,6 @@ namespace {
 using fixtures::Oneliner;
 using fixtures::User;
 using fixtures::Wall;
-using testkit::Millis;
 using testkit::ProgramRun;
 namespace keys = testkit::keys;
 
@@ -68,11 +69,14 @@ class EditorProgramTest : public testing::Test {
     return run;
   }
 
-  // Starts the editor and waits for its menu.
+  // Starts the editor and waits for its menu; null (and a failure) when it does not come.
   std::unique_ptr<ProgramRun> StartAtMenu() {
     auto run = Start();
     if (run) {
-      EXPECT_TRUE(run->WaitForText("9 - Exit"));
+      const testing::AssertionResult atMenu = run->WaitForText("9 - Exit");
+      EXPECT_TRUE(atMenu);
+      if (!atMenu)
+        run.reset();
     }
     return run;
   }
@@ -97,9 +101,32 @@ class EditorProgramTest : public testing::Test {
   void Quit(ProgramRun& run) {
     run.Key(keys::kEscape);
     ASSERT_TRUE(run.WaitForText("9 - Exit"));
-    run.WaitForQuiet(Millis(100));
     run.Key("9");
     EXPECT_TRUE(run.ExitsWith(0));
+  }
+
+  // Waits until row shows text from col on. ncurses sends a screen in several writes, top row
+  // first, so a test waits for the lowest row it reads before it reads the rows above.
+  static testing::AssertionResult Shows(ProgramRun& run, int row, int col,
+                                        const std::string& text) {
+    return run.WaitUntil(
+        [&](const testkit::VtermScreen& s) {
+          return s.RowText(row, col, static_cast<int>(text.size())) == text;
+        },
+        "row " + std::to_string(row) + " showing \"" + text + "\" from column " +
+            std::to_string(col));
+  }
+
+  // The last "round N" door_traffic has written, or 0.
+  static int LastDoorRound(const ProgramRun& door) {
+    const std::size_t at = door.Output().rfind("round ");
+    return at == std::string::npos ? 0 : std::atoi(door.Output().c_str() + at + 6);
+  }
+  // Waits until door_traffic has finished round rounds.
+  static testing::AssertionResult DoorRounds(ProgramRun& door, int rounds) {
+    return door.WaitUntil(
+        [&](const testkit::VtermScreen&) { return LastDoorRound(door) >= rounds; },
+        "door_traffic round " + std::to_string(rounds));
   }
 
   testkit::ScratchDir dir_;
@@ -200,21 +227,20 @@ TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
   auto run = StartAtMenu();
   ASSERT_NE(run, nullptr);
   run->Key("1");
-  ASSERT_TRUE(run->WaitForText("Uses Today     :"));
+  ASSERT_TRUE(run->WaitForText("'[' - Previous record     ']' - Next record     DEL - Reset"));
   const auto& screen = run->Screen();
   EXPECT_EQ(screen.RowText(ScreenRow(1), 18, 12), "Record :   0");
   EXPECT_EQ(screen.AttrAt(ScreenRow(1), 27), 31);
   EXPECT_EQ(screen.RowText(ScreenRow(3), 27, 5), "   12");
   EXPECT_EQ(screen.RowText(ScreenRow(6), 27, 5), "   40");
   EXPECT_EQ(screen.AttrAt(ScreenRow(3), 10), 11);
-  EXPECT_TRUE(screen.Contains("'[' - Previous record     ']' - Next record     DEL - Reset"));
 
   // '[' from 0 wraps to 255, whose row of counters shows; Delete and S do nothing there.
   run->Key("[");
   ASSERT_TRUE(run->WaitUntil(
       [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(1), 27, 3) == "255"; },
       "record 255"));
-  EXPECT_EQ(screen.RowText(ScreenRow(8), 27, 5), "    7");
+  EXPECT_TRUE(Shows(*run, ScreenRow(8), 27, "    7"));
   run->Key(keys::kDelete);
   run->Key("S");
   run->Key(keys::kBackspace);
@@ -222,7 +248,7 @@ TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
   ASSERT_TRUE(run->WaitUntil(
       [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(1), 27, 3) == "  0"; },
       "record 0"));
-  run->WaitForQuiet(Millis(100));
+  // The keys before ']' have been handled: a write they made would be on disk now.
   EXPECT_EQ(dir_.ReadFile(kData), before);
 
   // At record 0 capital S resets the wall.
@@ -263,12 +289,11 @@ TEST_F(EditorProgramTest, CountersScreenWithoutUsableDataFileReturnsToTheMenu) {
   ASSERT_TRUE(dir_.WriteFile(kData, revision1));
   auto run = StartAtMenu();
   ASSERT_NE(run, nullptr);
+  // '1' stays in the menu, so the '9' right after it ends the editor.
   run->Key("1");
-  run->WaitForQuiet(Millis(200));
-  EXPECT_FALSE(run->Screen().Contains("Uses Today"));
-  EXPECT_TRUE(run->Screen().Contains("9 - Exit"));
   run->Key("9");
   EXPECT_TRUE(run->ExitsWith(0));
+  EXPECT_EQ(run->Output().find("Uses Today"), std::string::npos);
   EXPECT_EQ(dir_.ReadFile(kData), revision1);
 }
 
@@ -279,6 +304,7 @@ TEST_F(EditorProgramTest, UserScreenShowsEveryField) {
   OpenUserScreen(*run);
   run->Key("]");
   ASSERT_TRUE(WaitForRecord(*run, 1));
+  ASSERT_TRUE(Shows(*run, ScreenRow(11), 30, "11   "));
   const auto& screen = run->Screen();
   // The name is shown in a field of 40.
   EXPECT_EQ(screen.RowText(ScreenRow(3), 5, 66),
@@ -288,7 +314,6 @@ TEST_F(EditorProgramTest, UserScreenShowsEveryField) {
   const char* rights[6] = {"YES", "YES", "YES", "NO ", "NO ", "NO "};
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(screen.RowText(ScreenRow(5 + i), 30, 3), rights[i]) << i;
-  EXPECT_EQ(screen.RowText(ScreenRow(11), 30, 5), "11   ");
   EXPECT_EQ(screen.AttrAt(ScreenRow(3), 30), 31);
   EXPECT_EQ(screen.AttrAt(ScreenRow(3), 5), 11);
   EXPECT_EQ(screen.RowText(ScreenRow(11), 5, 24), "9 - Number of Messages :");
@@ -297,11 +322,11 @@ TEST_F(EditorProgramTest, UserScreenShowsEveryField) {
   ASSERT_TRUE(WaitForRecord(*run, 0));
   run->Key("[");
   ASSERT_TRUE(WaitForRecord(*run, 9));
-  EXPECT_EQ(screen.RowText(ScreenRow(3), 30, 6), "User J");
+  EXPECT_TRUE(Shows(*run, ScreenRow(3), 30, "User J"));
   // ']' from the last record goes to the first.
   run->Key("]");
   ASSERT_TRUE(WaitForRecord(*run, 0));
-  EXPECT_EQ(screen.RowText(ScreenRow(3), 30, 10), "Quillboard");
+  EXPECT_TRUE(Shows(*run, ScreenRow(3), 30, "Quillboard"));
   Quit(*run);
 }
 
@@ -339,19 +364,20 @@ TEST_F(EditorProgramTest, NameTakesOnlyLettersAndSpaces) {
   run->Key("]");
   ASSERT_TRUE(WaitForRecord(*run, 1));
   run->Key("1");
-  EXPECT_TRUE(run->WaitUntil([](const testkit::VtermScreen& s) { return s.CursorVisible(); },
+  ASSERT_TRUE(run->WaitUntil([](const testkit::VtermScreen& s) { return s.CursorVisible(); },
                              "the cursor"));
   for (int i = 0; i < 6; ++i)
     run->Key(keys::kBackspace);
   run->Type("Jo3hn D0e!-x");
   run->Key(keys::kEnter);
-  ASSERT_TRUE(run->WaitForText("John Dex"));
-  EXPECT_FALSE(run->Screen().CursorVisible());
+  // The field is left: the name as the filter made it, and the cursor hidden again.
+  ASSERT_TRUE(run->WaitUntil(
+      [](const testkit::VtermScreen& s) { return s.Contains("John Dex") && !s.CursorVisible(); },
+      "the name left and the cursor hidden"));
   // Escape in the handle field keeps the handle.
   run->Key("2");
   run->Type("zz");
   run->Key(keys::kEscape);
-  run->WaitForQuiet(Millis(150));
   run->Key("]");
   ASSERT_TRUE(WaitForRecord(*run, 2));
   Quit(*run);
@@ -439,8 +465,12 @@ TEST_F(EditorProgramTest, CompactionRemovesRecordThreeOfTenAndRenumbersWriters) 
   WriteUsers(users);
   const std::string original = dir_.ReadFile(kUsers);
   Wall wall;
-  wall.totalMessages[0] = 4;
-  wall.slots = {{"by D", 7, 3, 0}, {"by E", 7, 4, 0}, {"by B", 7, 1, 0}, {"nobody", 7, -1, 0}};
+  wall.totalMessages[0] = 5;
+  wall.slots = {{"by D", 7, 3, 0},
+                {"by E", 7, 4, 0},
+                {"by B", 7, 1, 0},
+                {"nobody", 7, -1, 0},
+                {"by a user beyond the file", 7, 10, 0}};
   WriteWall(wall);
   auto run = StartAtMenu();
   ASSERT_NE(run, nullptr);
@@ -472,6 +502,7 @@ TEST_F(EditorProgramTest, CompactionRemovesRecordThreeOfTenAndRenumbersWriters) 
   EXPECT_EQ(newWall->slots[1].writer, 3);   // User E moved up
   EXPECT_EQ(newWall->slots[2].writer, 1);
   EXPECT_EQ(newWall->slots[3].writer, -1);
+  EXPECT_EQ(newWall->slots[4].writer, -1);  // no such user before, none after
   EXPECT_EQ(newWall->slots[0].text, "by D");
 }
 
@@ -485,7 +516,7 @@ TEST_F(EditorProgramTest, DamagedRecordEndsTheUserScreen) {
   run->Key("]");
   ASSERT_TRUE(WaitForRecord(*run, 1));
   run->Key("]");
-  ASSERT_TRUE(run->WaitForText("Menu Options"));
+  ASSERT_TRUE(run->WaitForText("9 - Exit"));  // the menu's last row
   EXPECT_FALSE(run->Screen().Contains("1 - Name"));
   run->Key("9");
   EXPECT_TRUE(run->ExitsWith(0));
@@ -531,16 +562,15 @@ TEST_F(EditorProgramTest, EditingWhileADoorAddsUsersAndOnelinersLosesNothing) {
               {"Remove Me", "Remove Me", 0x39, 3, 0},
               {"Edit Bob", "Edit Bob", 0x39, 4, 0}});
   WriteWall(Wall{});
-  // Long enough to overlap the editor session even on a loaded machine.
-  constexpr int kRounds = 300;
   testkit::ProgramOptions doorOptions;
   doorOptions.program = DOOR_TRAFFIC;
-  doorOptions.args = {std::to_string(kRounds), "25"};
+  doorOptions.args = {"25"};
   doorOptions.working_dir = dir_.Path().string();
   doorOptions.channel = testkit::Channel::kPipes;
   std::string error;
   auto door = ProgramRun::Start(doorOptions, &error);
   ASSERT_NE(door, nullptr) << error;
+  ASSERT_TRUE(DoorRounds(*door, 1));
 
   auto run = StartAtMenu();
   ASSERT_NE(run, nullptr);
@@ -555,8 +585,13 @@ TEST_F(EditorProgramTest, EditingWhileADoorAddsUsersAndOnelinersLosesNothing) {
   run->Key("]");
   ASSERT_TRUE(WaitForRecord(*run, 3));
   Quit(*run);
-  EXPECT_FALSE(door->HasExited()) << "the door ended before the compaction; make it run longer";
-  ASSERT_TRUE(door->ExitsWith(0, Millis(60000))) << door->Log();
+  // The door goes on after the compaction, and fills the wall's 50 slots at least.
+  ASSERT_TRUE(DoorRounds(*door, std::max(LastDoorRound(*door) + 3, 50)));
+  door->HangUp();
+  ASSERT_TRUE(door->ExitsWith(0)) << door->Log();
+  const std::size_t done = door->Output().rfind("done ");
+  ASSERT_NE(done, std::string::npos);
+  const int rounds = std::atoi(door->Output().c_str() + done + 5);
 
   const auto users = ReadUsers();
   std::map<std::string, int> seen;
@@ -572,19 +607,19 @@ TEST_F(EditorProgramTest, EditingWhileADoorAddsUsersAndOnelinersLosesNothing) {
       EXPECT_EQ(user.rights, 0x39 | 0x02);
     }
   }
-  for (int round = 0; round < kRounds; ++round)
+  for (int round = 0; round < rounds; ++round)
     EXPECT_EQ(seen["New User " + std::to_string(round)], 1) << round;
-  for (char caller = 'A'; caller <= 'E'; ++caller) {
-    const std::string name = std::string("Door Caller ") + caller;
+  for (int caller = 0; caller < 5; ++caller) {
+    const std::string name = std::string("Door Caller ") + static_cast<char>('A' + caller);
     EXPECT_EQ(seen[name], 1) << name;
-    EXPECT_EQ(messages[name], kRounds / 5) << name;
+    EXPECT_EQ(messages[name], (rounds - caller + 4) / 5) << name;  // rounds with round % 5
   }
   const auto wall = fixtures::ParseWall(dir_.ReadFile(kData));
   ASSERT_TRUE(wall.has_value());
-  EXPECT_EQ(wall->totalMessages[0], kRounds);
+  EXPECT_EQ(wall->totalMessages[0], rounds);
   for (int slot = 0; slot < 50; ++slot) {
     const Oneliner& o = wall->slots[slot];
-    const int round = kRounds - 50 + slot;
+    const int round = rounds - 50 + slot;
     const std::string name = std::string("Door Caller ") + static_cast<char>('A' + round % 5);
     EXPECT_EQ(o.text, name + " #" + std::to_string(round)) << slot;
     ASSERT_GE(o.writer, 0) << slot;

@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
-#include "console/text/cp437.h"
+#include "base/cp437.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/socket_pair.h"
 
 extern char** environ;
@@ -37,6 +39,13 @@ int MoveHigh(int fd) {
   return high;
 }
 
+// The test's ends never block: a full pipe or terminal buffer must not stop the test reading
+// what the program writes meanwhile.
+void SetNonBlocking(int fd) {
+  if (fd >= 0)
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
 void CloseFd(int& fd) {
   if (fd >= 0)
     close(fd);
@@ -50,6 +59,29 @@ bool NameIs(const std::string& entry, const std::string& name) {
 
 std::string NameOf(const std::string& entry) {
   return entry.substr(0, entry.find('='));
+}
+
+// Adds value to the variable name of env, after what it holds, joined by separator.
+void Append(std::vector<std::string>& env, const char* name, const std::string& value,
+            char separator) {
+  auto entry =
+      std::find_if(env.begin(), env.end(), [&](const std::string& e) { return NameIs(e, name); });
+  if (entry == env.end())
+    env.push_back(std::string(name) + "=" + value);
+  else
+    *entry += (entry->back() == '=' ? "" : std::string(1, separator)) + value;
+}
+
+// Sends the sanitizers' reports to files under folder, on top of the options the child gets
+// anyway.
+void LogSanitizerReportsTo(const std::filesystem::path& folder, std::vector<std::string>& env) {
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    Append(env, name, "log_path=" + (folder / name).string(), ':');
+#ifdef UBSAN_LOG_PATH_LIBRARY
+  // Preloaded ahead of the sanitizer runtime, which then must not insist on coming first.
+  Append(env, "LD_PRELOAD", UBSAN_LOG_PATH_LIBRARY, ':');
+  Append(env, "ASAN_OPTIONS", "verify_asan_link_order=0", ':');
+#endif
 }
 
 std::vector<std::string> ChildEnvironment(const ProgramOptions& options) {
@@ -85,7 +117,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// In the child after fork: only async-signal-safe calls from here to exec.
+// In the child after fork: only async-signal-safe calls from here to exec, but for the test's
+// own in_child.
 [[noreturn]] void ExecChild(const ProgramOptions& options, char** argv, char** envp) {
   sigset_t none;
   sigemptyset(&none);
@@ -99,6 +132,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     (void)!write(2, message, sizeof message - 1);
     _exit(127);
   }
+  if (options.in_child)
+    options.in_child();
   execve(argv[0], argv, envp);
   const char message[] = "testkit: cannot start the program\n";
   (void)!write(2, message, sizeof message - 1);
@@ -132,10 +167,14 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
   std::unique_ptr<ProgramRun> run(new ProgramRun());
   run->options_ = options;
   run->screen_ = std::make_unique<VtermScreen>(options.feed);
+  run->reports_dir_ = std::make_unique<ScratchDir>();
+  // Writable for a program the test starts under another identity.
+  std::filesystem::permissions(run->reports_dir_->Path(), std::filesystem::perms::all);
 
   std::vector<std::string> argv_strings{options.program};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
   std::vector<std::string> env_strings = ChildEnvironment(options);
+  LogSanitizerReportsTo(run->reports_dir_->Path(), env_strings);
   std::vector<char*> argv = Pointers(argv_strings);
   std::vector<char*> envp = Pointers(env_strings);
 
@@ -156,11 +195,25 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
     }
     master = MoveHigh(master);
     slave = MoveHigh(slave);
+    termios mode{};
+    if (options.raw_terminal && tcgetattr(slave, &mode) == 0) {
+      cfmakeraw(&mode);
+      tcsetattr(slave, TCSANOW, &mode);
+    }
+    int err[2] = {-1, -1};
+    if (options.stderr_apart && pipe2(err, O_CLOEXEC) != 0) {
+      *error = std::string("pipe: ") + std::strerror(errno);
+      close(master);
+      close(slave);
+      return nullptr;
+    }
+    err[0] = MoveHigh(err[0]);
+    err[1] = MoveHigh(err[1]);
     const pid_t pid = fork();
     if (pid < 0) {
       *error = std::string("fork: ") + std::strerror(errno);
-      close(master);
-      close(slave);
+      for (int fd : {master, slave, err[0], err[1]})
+        CloseFd(fd);
       return nullptr;
     }
     if (pid == 0) {
@@ -168,13 +221,17 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
       ioctl(slave, TIOCSCTTY, 0);
       dup2(slave, 0);
       dup2(slave, 1);
-      dup2(slave, 2);
+      dup2(options.stderr_apart ? err[1] : slave, 2);
       ExecChild(options, argv.data(), envp.data());
     }
     close(slave);
+    CloseFd(err[1]);
+    SetNonBlocking(master);
+    SetNonBlocking(err[0]);
     run->pid_ = pid;
     run->terminal_fd_ = master;
     run->input_fd_ = master;
+    run->log_fd_ = err[0];
     return run;
   }
 
@@ -212,7 +269,11 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
   if (pid == 0) {
     setsid();
     dup2(in[0], 0);
-    if (options.channel == Channel::kSocket) {
+    if (options.channel == Channel::kSocket && options.socket_is_stdio) {
+      dup2(far, 0);
+      dup2(far, 1);
+      dup2(err[1], 2);
+    } else if (options.channel == Channel::kSocket) {
       dup2(err[1], 1);
       dup2(err[1], 2);
       dup2(far, options.socket_fd);
@@ -236,6 +297,8 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
     run->terminal_fd_ = out[0];
     run->input_fd_ = in[1];
   }
+  for (int fd : {run->terminal_fd_, run->input_fd_, run->log_fd_})
+    SetNonBlocking(fd);
   return run;
 }
 
@@ -245,6 +308,7 @@ ProgramRun::~ProgramRun() {
     kill(pid_, SIGKILL);
     Reap(true);
   }
+  FailOnNewReports();
   if (input_fd_ != terminal_fd_)
     CloseFd(input_fd_);
   CloseFd(terminal_fd_);
@@ -263,17 +327,24 @@ bool ProgramRun::WriteAll(int fd, std::string_view bytes) {
     }
     bytes = data;
   }
+  auto stalled_since = Clock::now();
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0 && errno == EAGAIN) {
-      Pump(Millis(10));
+      // The program is not reading: take its output until it does, or give up.
+      if (Clock::now() - stalled_since >= kScreenTimeout)
+        return false;
+      pollfd writable = {fd, POLLOUT, 0};
+      if (poll(&writable, 1, 0) <= 0)
+        Pump(Millis(10));
       continue;
     }
     if (n <= 0)
       return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    stalled_since = Clock::now();
   }
   return true;
 }
@@ -420,24 +491,36 @@ testing::AssertionResult ProgramRun::WaitForText(std::string_view text, Millis t
                    "\"" + Cp437ToUtf8(wanted) + "\" on screen", timeout);
 }
 
+testing::AssertionResult ProgramRun::WaitForOutput(std::string_view bytes, std::size_t from,
+                                                   Millis timeout) {
+  const std::string wanted(bytes);
+  return WaitUntil(
+      [&](const VtermScreen&) {
+        return output_.size() >= from && output_.find(wanted, from) != std::string::npos;
+      },
+      "\"" + Printable(wanted) + "\" in the output after byte " + std::to_string(from), timeout);
+}
+
 testing::AssertionResult ProgramRun::WaitForTextGone(std::string_view text, Millis timeout) {
   const std::string wanted(text);
   return WaitUntil([&](const VtermScreen& s) { return !s.Contains(wanted); },
                    "\"" + Cp437ToUtf8(wanted) + "\" to leave the screen", timeout);
 }
 
-bool ProgramRun::WaitForQuiet(Millis quiet, Millis timeout) {
+testing::AssertionResult ProgramRun::WaitForQuiet(Millis quiet, Millis timeout) {
   const auto deadline = Clock::now() + timeout;
   auto last = Clock::now();
   while (Clock::now() < deadline) {
     if (TerminalClosed())
-      return true;
+      return testing::AssertionSuccess();
     if (Pump(Millis(10)))
       last = Clock::now();
     else if (Clock::now() - last >= quiet)
-      return true;
+      return testing::AssertionSuccess();
   }
-  return false;
+  return testing::AssertionFailure() << "output went on for " << timeout.count()
+                                     << " ms without a pause of " << quiet.count() << " ms\n"
+                                     << Describe();
 }
 
 void ProgramRun::HangUp() {
@@ -447,6 +530,11 @@ void ProgramRun::HangUp() {
   }
   CloseFd(terminal_fd_);
   input_fd_ = -1;
+}
+
+void ProgramRun::CloseOutput() {
+  if (options_.channel == Channel::kPipes)
+    CloseFd(terminal_fd_);
 }
 
 bool ProgramRun::Signal(int signal) {
@@ -495,6 +583,7 @@ ExitStatus ProgramRun::WaitForExit(Millis timeout) {
   }
   while (log_fd_ >= 0 && Clock::now() < drain_until && Pump(Millis(50))) {
   }
+  FailOnNewReports();
   return status_;
 }
 
@@ -510,6 +599,26 @@ testing::AssertionResult ProgramRun::ExitsWith(int code, Millis timeout) {
   else
     failure << "the program was ended by signal " << status.signal;
   return failure << "\n" << Describe();
+}
+
+std::string ProgramRun::SanitizerReports() const {
+  std::string reports;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(reports_dir_->Path(), ignored))
+    reports += "== " + entry.path().filename().string() + "\n" + ReadWholeFile(entry.path());
+  return reports;
+}
+
+void ProgramRun::FailOnNewReports() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(reports_dir_->Path(), ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(reported_.begin(), reported_.end(), name) != reported_.end())
+      continue;
+    reported_.push_back(name);
+    ADD_FAILURE() << "sanitizer report from " << options_.program << " (" << name << "):\n"
+                  << ReadWholeFile(entry.path());
+  }
 }
 
 std::string ProgramRun::Describe() const {

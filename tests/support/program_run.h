@@ -4,8 +4,13 @@
 // over a TCP loopback socket handed to it as an inherited descriptor. What the program writes
 // to its terminal goes into a VtermScreen; the raw bytes are kept too.
 //
-// Every wait has a timeout and reports failure as a testing::AssertionResult that carries the
-// screen, so a test writes ASSERT_TRUE(run.WaitForText("Hello")) and never hangs.
+// Every wait ends on the event it waits for (a text, the quiet, the end) and has a timeout of
+// seconds; a failure is a testing::AssertionResult that carries the screen, so a test writes
+// ASSERT_TRUE(run.WaitForText("Hello")) and never hangs.
+//
+// The sanitizers of the program (and of what it starts) write their reports to files in a
+// folder of the run's own, not to standard error, which a door sends to /dev/null; any report
+// is a failure of the test, added once the program has ended.
 //
 // Not thread-safe; one test thread drives one run.
 
@@ -24,7 +29,14 @@
 
 namespace testkit {
 
+class ScratchDir;
+
 using Millis = std::chrono::milliseconds;
+
+// The default timeouts: many times what a loaded machine running the sanitized build needs, yet
+// short enough that a broken run fails within seconds rather than at the test's time-out.
+inline constexpr Millis kScreenTimeout{5000};
+inline constexpr Millis kExitTimeout{10000};
 
 enum class Channel {
   // A pseudo-terminal on stdin, stdout and stderr.
@@ -32,7 +44,8 @@ enum class Channel {
   // Three pipes: keys go to stdin, stdout is the terminal output, stderr is kept apart.
   kPipes,
   // One end of a TCP loopback connection inherited as descriptor socket_fd; stdin is
-  // /dev/null, stdout and stderr are kept apart (as Log()).
+  // /dev/null, stdout and stderr are kept apart (as Log()). Or, with socket_is_stdio, the
+  // connection on stdin and stdout.
   kSocket,
 };
 
@@ -50,12 +63,25 @@ struct ProgramOptions {
   std::vector<int> inherit_fds;
   // kSocket: the descriptor number the child finds its connection under.
   int socket_fd = 3;
+  // kSocket: the connection is standard input and output instead (a BBS that hands a door its
+  // socket as stdio); standard error is kept apart.
+  bool socket_is_stdio = false;
   // kSocket: read the stream as telnet (commands removed, IAC IAC is 255; typed 255 doubled).
   bool telnet = false;
+  // kPty: standard error goes to a pipe of its own (Log()) instead of the terminal.
+  bool stderr_apart = false;
+  // kPty: the terminal starts in raw mode, as a BBS may keep its own pty, rather than with the
+  // line discipline of a new terminal (echo, ^C as a signal), which acts on keys that come
+  // before a program has made the terminal raw or after it has given it back.
+  bool raw_terminal = false;
   // Send the terminal's answers (cursor position reports and the like) back to the program.
   bool answer_queries = true;
-  // Pause after each typed key, as a person types.
-  Millis key_pause{15};
+  // Runs in the child just before the program starts, in its working folder: limits or an
+  // identity the test imposes. The test has one thread, so any call is safe after the fork.
+  std::function<void()> in_child;
+  // Pause after each typed key. None by default: a program must take keys as fast as a line
+  // brings them, and a test waits for what a key shows rather than for time to pass.
+  Millis key_pause{0};
 };
 
 struct ExitStatus {
@@ -99,23 +125,32 @@ class ProgramRun {
   bool Type(std::string_view text);
   // Sends one key (all its bytes at once, e.g. keys::kUp), then the key pause.
   bool Key(std::string_view key);
-  // Sends bytes at once, no pause.
+  // Sends bytes at once, no pause. Output is read meanwhile, so a program that writes while
+  // it reads cannot block the test; false once the program has not read for kScreenTimeout.
   bool Send(std::string_view bytes);
 
   // Reads output for up to timeout until text shows on some row.
-  testing::AssertionResult WaitForText(std::string_view text, Millis timeout = Millis(20000));
+  testing::AssertionResult WaitForText(std::string_view text, Millis timeout = kScreenTimeout);
   // Reads output until text is on no row.
-  testing::AssertionResult WaitForTextGone(std::string_view text, Millis timeout = Millis(20000));
+  testing::AssertionResult WaitForTextGone(std::string_view text, Millis timeout = kScreenTimeout);
   // Reads output until condition holds; what names the condition in the failure.
   testing::AssertionResult WaitUntil(const std::function<bool(const VtermScreen&)>& condition,
-                                     std::string_view what, Millis timeout = Millis(20000));
-  // Reads output until none has come for quiet (or timeout passed); true when it went quiet.
-  bool WaitForQuiet(Millis quiet = Millis(150), Millis timeout = Millis(5000));
+                                     std::string_view what, Millis timeout = kScreenTimeout);
+  // Reads output until bytes show in Output() at or after offset from. With from taken as
+  // Output().size() before a key, only what the program wrote after the key can match: a
+  // prompt drawn again, not the one already on the screen.
+  testing::AssertionResult WaitForOutput(std::string_view bytes, std::size_t from,
+                                         Millis timeout = kScreenTimeout);
+  // Reads output until none has come for quiet; fails when output goes on until timeout (an
+  // animation never goes quiet: wait for one of its frames instead).
+  [[nodiscard]] testing::AssertionResult WaitForQuiet(Millis quiet = Millis(150),
+                                                      Millis timeout = kScreenTimeout);
 
   const VtermScreen& Screen() const { return *screen_; }
   // Every byte the program wrote to its terminal, unchanged.
   const std::string& Output() const { return output_; }
-  // kPipes: stderr; kSocket: stdout and stderr. Empty on a pty.
+  // kPipes: stderr; kSocket: stdout and stderr (stderr alone with socket_is_stdio); kPty:
+  // stderr if stderr_apart, else empty.
   const std::string& Log() const { return log_; }
   // True once the terminal side has closed (the program ended or closed it).
   bool TerminalClosed() const { return terminal_fd_ < 0 || terminal_eof_; }
@@ -123,17 +158,23 @@ class ProgramRun {
   // Closes the test's end of the terminal: carrier loss (the pty master closes, stdin reaches
   // end of file, the socket closes).
   void HangUp();
+  // kPipes: closes the test's end of the program's standard output and leaves its input open,
+  // so the program's next write fails (a line that went down in one direction).
+  void CloseOutput();
   bool Signal(int signal);
   // True once the program has ended (it is reaped then; WaitForExit gives its status).
   bool HasExited();
 
   // Waits for the program to end, reading its output meanwhile; kills it after timeout.
-  ExitStatus WaitForExit(Millis timeout = Millis(30000));
+  ExitStatus WaitForExit(Millis timeout = kExitTimeout);
   // WaitForExit, as an assertion that the program exited with code.
-  testing::AssertionResult ExitsWith(int code, Millis timeout = Millis(30000));
+  testing::AssertionResult ExitsWith(int code, Millis timeout = kExitTimeout);
 
   // The screen, raw output tail and log, for failure messages.
   std::string Describe() const;
+
+  // The sanitizer reports written so far, one after the other; empty when there are none.
+  std::string SanitizerReports() const;
 
  private:
   ProgramRun() = default;
@@ -145,9 +186,13 @@ class ProgramRun {
   void Absorb(std::string_view bytes);
   bool WriteAll(int fd, std::string_view bytes);
   bool Reap(bool block);
+  // Adds a test failure for each report not yet failed on.
+  void FailOnNewReports();
 
   ProgramOptions options_;
   std::unique_ptr<VtermScreen> screen_;
+  std::unique_ptr<ScratchDir> reports_dir_;
+  std::vector<std::string> reported_;  // report files already failed on
   pid_t pid_ = -1;
   int terminal_fd_ = -1;  // pty master, socket, or stdout pipe
   int input_fd_ = -1;     // where keys go (pty master, socket or stdin pipe)

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -109,6 +110,28 @@ TEST(ProgramRunTest, PipesKeepStderrApart) {
   EXPECT_EQ(run->Log(), "oops\n");
 }
 
+// A program that answers while it reads must not block a large Send: its output is taken
+// while the input waits for room.
+TEST(ProgramRunTest, LargeSendToAnEchoingProgramGoesThrough) {
+  for (Channel channel : {Channel::kPipes, Channel::kSocket}) {
+    ProgramOptions options = Shell(channel == Channel::kSocket ? "cat <&3 >&3" : "cat", channel);
+    auto run = StartOrFail(options);
+    ASSERT_NE(run, nullptr);
+    const std::string block(1 << 20, 'x');
+    ASSERT_TRUE(run->Send(block + "\nend\n"));
+    ASSERT_TRUE(run->WaitForOutput("end\n", block.size()));
+    EXPECT_EQ(run->Output().size(), block.size() + 5);
+  }
+}
+
+TEST(ProgramRunTest, WaitForQuietFailsWhileOutputGoesOn) {
+  auto run = StartOrFail(Shell("while :; do echo busy; sleep 0.01; done"));
+  ASSERT_NE(run, nullptr);
+  const testing::AssertionResult quiet = run->WaitForQuiet(Millis(200), Millis(600));
+  EXPECT_FALSE(quiet);
+  EXPECT_NE(std::string(quiet.message()).find("busy"), std::string::npos);
+}
+
 TEST(ProgramRunTest, PipesHangUpIsEndOfInput) {
   auto run = StartOrFail(Shell("cat; echo eof-seen", Channel::kPipes));
   ASSERT_NE(run, nullptr);
@@ -162,6 +185,23 @@ TEST(ProgramRunTest, InheritedDescriptorStaysOpenInTheChild) {
   EXPECT_EQ(read(near, buffer, sizeof buffer), 5);
   EXPECT_STREQ(buffer, "ping\n");
   close(near);
+}
+
+void RunSanitizerProbe() {
+  ProgramOptions options;
+  options.program = SANITIZER_PROBE;
+  options.channel = Channel::kPipes;
+  auto run = StartOrFail(options);
+  ASSERT_NE(run, nullptr);
+  run->WaitForExit();
+  EXPECT_EQ(run->Log(), "");  // the report did not come by standard error
+}
+
+TEST(ProgramRunTest, SanitizerReportFailsTheTestThoughStandardErrorIsHidden) {
+#ifndef QUILLBOARD_SANITIZED
+  GTEST_SKIP() << "built without the sanitizers";
+#endif
+  EXPECT_NONFATAL_FAILURE(RunSanitizerProbe(), "signed integer overflow");
 }
 
 TEST(ProgramRunTest, MissingProgramIsReported) {

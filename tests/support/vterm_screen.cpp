@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "console/text/cp437.h"
+#include "base/cp437.h"
 
 namespace testkit {
 

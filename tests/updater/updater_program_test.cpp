@@ -1,11 +1,8 @@
 // quillboard-updater run as a program on revision 1 files built here byte by byte.
 
-#include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +16,7 @@
 
 #include "datastore/data_store_lock.h"
 #include "tests/support/data_file_bytes.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -112,69 +110,42 @@ struct Limits {
   bool unprivileged = false;
 };
 
-void ExecUpdater(const std::string& dir, const Limits& limits) {
-  if (chdir(dir.c_str()) != 0)
-    _exit(120);
-  if (limits.fileSize >= 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{static_cast<rlim_t>(limits.fileSize), static_cast<rlim_t>(limits.fileSize)};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  if (limits.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-    _exit(121);
-  std::string program = std::string(QUILLBOARD_BIN_DIR) + "/quillboard-updater";
-  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-  _exit(122);
-}
-
-int StatusOf(int raw) {
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-}
-
-std::string ReadAll(int fd) {
-  std::string out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0)
-    out.append(buffer, static_cast<std::size_t>(n));
-  return out;
-}
-
-// A run started with its standard output into a pipe: not a terminal.
-struct StartedRun {
-  pid_t pid = -1;
-  int output = -1;
-};
-
-StartedRun StartUpdater(const ScratchDir& dir, const Limits& limits = {}) {
-  int fds[2];
-  if (pipe(fds) != 0)
-    return {};
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    ExecUpdater(dir.Path(), limits);
-  }
-  close(fds[1]);
-  return {child, fds[0]};
-}
-
-RunResult FinishUpdater(const StartedRun& started) {
-  RunResult run;
-  if (started.pid < 0)
-    return run;
-  run.output = ReadAll(started.output);
-  close(started.output);
-  int raw = 0;
-  waitpid(started.pid, &raw, 0);
-  run.status = StatusOf(raw);
+// The updater in dir with its output on pipes (not a terminal), or on a pseudo-terminal.
+std::unique_ptr<testkit::ProgramRun> StartUpdater(
+    const ScratchDir& dir, const Limits& limits = {},
+    testkit::Channel channel = testkit::Channel::kPipes) {
+  testkit::ProgramOptions options;
+  options.program = std::string(QUILLBOARD_BIN_DIR) + "/quillboard-updater";
+  options.working_dir = dir.Path();
+  options.channel = channel;
+  options.in_child = [limits] {
+    if (limits.fileSize >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{static_cast<rlim_t>(limits.fileSize), static_cast<rlim_t>(limits.fileSize)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (limits.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(121);
+  };
+  std::string error;
+  auto run = testkit::ProgramRun::Start(options, &error);
+  EXPECT_NE(run, nullptr) << error;
   return run;
 }
 
+RunResult FinishUpdater(testkit::ProgramRun* run) {
+  RunResult result;
+  if (run == nullptr)
+    return result;
+  const testkit::ExitStatus status = run->WaitForExit();
+  EXPECT_FALSE(status.timed_out) << "the updater did not end\n" << run->Describe();
+  result.status = status.exited ? status.code : 1000 + status.signal;
+  result.output = run->Output();
+  return result;
+}
+
 RunResult RunUpdater(const ScratchDir& dir, const Limits& limits = {}) {
-  return FinishUpdater(StartUpdater(dir, limits));
+  return FinishUpdater(StartUpdater(dir, limits).get());
 }
 
 // Whether /proc/locks shows pid waiting for a flock.
@@ -191,18 +162,7 @@ bool WaitsForALock(pid_t pid) {
 
 // Standard output on a pseudo-terminal.
 RunResult RunUpdaterOnTerminal(const ScratchDir& dir) {
-  int master = -1;
-  winsize size{25, 80, 0, 0};
-  pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child == 0)
-    ExecUpdater(dir.Path(), {});
-  RunResult run;
-  run.output = ReadAll(master);  // ends with EIO once the program has gone
-  close(master);
-  int raw = 0;
-  waitpid(child, &raw, 0);
-  run.status = StatusOf(raw);
-  return run;
+  return FinishUpdater(StartUpdater(dir, {}, testkit::Channel::kPty).get());
 }
 
 // What the run printed after the banner.
@@ -592,22 +552,25 @@ TEST_F(UpdaterTest, WaitsForTheLockBeforeItOpensTheFiles) {
   Lay(OldDataFile(7, Oneliners(7)), OldUserFile(kThreeUsers));
   const Bytes freshData = Header(8845, " Quillboard Data File - Revision 2 ", 2);
   const Bytes freshUsers = NewUserFile({{"Quillboard", 0}, {"New Caller", 0}});
-  StartedRun started;
+  std::unique_ptr<testkit::ProgramRun> started;
   {
     DataStoreLock door(dir.File("QuilData.Dbf"));
     ASSERT_TRUE(door.IsHeld());
     started = StartUpdater(dir);
-    ASSERT_GE(started.pid, 0);
+    ASSERT_NE(started, nullptr);
+    // The kernel shows the waiter in /proc/locks; nothing else tells when it has got there.
+    const auto deadline = std::chrono::steady_clock::now() + testkit::kExitTimeout;
     bool waiting = false;
-    for (int i = 0; i < 3000 && !(waiting = WaitsForALock(started.pid)); ++i)
+    while (!(waiting = WaitsForALock(started->Pid())) &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(waiting);
+    ASSERT_TRUE(waiting) << started->Describe();
     // The door's start-up: other revisions are deleted and the files made afresh.
     unlink(dir.File("QuilData.Dbf").c_str());
     unlink(dir.File("QuilUser.Dbf").c_str());
     Lay(freshData, freshUsers);
   }
-  RunResult run = FinishUpdater(started);
+  RunResult run = FinishUpdater(started.get());
   EXPECT_EQ(run.status, 11) << run.output;
   EXPECT_EQ(Data(), freshData);
   EXPECT_EQ(Users(), freshUsers);

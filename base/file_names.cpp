@@ -1,4 +1,4 @@
-#include "datastore/file_names.h"
+#include "base/file_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

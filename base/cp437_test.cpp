@@ -1,4 +1,4 @@
-#include "console/text/cp437.h"
+#include "base/cp437.h"
 
 #include <gtest/gtest.h>
 

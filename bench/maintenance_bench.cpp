@@ -1,0 +1,230 @@
+// The league's maintenance pass as a whole process: `quillboard /MAINT` on a netmail folder of
+// 1,000 league packets for this BBS (from 200 writers the user file does not know yet) and 1,000
+// other netmails, with 10,000 users. Beside it, in the same run, the plain work: each message
+// file read and the packets' files deleted, and QuilData.Dbf rewritten (a new file renamed over
+// it) once per packet. The ratio of the two is printed. An inotify watch on the netmail folder
+// counts the opens of each message file: none may be read twice in one run.
+
+#include <benchmark/benchmark.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/process_timing.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/league_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUsers = 10000;
+constexpr int kPackets = 1000;
+constexpr int kOthers = 1000;
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A door directory of the league's BBS in slot 1 (Beta), and the message files to put back
+// into its netmail folder before each run.
+struct Bbs {
+  fs::path dir;
+  std::map<std::string, std::string> messages;
+  std::string wall;
+  std::string users;
+};
+
+Bbs MakeBbs() {
+  char pattern[] = "/tmp/quill-maint-XXXXXX";
+  Bbs bbs;
+  bbs.dir = mkdtemp(pattern);
+  fs::create_directories(bbs.dir / "netmail");
+  fs::create_directories(bbs.dir / "inbound");
+  WriteFile(bbs.dir / "BBS.Cfg", "Bench league\r\nBeta BBS\r\n2:250/102\r\n" +
+                                     (bbs.dir / "inbound").string() + "\r\n" +
+                                     (bbs.dir / "netmail").string() + "\r\n7\r\nFrontDoor\r\n");
+  WriteFile(bbs.dir / "InterBBS.Cfg",
+            "1\r\nAlpha BBS\r\n2:250/101\r\nLondon\r\n\r\n\r\n"
+            "2\r\nBeta BBS\r\n2:250/102\r\nNew York\r\nNY\r\nUSA\r\n");
+  std::vector<testkit::User> users = {{"Quillboard", "Quillboard"}};
+  for (int i = 1; i < kUsers; ++i) {
+    users.push_back({"Local Writer " + std::to_string(i), "", testkit::kNewUserRights,
+                     static_cast<std::uint16_t>(i % 300)});
+  }
+  bbs.users = testkit::UserFile(users);
+  testkit::DataFile wall;
+  bbs.wall = wall.bytes();
+
+  const testkit::Address alpha{2, 250, 101, 0};
+  const testkit::Address beta{2, 250, 102, 0};
+  // League packets and other netmail in turns, numbered from 2 as a tosser leaves them.
+  for (int i = 0; i < kPackets + kOthers; ++i) {
+    const std::string name = std::to_string(i + 2) + ".msg";
+    if (i % 2 == 0) {
+      testkit::LeaguePacket packet;
+      packet.destinationSlot = 1;
+      packet.destinationAddress = "2:250/102";
+      packet.sourceSlot = 0;
+      packet.sourceAddress = "2:250/101";
+      packet.text = "League oneliner number " + std::to_string(i / 2);
+      packet.writer = "Remote Writer " + std::to_string(i / 2 % 200);
+      packet.time = {10, i / 2 / 60 % 60, i / 2 % 60, 0};
+      bbs.messages[name] =
+          testkit::NetmailBytes(testkit::LeagueMessage(alpha, beta, testkit::PacketBytes(packet)));
+    } else {
+      testkit::NetmailMessage mail;
+      mail.from = "Carol";
+      mail.to = "Sysop";
+      mail.subject = "Netmail " + std::to_string(i);
+      mail.orig = alpha;
+      mail.dest = beta;
+      mail.text = "\x01MSGID: 2:250/101 " + std::to_string(i) + "\r" + std::string(600, 'x') + "\r";
+      bbs.messages[name] = testkit::NetmailBytes(mail);
+    }
+  }
+  return bbs;
+}
+
+// The netmail folder and the data files as they were before a run.
+void Restore(const Bbs& bbs) {
+  for (const auto& entry : fs::directory_iterator(bbs.dir / "netmail")) {
+    fs::remove(entry.path());
+  }
+  for (const auto& [name, bytes] : bbs.messages) {
+    WriteFile(bbs.dir / "netmail" / name, bytes);
+  }
+  WriteFile(bbs.dir / "QuilData.Dbf", bbs.wall);
+  WriteFile(bbs.dir / "QuilUser.Dbf", bbs.users);
+  fs::remove(bbs.dir / "Quillbrd.Log");
+  sync();
+}
+
+// The plain work: every message file read; each packet's file deleted and the wall rewritten.
+double Baseline(const Bbs& bbs) {
+  const auto start = Clock::now();
+  std::string wall = ReadFile(bbs.dir / "QuilData.Dbf");
+  for (const auto& [name, bytes] : bbs.messages) {
+    const fs::path file = bbs.dir / "netmail" / name;
+    const std::string read = ReadFile(file);
+    if (read.compare(36, 10, "QUILLBOARD") != 0) {
+      continue;
+    }
+    fs::remove(file);
+    wall[1119] = static_cast<char>(wall[1119] + 1);
+    WriteFile(bbs.dir / "QuilData.New", wall);
+    fs::rename(bbs.dir / "QuilData.New", bbs.dir / "QuilData.Dbf");
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Counts the opens of each file in folder from now until Collect.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const fs::path& folder) {
+    fd_ = inotify_init1(IN_NONBLOCK);
+    if (fd_ >= 0) {
+      inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+    }
+  }
+  ~OpenCounter() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  // The highest number of opens of one file; -1 when the watch could not be set or overflowed.
+  int MostOpensOfOneFile() {
+    if (fd_ < 0) {
+      return -1;
+    }
+    alignas(inotify_event) char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) {
+        break;
+      }
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_Q_OVERFLOW) {
+          return -1;
+        }
+        if (event->len > 0 && !(event->mask & IN_ISDIR)) {
+          ++opens_[event->name];
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    int most = 0;
+    for (const auto& [name, count] : opens_) {
+      most = std::max(most, count);
+    }
+    return most;
+  }
+
+ private:
+  int fd_ = -1;
+  std::map<std::string, int> opens_;
+};
+
+void BM_Maintenance(benchmark::State& state) {
+  const Bbs bbs = MakeBbs();
+  const std::string door = std::string(QUILLBOARD_BIN_DIR) + "/quillboard";
+  double doorSeconds = 0;
+  double plainSeconds = 0;
+  int runs = 0;
+  int mostOpens = 0;
+  for (auto _ : state) {
+    Restore(bbs);
+    // One open event per file at most is expected: 2,000 fit the watch's queue.
+    OpenCounter counter(bbs.dir / "netmail");
+    const bench::ProcessTiming run = bench::RunProcess(bbs.dir.string(), {door, "/MAINT"});
+    mostOpens = std::max(mostOpens, counter.MostOpensOfOneFile());
+    const testkit::DataFile wall(ReadFile(bbs.dir / "QuilData.Dbf"));
+    if (run.status != 10 || wall.TotalMessages(0) != kPackets ||
+        std::distance(fs::directory_iterator(bbs.dir / "netmail"), fs::directory_iterator()) !=
+            kOthers) {
+      state.SkipWithError("/MAINT did not store every packet and leave the other netmail");
+      break;
+    }
+    Restore(bbs);
+    const double plain = Baseline(bbs);
+    state.SetIterationTime(run.wallSeconds);
+    doorSeconds += run.wallSeconds;
+    plainSeconds += plain;
+    ++runs;
+  }
+  if (runs == 0) {
+    return;
+  }
+  if (mostOpens != 1) {
+    state.SkipWithError(mostOpens < 0 ? "the opens could not be counted"
+                                      : "a message file was read more than once");
+  }
+  state.counters["ms"] = 1000 * doorSeconds / runs;
+  state.counters["plain_ms"] = 1000 * plainSeconds / runs;
+  state.counters["ratio"] = doorSeconds / plainSeconds;
+  state.counters["opens_per_file"] = mostOpens;
+  std::printf("/MAINT %.0f ms, plain %.0f ms, ratio %.2f, at most %d open(s) of one message file\n",
+              1000 * doorSeconds / runs, 1000 * plainSeconds / runs, doorSeconds / plainSeconds,
+              mostOpens);
+  std::error_code ignored;
+  fs::remove_all(bbs.dir, ignored);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Maintenance)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

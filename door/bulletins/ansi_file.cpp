@@ -1,0 +1,111 @@
+#include "door/bulletins/ansi_file.h"
+
+#include <charconv>
+
+namespace {
+
+// PC colour number to ANSI colour number.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kDefaultForeground = 37;
+constexpr int kDefaultBackground = 40;
+
+struct AnsiColour {
+  bool bright;
+  bool blink;
+  int foreground;  // 30 to 37
+  int background;  // 40 to 47
+
+  explicit AnsiColour(std::uint16_t attribute) {
+    const int fore = attribute & 0x0F;
+    const int back = (attribute >> 4) & 0x0F;
+    bright = fore > 7;
+    blink = back > 7;
+    foreground = 30 + kAnsiColour[fore & 7];
+    background = 40 + kAnsiColour[back & 7];
+  }
+};
+
+class Parameters {
+ public:
+  void Add(int value) {
+    if (m_Length > 2)
+      m_Text[m_Length++] = ';';
+    m_Length = static_cast<int>(
+        std::to_chars(m_Text + m_Length, m_Text + sizeof m_Text, value).ptr - m_Text);
+  }
+  const char* Finish() {
+    m_Text[m_Length++] = 'm';
+    return m_Text;
+  }
+  std::int16_t Length() const { return static_cast<std::int16_t>(m_Length); }
+
+ private:
+  char m_Text[32] = {'\033', '['};
+  int m_Length = 2;
+};
+
+}  // namespace
+
+AnsiFile::AnsiFile(const char* fileName, std::int16_t mode)
+    : TextFile(fileName, mode), ColourWriter(kStartColour) {}
+
+void AnsiFile::Close() {
+  if (IsOpen())
+    WriteString("\033[0m\033[255D");
+  TextFile::Close();
+}
+
+bool AnsiFile::WriteString(const char* text) {
+  if (!FlushColour())
+    return false;
+  return TextFile::WriteString(text);
+}
+
+bool AnsiFile::PutChars(char c, std::int16_t count) {
+  if (!FlushColour())
+    return false;
+  if (c != ' ')
+    return TextFile::PutChars(c, count);
+  char code[16] = {'\033', '['};
+  char* end = std::to_chars(code + 2, code + sizeof code - 1, count).ptr;
+  *end++ = 'C';
+  return Write(code, static_cast<std::int16_t>(end - code));
+}
+
+bool AnsiFile::EmitColour(std::uint16_t attribute) {
+  if (attribute == CurrentColour())
+    return true;
+  const AnsiColour from(CurrentColour()), to(attribute);
+  SetCurrentColour(attribute);
+  Parameters parameters;
+  if ((from.bright && !to.bright) || (from.blink && !to.blink)) {
+    parameters.Add(0);
+    if (to.bright)
+      parameters.Add(1);
+    if (to.blink)
+      parameters.Add(5);
+    if (to.foreground != kDefaultForeground)
+      parameters.Add(to.foreground);
+    if (to.background != kDefaultBackground)
+      parameters.Add(to.background);
+  } else {
+    if (to.bright != from.bright)
+      parameters.Add(1);
+    if (to.blink != from.blink)
+      parameters.Add(5);
+    if (to.foreground != from.foreground)
+      parameters.Add(to.foreground);
+    if (to.background != from.background)
+      parameters.Add(to.background);
+  }
+  const char* code = parameters.Finish();
+  return Write(code, parameters.Length());
+}
+
+bool AnsiFile::ClearScreen() {
+  return WriteString("\033[2J");
+}
+
+bool AnsiFile::GotoXY(int column, int row) {
+  return Printf("\033[%d;%dH", row, column);
+}

@@ -1,0 +1,331 @@
+#include "door/bulletins/bulletins.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "door/bulletins/ansi_file.h"
+#include "door/bulletins/avatar_file.h"
+#include "door/bulletins/text_file.h"
+
+namespace {
+
+enum class Bulletin { TopWriters, NonWriters };
+
+constexpr char kSingleRule = static_cast<char>(196);  // CP437 box drawing
+constexpr char kDoubleRule = static_cast<char>(205);
+constexpr std::size_t kNameLength = 40;
+
+// One of the six files, and what GenerateBulletins shows and logs for it.
+struct Plan {
+  Bulletin bulletin;
+  BulletinKind kind;
+  std::uint8_t Settings::*bits;
+  std::uint8_t bit;
+  const Settings::FileName Settings::*fileName;
+  const Settings::Text Settings::*progress;
+  const char* error;
+};
+
+const Plan kPlans[] = {
+    {Bulletin::TopWriters, BulletinKind::Ascii, &Settings::TopWritersBulletins, kBulletinAscii,
+     &Settings::TOPWRITERSASCIIFILENAME, &Settings::GENERATETOPWRITERSASCIITEXT,
+     "Error: Could not write 'Top Writers' ASCII bulletin file"},
+    {Bulletin::TopWriters, BulletinKind::Ansi, &Settings::TopWritersBulletins, kBulletinAnsi,
+     &Settings::TOPWRITERSANSIFILENAME, &Settings::GENERATETOPWRITERSANSITEXT,
+     "Error: Could not write 'Top Writers' ANSI bulletin file"},
+    {Bulletin::TopWriters, BulletinKind::Avatar, &Settings::TopWritersBulletins, kBulletinAvatar,
+     &Settings::TOPWRITERSAVATARFILENAME, &Settings::GENERATETOPWRITERSAVATARTEXT,
+     "Error: Could not write 'Top Writers' Avatar bulletin file"},
+    {Bulletin::NonWriters, BulletinKind::Ascii, &Settings::NonWritersBulletins, kBulletinAscii,
+     &Settings::NONWRITERSASCIIFILENAME, &Settings::GENERATENONWRITERSASCIITEXT,
+     "Error: Could not write 'Non Writers' ASCII bulletin file"},
+    {Bulletin::NonWriters, BulletinKind::Ansi, &Settings::NonWritersBulletins, kBulletinAnsi,
+     &Settings::NONWRITERSANSIFILENAME, &Settings::GENERATENONWRITERSANSITEXT,
+     "Error: Could not write 'Non Writers' ANSI bulletin file"},
+    {Bulletin::NonWriters, BulletinKind::Avatar, &Settings::NonWritersBulletins, kBulletinAvatar,
+     &Settings::NONWRITERSAVATARFILENAME, &Settings::GENERATENONWRITERSAVATARTEXT,
+     "Error: Could not write 'Non Writers' Avatar bulletin file"},
+};
+
+const char* FileNameOf(const Settings& settings, Bulletin bulletin, BulletinKind kind) {
+  for (const Plan& plan : kPlans) {
+    if (plan.bulletin == bulletin && plan.kind == kind)
+      return settings.*plan.fileName;
+  }
+  return "";
+}
+
+// A ranking entry as the bulletins show it: the name cut at 40 characters, control bytes as
+// blanks.
+struct ShownEntry {
+  const char* name;  // not zero-terminated
+  std::size_t length;
+  std::uint16_t count;
+
+  explicit ShownEntry(const RankingEntry& entry)
+      : name(entry.name.data()),
+        length(entry.name.size() < kNameLength ? entry.name.size() : kNameLength),
+        count(entry.count) {
+    for (std::size_t i = 0; i < length; ++i) {
+      if (IsControl(name[i])) {
+        CopyShown();
+        return;
+      }
+    }
+  }
+  ShownEntry(const ShownEntry&) = delete;
+
+ private:
+  static bool IsControl(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  }
+  void CopyShown() {
+    for (std::size_t i = 0; i < length; ++i)
+      m_Copy[i] = IsControl(name[i]) ? ' ' : name[i];
+    name = m_Copy;
+  }
+
+  char m_Copy[kNameLength];
+};
+
+// One bulletin file from its heading (Open) through the entries it lists (Take) to its closing
+// count and rule (Finish). The plain kind has no colours; the others clear the screen first.
+class BulletinFile {
+ public:
+  BulletinFile(const Settings& settings, Bulletin bulletin, BulletinKind kind)
+      : m_Settings(settings), m_Bulletin(bulletin) {
+    const char* name = FileNameOf(settings, bulletin, kind);
+    switch (kind) {
+      case BulletinKind::Ascii:
+        m_Text = new TextFile(name, RecordFile::kWriteMode);
+        m_File.reset(m_Text);
+        break;
+      case BulletinKind::Ansi: {
+        auto* ansi = new AnsiFile(name, RecordFile::kWriteMode);
+        m_File.reset(ansi);
+        m_Text = ansi;
+        m_Colours = ansi;
+        break;
+      }
+      case BulletinKind::Avatar:
+        m_Avatar = new AvatarFile(name, RecordFile::kWriteMode);
+        m_File.reset(m_Avatar);
+        m_Colours = m_Avatar;
+        break;
+    }
+    // Rewritten at every call: whole files matter, surviving a power cut does not.
+    if (m_Text)
+      m_Text->SetReplaceOnWrite(true, false);
+    else
+      m_Avatar->SetReplaceOnWrite(true, false);
+  }
+
+  bool Open();
+  void Take(const ShownEntry& entry);
+  bool Finish();
+
+ private:
+  bool Top() const { return m_Bulletin == Bulletin::TopWriters; }
+  void Colour(std::uint16_t colour) {
+    if (m_Colours)
+      m_Colours->SetColour(colour);
+  }
+  void Blanks(int count) { m_File->PutChars(' ', static_cast<std::int16_t>(count)); }
+  void MainRule() {
+    Blanks(13);
+    m_File->PutChars(kSingleRule, 52);
+    m_File->WriteLine("");
+  }
+  // WriteString of a text whose length is known.
+  void Text(const char* text, std::size_t length) {
+    if (m_Colours)
+      m_Colours->FlushColour();
+    m_File->Write(text, static_cast<std::int16_t>(length));
+  }
+  // Text, then WriteLine(""), in one write.
+  void TextLine(const char* text, std::size_t length) {
+    char line[kNameLength + 2];
+    std::memcpy(line, text, length);
+    std::memcpy(line + length, m_Avatar ? AvatarFile::kLineEnd : TextFile::kLineEnd, 2);
+    Text(line, length + 2);
+  }
+  void TopWriter(const ShownEntry& entry);
+
+  const Settings& m_Settings;
+  Bulletin m_Bulletin;
+  std::unique_ptr<RecordFile> m_File;
+  TextFile* m_Text = nullptr;  // the plain and the ANSI kinds
+  AvatarFile* m_Avatar = nullptr;
+  ColourWriter* m_Colours = nullptr;  // the ANSI and Avatar kinds
+  long m_Listed = 0;
+};
+
+bool BulletinFile::Open() {
+  RecordFile& file = *m_File;
+  if (!file.Open(-1))
+    return false;
+  if (m_Colours)
+    m_Colours->ClearScreen();
+  file.WriteLine("");
+
+  Colour(Top() ? m_Settings.TOPWRITERSTITLECOLOUR : m_Settings.NONWRITERSTITLECOLOUR);
+  Blanks(29);
+  file.Printf(Top() ? "%s Top Writers" : "%s Non Writers", "QUILLBOARD");
+  file.WriteLine("");
+
+  Colour(Top() ? m_Settings.TOPWRITERSTITLEUNDERLINECOLOUR
+               : m_Settings.NONWRITERSTITLEUNDERLINECOLOUR);
+  Blanks(28);
+  file.PutChar(kSingleRule);
+  file.PutChars(kDoubleRule, 22);
+  file.PutChar(kSingleRule);
+  file.WriteLine("");
+  file.WriteLine("");
+
+  if (Top()) {
+    Colour(m_Settings.TOPWRITERSUSERNAMETITLECOLOUR);
+    Blanks(14);
+    file.WriteString("Username");
+    Blanks(33);
+    Colour(m_Settings.TOPWRITERSONELINERSTITLECOLOUR);
+    file.WriteLine("Oneliners");
+  } else {
+    Colour(m_Settings.NONWRITERSUSERNAMETITLECOLOUR);
+    Blanks(36);
+    file.WriteLine("Username");
+  }
+
+  Colour(Top() ? m_Settings.TOPWRITERSMAINUNDERLINECOLOUR
+               : m_Settings.NONWRITERSMAINUNDERLINECOLOUR);
+  MainRule();
+  return true;
+}
+
+void BulletinFile::Take(const ShownEntry& entry) {
+  if (Top() ? entry.count == 0 : entry.count != 0 || entry.length == 0)
+    return;
+  ++m_Listed;
+  if (Top()) {
+    TopWriter(entry);
+    return;
+  }
+  const int blanks = 40 - static_cast<int>(entry.length) / 2;
+  if (!m_Colours) {
+    // The plain kind in one write: no colour can be pending.
+    char line[40 + kNameLength + sizeof TextFile::kLineEnd];
+    std::memset(line, ' ', static_cast<std::size_t>(blanks));
+    std::memcpy(line + blanks, entry.name, entry.length);
+    std::memcpy(line + blanks + entry.length, TextFile::kLineEnd, 2);
+    m_File->Write(line, static_cast<std::int16_t>(blanks + entry.length + 2));
+    return;
+  }
+  Colour(m_Settings.NONWRITERSUSERNAMECOLOUR);
+  Blanks(blanks);
+  TextLine(entry.name, entry.length);
+}
+
+// The name from column 15, the count ending in column 64.
+void BulletinFile::TopWriter(const ShownEntry& entry) {
+  char digits[8];
+  const std::size_t digitCount = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, entry.count).ptr - digits);
+  if (!m_Colours) {
+    // "%-40s", five blanks and "%5u" after 14 blanks, in one write.
+    char line[64 + sizeof TextFile::kLineEnd];
+    std::memset(line, ' ', 64);
+    std::memcpy(line + 14, entry.name, entry.length);
+    std::memcpy(line + 64 - digitCount, digits, digitCount);
+    std::memcpy(line + 64, TextFile::kLineEnd, 2);
+    m_File->Write(line, 66);
+    return;
+  }
+  Colour(m_Settings.TOPWRITERSUSERNAMECOLOUR);
+  Blanks(14);
+  Text(entry.name, entry.length);
+  Blanks(50 - static_cast<int>(entry.length) - static_cast<int>(digitCount));
+  Colour(m_Settings.TOPWRITERSONELINERSCOLOUR);
+  TextLine(digits, digitCount);
+}
+
+bool BulletinFile::Finish() {
+  RecordFile& file = *m_File;
+  Colour(Top() ? m_Settings.TOPWRITERSMAINUNDERLINECOLOUR
+               : m_Settings.NONWRITERSMAINUNDERLINECOLOUR);
+  MainRule();
+
+  // The closing lines take the top writers' colours in both bulletins.
+  char total[64];
+  std::snprintf(
+      total, sizeof total,
+      Top() ? "%li users have written a oneliner" : "%li users have not written a oneliner",
+      m_Listed);
+  Colour(m_Settings.TOPWRITERSTITLECOLOUR);
+  Blanks(40 - static_cast<int>(std::strlen(total)) / 2);
+  file.WriteLine(total);
+
+  Colour(m_Settings.TOPWRITERSMAINUNDERLINECOLOUR);
+  Blanks(17);
+  file.PutChars(kSingleRule, 44);
+  file.Close();
+  return m_Text ? m_Text->WroteWhole() : m_Avatar->WroteWhole();
+}
+
+bool WriteBulletin(const Settings& settings, Bulletin bulletin, BulletinKind kind,
+                   RankingSource& ranking) {
+  BulletinFile file(settings, bulletin, kind);
+  if (!file.Open())
+    return false;
+  ranking.ForEachEntry([&file](const RankingEntry& entry) { file.Take(ShownEntry(entry)); });
+  return file.Finish();
+}
+
+}  // namespace
+
+bool WriteTopWritersBulletin(const Settings& settings, BulletinKind kind, RankingSource& ranking) {
+  return WriteBulletin(settings, Bulletin::TopWriters, kind, ranking);
+}
+
+bool WriteNonWritersBulletin(const Settings& settings, BulletinKind kind, RankingSource& ranking) {
+  return WriteBulletin(settings, Bulletin::NonWriters, kind, ranking);
+}
+
+void GenerateBulletins(const Settings& settings, RankingSource& ranking,
+                       const BulletinProgress& progress, const BulletinLog& log) {
+  struct Started {
+    const Plan* plan;
+    std::unique_ptr<BulletinFile> file;
+  };
+  std::vector<Started> started;
+  for (const Plan& plan : kPlans) {
+    if (!(settings.*plan.bits & plan.bit))
+      continue;
+    if (progress)
+      progress(settings.*plan.progress);
+    auto file = std::make_unique<BulletinFile>(settings, plan.bulletin, plan.kind);
+    if (file->Open())
+      started.push_back({&plan, std::move(file)});
+    else if (log)
+      log(plan.error);
+  }
+  if (started.empty())
+    return;
+  // One walk feeds every file, so the ranking can be streamed from one pass over the users.
+  std::vector<BulletinFile*> top, non;
+  for (Started& s : started)
+    (s.plan->bulletin == Bulletin::TopWriters ? top : non).push_back(s.file.get());
+  ranking.ForEachEntry([&top, &non](const RankingEntry& entry) {
+    if (entry.count == 0 && entry.name.empty())
+      return;
+    const ShownEntry shown(entry);
+    for (BulletinFile* file : entry.count > 0 ? top : non)
+      file->Take(shown);
+  });
+  for (Started& s : started) {
+    if (!s.file->Finish() && log)
+      log(s.plan->error);
+  }
+}

@@ -1,0 +1,73 @@
+#include "door/bulletins/user_file_ranking.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "door/wall/top_writers.h"
+
+namespace {
+
+// A writer held until the pass is over: its name lies in the run of all writers' names.
+struct Writer {
+  std::size_t start;
+  std::size_t length;
+  std::uint16_t count;
+};
+
+// False when memory ran out; the writer is then not held at all.
+bool Hold(std::vector<Writer>& writers, std::string& names, const Writer& writer,
+          std::string_view name) {
+  try {
+    names.append(name);
+  } catch (const std::exception&) {
+    return false;
+  }
+  try {
+    writers.push_back(writer);
+    return true;
+  } catch (const std::exception&) {
+    names.resize(writer.start);
+    return false;
+  }
+}
+
+}  // namespace
+
+void UserFileRanking::ForEachEntry(const RankingVisitor& visit) {
+  m_Complete = false;
+  std::string names;
+  std::vector<Writer> writers;
+  bool fits = true;
+  if (!m_Users.Open(RecordFile::kReadMode)) {
+    return;
+  }
+  m_Users.ScanRecords(0, [&](const UserFile::RecordBlock& block) {
+    for (std::int32_t r = 0; r < block.count; ++r) {
+      const std::uint8_t* record = block.Record(r);
+      const std::uint16_t count = UserFile::MessagesOf(record);
+      const std::string_view name = ListedName(record, m_Handles);
+      // Neither bulletin lists a user without name and oneliners, which is what a damaged record
+      // reads as, so only the others need their CRC checked.
+      if (block.first + r == m_DoorUser || (count == 0 && name.empty()) ||
+          !m_Users.IsValidRecord(record)) {
+        continue;
+      }
+      if (count == 0) {
+        visit(RankingEntry{name, 0});
+      } else if (fits) {
+        fits = Hold(writers, names, Writer{names.size(), name.size(), count}, name);
+      }
+    }
+    return true;
+  });
+  m_Users.Close();
+  std::stable_sort(writers.begin(), writers.end(),
+                   [](const Writer& a, const Writer& b) { return a.count > b.count; });
+  const std::string_view held(names);
+  for (const Writer& writer : writers) {
+    visit(RankingEntry{held.substr(writer.start, writer.length), writer.count});
+  }
+  m_Complete = fits;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The bulletins' ranking streamed from one pass over the door's user file, for the end of a call:
+// users without oneliners are handed over as the pass meets them, in user-file order; the writers
+// are held (their names and counts only) and handed over after the pass, most oneliners first,
+// equal counts in user-file order. Memory grows with the writers, not with the users.
+//
+// Every user but the door's own record, under the name the top table lists (the Handle when
+// HANDLES is on and the Handle is not empty, else the Name); a damaged record reads as empty and
+// is left out. At the end of a call:
+//
+//   UserFileRanking ranking(call.UserDataFile, call.DoorUserIndex, call.Settings.HANDLES);
+//   GenerateBulletins(call.Settings, ranking, progress, log);
+
+#include <cstdint>
+
+#include "datastore/user_file.h"
+#include "door/bulletins/ranking.h"
+
+class UserFileRanking : public RankingSource {
+ public:
+  // users: the call's user file with its header copy read; the pass reads the records the header
+  // copy counts, up to the end of the file.
+  UserFileRanking(UserFile& users, std::int32_t doorUser, bool handles)
+      : m_Users(users), m_DoorUser(doorUser), m_Handles(handles) {}
+
+  void ForEachEntry(const RankingVisitor& visit) override;
+  // False after a walk that lacked users: the user file could not be opened, or memory for the
+  // writers ran out (the writers that fitted were handed over).
+  bool Complete() const { return m_Complete; }
+
+ private:
+  UserFile& m_Users;
+  std::int32_t m_DoorUser;
+  bool m_Handles;
+  bool m_Complete = false;
+};

@@ -1,0 +1,111 @@
+#include "door/bulletins/user_file_ranking.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "door/bulletins/bulletin_test_support.h"
+#include "door/bulletins/bulletins.h"
+#include "door/wall/test_random_user_file.h"
+#include "door/wall/test_ranking_by_insertion.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using testkit::ScratchDir;
+
+const char* const kSixFiles[] = {"Writers.Asc",  "Writers.Ans",  "Writers.Avt",
+                                 "!Writers.Asc", "!Writers.Ans", "!Writers.Avt"};
+
+// A call's user file in dir: its header copy read, as start-up leaves it.
+class CallUsers {
+ public:
+  CallUsers(const ScratchDir& dir, const testkit::Bytes& bytes)
+      : m_File(dir.File("U.Dbf").c_str(), 0) {
+    dir.WriteFile("U.Dbf", bytes);
+    m_File.Initialise();
+    if (m_File.Open(RecordFile::kReadMode)) {
+      m_File.ReadHeader();
+      m_File.Close();
+    }
+  }
+  UserFile& File() { return m_File; }
+
+ private:
+  UserFile m_File;
+};
+
+std::vector<std::string> Bulletins(const ScratchDir& dir) {
+  std::vector<std::string> files;
+  for (const char* name : kSixFiles)
+    files.push_back(ReadFileText(dir.File(name)));
+  return files;
+}
+
+// The ranking the fixtures are typed for, as a user file holds it: the writers out of order,
+// the door's own record, a damaged record with the most oneliners, a user without a name.
+TEST(UserFileRanking, BulletinsOfAUserFileAsTheFixturesShowThem) {
+  ScratchDir dir;
+  testkit::Bytes bytes = testkit::UserFile({{"Quillboard", "", 0x39, 40},
+                                            {"Cyril", "Cy"},
+                                            {"Bob", "", 0x39, 2},
+                                            {"", ""},
+                                            {"Eve", "", 0x39, 9},
+                                            {"Ann", "", 0x39, 5},
+                                            {"Dee", ""}});
+  bytes[testkit::UserRecordAt(4) + 1] ^= 0x20;
+  CallUsers users(dir, bytes);
+  UserFileRanking ranking(users.File(), 0, false);
+  GenerateBulletins(SettingsIn(dir.Path()), ranking, nullptr, nullptr);
+  EXPECT_TRUE(ranking.Complete());
+  const char* const golden[] = {"top_writers.asc.golden", "top_writers.ans.golden",
+                                "top_writers.avt.golden", "non_writers.asc.golden",
+                                "non_writers.ans.golden", "non_writers.avt.golden"};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(kSixFiles[i]);
+    EXPECT_EQ(ReadFileText(dir.File(kSixFiles[i])), Golden(golden[i]));
+  }
+}
+
+// The streamed ranking against the whole ranking the insertion gives, on many random user
+// files: the six bulletins come out the same byte for byte.
+TEST(UserFileRanking, SameBulletinsAsTheWholeRankingOnRandomFiles) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int count = static_cast<int>(random() % (round % 4 == 0 ? 1500 : 40));
+    const testkit::Bytes bytes = RandomUserFile(random, count);
+    const std::int32_t doorUser =
+        count > 0 && random() % 2 == 0 ? static_cast<std::int32_t>(random() % count) : -1;
+    const bool handles = random() % 2 == 0;
+
+    ScratchDir streamed;
+    CallUsers users(streamed, bytes);
+    UserFileRanking ranking(users.File(), doorUser, handles);
+    GenerateBulletins(SettingsIn(streamed.Path()), ranking, nullptr, nullptr);
+    EXPECT_TRUE(ranking.Complete());
+
+    ScratchDir whole;
+    RankingList list;
+    for (const auto& [name, entries] : RankUserFileByInsertion(bytes, doorUser, handles))
+      list.Add(name, entries);
+    GenerateBulletins(SettingsIn(whole.Path()), list, nullptr, nullptr);
+    ASSERT_EQ(Bulletins(streamed), Bulletins(whole));
+  }
+}
+
+TEST(UserFileRanking, AMissingUserFileGivesNobody) {
+  ScratchDir dir;
+  UserFile file(dir.File("Missing.Dbf").c_str(), 0);
+  ASSERT_TRUE(file.Initialise());
+  UserFileRanking ranking(file, 0, false);
+  int entries = 0;
+  ranking.ForEachEntry([&entries](const RankingEntry&) { ++entries; });
+  EXPECT_EQ(entries, 0);
+  EXPECT_FALSE(ranking.Complete());
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// A league over real FidoNet software on this machine: two BBSes, each with its own netmail
+// folder, tosser (crashmail) and binkp mailer (binkd). The tosser packs what the door wrote and
+// tosses what arrived; the mailers carry it between the two nodes over 127.0.0.1 only, on ports
+// chosen free for this run. Every program runs in its own process group, every wait is bounded
+// and ends on the event, and whatever still runs is killed when the test ends, pass or fail.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/door/league_fixtures.h"
+
+namespace doortest {
+namespace {
+
+namespace keys = testkit::keys;
+using Clock = std::chrono::steady_clock;
+
+const LeagueMember kNodeA{"Alpha BBS", "2:250/101", {2, 250, 101, 0}};
+const LeagueMember kNodeB{"Beta BBS", "1:100/5", {1, 100, 5, 0}};
+
+std::string TwoNodeList() {
+  return "1\r\nAlpha BBS\r\n2:250/101\r\nLondon\r\n\r\n\r\n"
+         "2\r\nBeta BBS\r\n1:100/5\r\nParis\r\n\r\nFRA\r\n";
+}
+
+std::string FtnAddress(const Address& a) {
+  return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) + "." +
+         std::to_string(a.point);
+}
+
+// A TCP port on 127.0.0.1 that nothing listens on now.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd >= 0) {
+      close(fd);
+    }
+    return -1;
+  }
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// A program in a process group of its own, its output in a file; killed with its group when
+// this goes out of scope.
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, const std::string& workingDir,
+        const std::string& outputFile) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      const int in = open("/dev/null", O_RDONLY);
+      if (out < 0 || in < 0 || chdir(workingDir.c_str()) != 0) {
+        _exit(127);
+      }
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(out, 2);
+      std::vector<char*> argv;
+      for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+      }
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    if (pid_ > 0) {
+      setpgid(pid_, pid_);
+    }
+  }
+  ~Child() { Stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+
+  // The exit status once it ended within timeout; -1 (and the group killed) otherwise.
+  int Wait(std::chrono::seconds timeout) {
+    const auto end = Clock::now() + timeout;
+    while (pid_ > 0) {
+      int status = 0;
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        pid_ = -1;
+        kill(-done, SIGKILL);  // anything it left behind in its group
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (Clock::now() > end) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Stop();
+    return -1;
+  }
+
+  void Stop() {
+    if (pid_ <= 0) {
+      return;
+    }
+    kill(-pid_, SIGTERM);
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0 && Clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Waits, bounded, until the file holds text.
+bool WaitForFileText(const std::string& file, const std::string& text,
+                     std::chrono::seconds timeout = std::chrono::seconds(20)) {
+  const auto end = Clock::now() + timeout;
+  do {
+    if (testkit::ReadWholeFile(file).find(text) != std::string::npos) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (Clock::now() < end);
+  return false;
+}
+
+// One node: a BBS directory with a tosser and a mailer, and their folders beside the door's.
+class FidoNode {
+ public:
+  FidoNode(const LeagueMember& self, const LeagueMember& peer, int port, int peerPort)
+      : bbs_(self, Caller(), "", TwoNodeList()), self_(self), peer_(peer), port_(port) {
+    for (const char* folder : {"outbound", "ftn-inbound", "ftn-insecure", "ftn-temp", "bad"}) {
+      std::filesystem::create_directories(bbs_.dir() / folder);
+    }
+    const std::string me = FtnAddress(self.fido);
+    const std::string other = FtnAddress(peer.fido);
+    // Netmail for the peer is exported by the tosser (and deleted, being Kill/Sent) and left
+    // in the mailer's outbound; what arrives goes into the door's netmail folder.
+    bbs_.Write("crashmail.prefs",
+               "SYSOP \"Sysop\"\n"
+               "LOGFILE \"" +
+                   File("crashmail.log") +
+                   "\"\nLOGLEVEL 5\n"
+                   "DUPEFILE \"" +
+                   File("crashmail.dupes") +
+                   "\" 200\nDUPEMODE IGNORE\n"
+                   "DEFAULTZONE " +
+                   std::to_string(self.fido.zone) +
+                   "\n"
+                   "INBOUND \"" +
+                   File("ftn-inbound") +
+                   "\"\n"
+                   "OUTBOUND \"" +
+                   File("outbound") +
+                   "\"\n"
+                   "TEMPDIR \"" +
+                   File("ftn-temp") +
+                   "\"\n"
+                   "CREATEPKTDIR \"" +
+                   File("ftn-temp") +
+                   "\"\n"
+                   "PACKETDIR \"" +
+                   File("outbound") +
+                   "\"\n"
+                   "STATSFILE \"" +
+                   File("crashmail.stats") +
+                   "\"\n"
+                   "ALLOWKILLSENT\n"
+                   "AKA " +
+                   me +
+                   "\nDOMAIN \"fidonet\"\n"
+                   "NODE " +
+                   other +
+                   " \"\" \"\"\n"
+                   "ROUTE \"" +
+                   other + "\" \"" + other + "\" " + me +
+                   "\n"
+                   "NETMAIL \"NETMAIL\" " +
+                   me + " MSG \"" + bbs_.Netmail() +
+                   "\"\n"
+                   "AREA \"BAD\" " +
+                   me + " MSG \"" + File("bad") + "\"\n");
+    bbs_.Write("binkd.cfg", "domain fidonet " + File("outbound") + " " +
+                                std::to_string(self.fido.zone) +
+                                "\n"
+                                "address " +
+                                self.address +
+                                "@fidonet\n"
+                                "sysname \"" +
+                                self.name +
+                                "\"\nsysop \"Sysop\"\nlocation \"Test\"\n"
+                                "nodeinfo 115200,TCP,BINKP\n"
+                                "listen 127.0.0.1:" +
+                                std::to_string(port) +
+                                "\n"
+                                "bindaddr 127.0.0.1\n"
+                                "log " +
+                                File("binkd.log") +
+                                "\nloglevel 4\nconlog 0\n"
+                                "pid-file " +
+                                File("binkd.pid") +
+                                "\n"
+                                "inbound " +
+                                File("ftn-inbound") +
+                                "\n"
+                                "inbound-nonsecure " +
+                                File("ftn-insecure") +
+                                "\n"
+                                "temp-inbound " +
+                                File("ftn-temp") +
+                                "\n"
+                                "node " +
+                                peer.address + "@fidonet 127.0.0.1:" + std::to_string(peerPort) +
+                                " league-test\n");
+  }
+
+  LeagueBbs& Bbs() { return bbs_; }
+  std::string File(const std::string& name) { return bbs_.dir().File(name); }
+
+  int Crashmail(const std::string& command) {
+    Child run({CRASHMAIL_PROGRAM, "SETTINGS", File("crashmail.prefs"), command},
+              bbs_.dir().Path().string(), File("crashmail.out"));
+    return run.Wait(std::chrono::seconds(60));
+  }
+
+  // The mailer listening for the peer's call, ready when this returns true.
+  bool StartMailer(std::unique_ptr<Child>& server) {
+    server =
+        std::make_unique<Child>(std::vector<std::string>{BINKD_PROGRAM, "-s", File("binkd.cfg")},
+                                bbs_.dir().Path().string(), File("binkd.out"));
+    return server->Started() &&
+           WaitForFileText(File("binkd.log"), "listen on 127.0.0.1:" + std::to_string(port_));
+  }
+
+  // Calls the peer with what waits in the outbound; binkd -p says 0 whatever the session did,
+  // so its log tells.
+  testing::AssertionResult CallPeer() {
+    Child run({BINKD_PROGRAM, "-p", File("binkd.cfg")}, bbs_.dir().Path().string(),
+              File("binkd.out"));
+    const int status = run.Wait(std::chrono::seconds(60));
+    const std::string log = testkit::ReadWholeFile(File("binkd.log"));
+    if (status != 0 ||
+        log.find("done (to " + peer_.address + "@fidonet, OK") == std::string::npos) {
+      return testing::AssertionFailure() << "binkd -p ended with " << status << "; its log:\n"
+                                         << log;
+    }
+    return testing::AssertionSuccess();
+  }
+
+ private:
+  LeagueBbs bbs_;
+  LeagueMember self_, peer_;
+  int port_;
+};
+
+// A caller on the node writes text on the wall.
+void WriteOneliner(LeagueBbs& bbs, const std::string& text) {
+  auto run = bbs.Start();
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  run->Type("y");
+  ASSERT_TRUE(run->WaitForText("Enter your Oneliner below"));
+  run->Type(text);
+  run->Key(keys::kEnter);
+  ASSERT_TRUE(run->ExitsWith(10));
+}
+
+// Carries what from wrote to the peer: packed, sent, received and tossed into the peer's
+// netmail folder.
+void Carry(FidoNode& from, FidoNode& to) {
+  ASSERT_EQ(from.Crashmail("SCAN"), 0) << testkit::ReadWholeFile(from.File("crashmail.out"));
+  // Exported and deleted, being Kill/Sent; the packet waits in the outbound of the zone.
+  EXPECT_TRUE(from.Bbs().MessageNames().empty());
+  std::unique_ptr<Child> server;
+  ASSERT_TRUE(to.StartMailer(server)) << testkit::ReadWholeFile(to.File("binkd.out"));
+  ASSERT_TRUE(from.CallPeer());
+  ASSERT_TRUE(WaitForFileText(to.File("binkd.log"), "done (from "));
+  server->Stop();
+  ASSERT_EQ(to.Crashmail("TOSS"), 0) << testkit::ReadWholeFile(to.File("crashmail.out"));
+}
+
+TEST(FidoNetLeague, OnelinersCrossBetweenTwoBbsesThroughATosserAndAMailer) {
+  const int portA = FreePort();
+  const int portB = FreePort();
+  ASSERT_GT(portA, 0);
+  ASSERT_GT(portB, 0);
+  ASSERT_NE(portA, portB);
+  FidoNode a(kNodeA, kNodeB, portA, portB);
+  FidoNode b(kNodeB, kNodeA, portB, portA);
+
+  // A to B, across zones: B's mail waits in A's outbound.001.
+  WriteOneliner(a.Bbs(), "Greetings from Alpha");
+  ASSERT_EQ(a.Bbs().MessageNames(), std::vector<std::string>{"2.msg"});
+  ASSERT_NO_FATAL_FAILURE(Carry(a, b));
+  ASSERT_TRUE(std::filesystem::exists(a.Bbs().dir() / "outbound.001"));
+  EXPECT_TRUE(std::filesystem::is_empty(a.Bbs().dir() / "outbound.001"));
+  // What the tosser delivers: Private and Sent, a Via line after the closing "$".
+  const std::vector<std::string> arrived = b.Bbs().MessageNames();
+  ASSERT_EQ(arrived.size(), 1u);
+  const NetmailMessage message = ReadNetmail(b.Bbs().ReadMessage(arrived[0]));
+  EXPECT_EQ(message.attribute & 0x0185, 0x0001);
+  EXPECT_NE(message.text.find("$\r\x01Via "), std::string::npos);
+
+  auto maint = b.Bbs().StartMode("/MAINT");
+  ASSERT_NE(maint, nullptr);
+  EXPECT_TRUE(maint->ExitsWith(10));
+  EXPECT_EQ(maint->Output(),
+            "Checking Netmail for InterBBS messages\r\n\n"
+            "Processing InterBBS message (BBS   1 -> BBS   2)\r\n");
+  EXPECT_TRUE(b.Bbs().MessageNames().empty());
+  DataFile wallB = b.Bbs().Data();
+  EXPECT_EQ(wallB.Text(0), "Greetings from Alpha");
+  // Slot 0 of the league is kept under B's own slot number, and shown as A.
+  EXPECT_EQ(wallB.Bbs(0), 1);
+  EXPECT_EQ(ReadUser(b.Bbs().Read("QuilUser.Dbf"), wallB.Writer(0)).name, "Ann Example");
+
+  // B to A: the caller on B sees A's name in the BBS view, then writes; A's next caller
+  // collects it at the start.
+  {
+    auto run = b.Bbs().Start();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+    run->Type("b");
+    EXPECT_TRUE(run->WaitForText("Alpha BBS"));
+    run->Type("y");
+    ASSERT_TRUE(run->WaitForText("Enter your Oneliner below"));
+    run->Type("Beta answers");
+    run->Key(keys::kEnter);
+    ASSERT_TRUE(run->ExitsWith(10));
+  }
+  ASSERT_EQ(b.Bbs().MessageNames(), std::vector<std::string>{"2.msg"});
+  ASSERT_NO_FATAL_FAILURE(Carry(b, a));
+
+  auto run = a.Bbs().Start();
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  EXPECT_TRUE(run->WaitForText("Beta answers"));
+  run->Type("b");
+  EXPECT_TRUE(run->WaitForText("Beta BBS"));
+  run->Type("n");
+  EXPECT_TRUE(run->ExitsWith(10));
+  DataFile wallA = a.Bbs().Data();
+  EXPECT_EQ(wallA.Text(1), "Beta answers");
+  EXPECT_EQ(wallA.Bbs(1), 1);
+  EXPECT_TRUE(a.Bbs().MessageNames().empty());
+}
+
+}  // namespace
+}  // namespace doortest

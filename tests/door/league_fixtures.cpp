@@ -1,0 +1,63 @@
+#include "tests/door/league_fixtures.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace doortest {
+
+const LeagueMember kAlpha{"Alpha BBS", "2:250/101", {2, 250, 101, 0}};
+const LeagueMember kBeta{"Beta BBS", "2:250/102", {2, 250, 102, 0}};
+const LeagueMember kGamma{"Gamma BBS", "1:100/5.2", {1, 100, 5, 2}};
+
+std::string ThreeNodeList() {
+  return "1\r\nAlpha BBS\r\n2:250/101\r\nLondon\r\n\r\n\r\n"
+         "2\r\nBeta BBS\r\n2:250/102\r\nNew York\r\nNY\r\nUSA\r\n"
+         "3\r\nGamma BBS\r\n1:100/5.2\r\nParis\r\n\r\nFRA\r\n";
+}
+
+LeagueBbs::LeagueBbs(const LeagueMember& self, const Caller& caller, const std::string& config,
+                     const std::string& nodeList)
+    : Bbs(caller, config), netmail_(dir().File("netmail")), inbound_(dir().File("inbound")) {
+  std::filesystem::create_directories(netmail_);
+  std::filesystem::create_directories(inbound_);
+  WriteSystemConfig("BBS.Cfg", self);
+  Write("InterBBS.Cfg", nodeList);
+}
+
+void LeagueBbs::WriteSystemConfig(const std::string& fileName, const LeagueMember& self,
+                                  const std::string& mailer) {
+  Write(fileName, "Quill League\r\n" + self.name + "\r\n" + self.address + "\r\n" + inbound_ +
+                      "\r\n" + netmail_ + "/\r\n7\r\n" + mailer + "\r\n");
+}
+
+void LeagueBbs::WriteMessage(const std::string& name, const Bytes& bytes) {
+  Write("netmail/" + name, bytes);
+}
+
+Bytes LeagueBbs::ReadMessage(const std::string& name) const {
+  return Read("netmail/" + name);
+}
+
+std::vector<std::string> LeagueBbs::MessageNames() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(netmail_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::unique_ptr<testkit::ProgramRun> LeagueBbs::StartMode(const std::string& mode) {
+  testkit::ProgramOptions options;
+  options.program = testkit::BuiltProgram("quillboard");
+  options.args = {mode};
+  options.working_dir = dir().Path().string();
+  options.channel = testkit::Channel::kPipes;
+  options.feed = testkit::FeedMode::kUtf8;
+  std::string error;
+  auto run = testkit::ProgramRun::Start(options, &error);
+  EXPECT_NE(run, nullptr) << error;
+  return run;
+}
+
+}  // namespace doortest

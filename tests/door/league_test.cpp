@@ -1,0 +1,397 @@
+// The league as a sysop and a caller meet it: the test report, the maintenance pass without a
+// caller, the collection at the start of a call, the BBS view and the send of a new oneliner.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/door/league_fixtures.h"
+
+namespace doortest {
+namespace {
+
+namespace keys = testkit::keys;
+
+const std::string kRule(70, '-');
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A packet of the league for Beta (slot 1) from a member at its slot.
+LeaguePacket PacketFrom(const LeagueMember& from, int slot, const std::string& text,
+                        const std::string& writer) {
+  LeaguePacket packet;
+  packet.destinationSlot = 1;
+  packet.destinationAddress = kBeta.address;
+  packet.sourceSlot = slot;
+  packet.sourceAddress = from.address;
+  packet.text = text;
+  packet.writer = writer;
+  packet.colour = 12;
+  packet.date = {1996, 7, 3};
+  packet.time = {21, 5, 9, 44};
+  return packet;
+}
+
+Bytes MessageFrom(const LeagueMember& from, const LeaguePacket& packet, bool rightChecksum = true) {
+  return NetmailBytes(LeagueMessage(from.fido, kBeta.fido, PacketBytes(packet, rightChecksum)));
+}
+
+// Netmail of the BBS that is no league's business.
+Bytes ForeignMessage(const std::string& to, int attribute) {
+  NetmailMessage message;
+  message.from = "Carol";
+  message.to = to;
+  message.subject = "Lunch";
+  message.orig = kAlpha.fido;
+  message.dest = kBeta.fido;
+  message.attribute = attribute;
+  message.text = "\x01MSGID: 2:250/101 77\rSee you at noon.\r";
+  return NetmailBytes(message);
+}
+
+Bytes BetaWall() {
+  DataFile data;
+  data.UsesToday(3).TotalMessages(0, 1).ResetMessages(0, 1);
+  data.Slot(0, "Written here", 7, 1, 0);
+  return data.bytes();
+}
+
+Bytes BetaUsers() {
+  return UserFile({{"Quillboard", "Quillboard"}, {"Ann Example", "Annie", 0x39, 1}});
+}
+
+TEST(LeagueModes, TestReportInAndOutOfALeague) {
+  LeagueBbs bbs;
+  auto run = bbs.StartMode("/TEST");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(run->Output(), "Written results to Results.Txt\r\n");
+  EXPECT_EQ(bbs.Read("Results.Txt"),
+            "InterBBS Setup\r\n" + kRule + "\r\nYou are involved in League #7\r\n" +
+                "Your Outbound Netmail Directory is \"" + bbs.Netmail() + "/\"\r\n" +
+                "Your Inbound Files Directory is \"" + bbs.Inbound() + "\"\r\n" +
+                "Your mailer setting is \"FrontDoor\"\r\n" + kRule + "\r\n\r\n\r" +
+                "Routing Setup\r\n" + kRule + "\r\n" +
+                "Unless otherwise specified, all BBS's are routed directly.\r\n" + kRule +
+                "\r\n\r\n");
+
+  // A mailer the door does not know: the configuration is not taken. The report of an earlier
+  // run is replaced.
+  bbs.WriteSystemConfig("BBS.Cfg", kBeta, "FrontDoor ");
+  run = bbs.StartMode("-test");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(bbs.Read("Results.Txt"),
+            "InterBBS Setup\r\n" + kRule + "\r\nYou are not currently in a league\r\n");
+  EXPECT_FALSE(bbs.dir().Exists("QuilData.Dbf"));
+}
+
+TEST(LeagueModes, MaintenanceStoresWaitingPacketsWithoutACaller) {
+  LeagueBbs bbs;
+  bbs.Write("QuilData.Dbf", BetaWall());
+  bbs.Write("QuilUser.Dbf", BetaUsers());
+  const LeaguePacket fromAlpha = PacketFrom(kAlpha, 0, "Hello from London", "Ann Writer");
+  const LeaguePacket fromGamma = PacketFrom(kGamma, 2, "Bonjour\x1b[2J", "Zoe");
+  bbs.WriteMessage("5.msg", MessageFrom(kAlpha, fromAlpha));
+  bbs.WriteMessage("7.msg", MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Damaged", "Eve"), false));
+  bbs.WriteMessage("9.msg", MessageFrom(kGamma, fromGamma));
+  // Tossers pass duplicates on: the same message again.
+  bbs.WriteMessage("12.msg", MessageFrom(kAlpha, fromAlpha));
+  // What the league leaves alone: the sysop's netmail, a message read already, a huge file.
+  const Bytes forSysop = ForeignMessage("Sysop", 0x0101);
+  const Bytes received = ForeignMessage("QUILLBOARD", 0x0185);
+  const Bytes huge(1 << 20, 'x');
+  bbs.WriteMessage("3.msg", forSysop);
+  bbs.WriteMessage("4.msg", received);
+  bbs.WriteMessage("20.msg", huge);
+
+  auto run = bbs.StartMode("/MAINT");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  // Plain text on a pipe: each message's line ends, none is overwritten.
+  EXPECT_EQ(run->Output(),
+            "Checking Netmail for InterBBS messages\r\n\n"
+            "Processing InterBBS message (BBS   1 -> BBS   2)\r\n"
+            "Processing InterBBS message (BBS   1 -> BBS   2)\r\n"
+            "Processing InterBBS message (BBS   3 -> BBS   2)\r\n"
+            "Processing InterBBS message (BBS   1 -> BBS   2)\r\n");
+
+  EXPECT_EQ(bbs.MessageNames(), (std::vector<std::string>{"20.msg", "3.msg", "4.msg"}));
+  EXPECT_EQ(bbs.ReadMessage("3.msg"), forSysop);
+  EXPECT_EQ(bbs.ReadMessage("4.msg"), received);
+  EXPECT_EQ(bbs.ReadMessage("20.msg"), huge);
+
+  const DataFile data = bbs.Data();
+  EXPECT_EQ(data.UsesToday(), 3);  // no use counted without a caller
+  EXPECT_EQ(data.TotalMessages(0), 3);
+  EXPECT_EQ(data.Text(0), "Written here");
+  // Slot 0 of the league is stored under this BBS's own slot; control characters are blanks.
+  EXPECT_EQ(data.Text(1), "Hello from London");
+  EXPECT_EQ(data.Bbs(1), 1);
+  EXPECT_EQ(data.Writer(1), 2);
+  EXPECT_EQ(data.Colour(1), 12);
+  EXPECT_EQ(data.SlotTime(1).hundredths, 44);
+  EXPECT_EQ(data.Text(2), "Bonjour [2J");
+  EXPECT_EQ(data.Bbs(2), 2);
+  EXPECT_EQ(data.Writer(2), 3);
+
+  const Bytes users = bbs.Read("QuilUser.Dbf");
+  ASSERT_EQ(UserCount(users), 4);
+  const StoredUser writer = ReadUser(users, 2);
+  EXPECT_TRUE(writer.crcOk);
+  EXPECT_EQ(writer.name, "Ann Writer");
+  EXPECT_EQ(writer.rights, testkit::kNewUserRights);
+  EXPECT_EQ(writer.messages, 1);
+  EXPECT_EQ(writer.lastWriteDate.day, 7);
+  EXPECT_EQ(writer.lastWriteTime.hour, 21);
+  EXPECT_EQ(ReadUser(users, 3).name, "Zoe");
+
+  EXPECT_EQ(bbs.Log(), (std::vector<std::string>{
+                           "Processing InterBBS oneliner",
+                           "Oneliner written to database",
+                           "User record updated",
+                           "Error: InterBBS message damaged (checksum wrong)",
+                           "Processing InterBBS oneliner",
+                           "Oneliner written to database",
+                           "User record updated",
+                           "Processing InterBBS oneliner",
+                           "Error: InterBBS oneliner already on the wall",
+                       }));
+}
+
+TEST(LeagueModes, MaintenanceOnAFreshDoorDirectoryStartsTheDataFiles) {
+  LeagueBbs bbs;
+  auto run = bbs.StartMode("/MAINT");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(run->Output(),
+            "Checking Netmail for InterBBS messages\r\n\nNo new InterBBS messages\r\n");
+  EXPECT_FALSE(bbs.dir().Exists("QuilData.Dbf"));
+
+  bbs.WriteMessage("2.msg", MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "First", "Ann Writer")));
+  run = bbs.StartMode("/MAINT");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(bbs.Data().Text(0), "First");
+  EXPECT_EQ(bbs.Data().Writer(0), 1);
+  // The door's own user opens the new user file, as a first call would make it.
+  const Bytes users = bbs.Read("QuilUser.Dbf");
+  EXPECT_EQ(ReadUser(users, 0).name, "Quillboard");
+  EXPECT_EQ(ReadUser(users, 1).name, "Ann Writer");
+}
+
+TEST(LeagueModes, MaintenanceKeepsDataFilesItCannotLoadAndTheirNetmail) {
+  struct Case {
+    const char* name;
+    std::function<void(LeagueBbs&)> damage;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {"the wall is a folder",
+       [](LeagueBbs& bbs) {
+         std::filesystem::remove(bbs.dir() / "QuilData.Dbf");
+         std::filesystem::create_directory(bbs.dir() / "QuilData.Dbf");
+       },
+       "Error: Reading quildata.dbf failed - the file is kept as it is"},
+      {"an old user file",
+       [](LeagueBbs& bbs) {
+         bbs.Write("QuilUser.Dbf", UserFile({{"Quillboard", ""}}, 1));
+       },
+       "Error: quiluser.dbf is of another revision - the file is kept as it is (run "
+       "quillboard-updater)"},
+      {"a user file too short for its revision",
+       [](LeagueBbs& bbs) { bbs.Write("QuilUser.Dbf", BetaUsers().substr(0, 50)); },
+       "Error: Reading quiluser.dbf failed - the file is kept as it is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LeagueBbs bbs;
+    bbs.Write("QuilData.Dbf", BetaWall());
+    bbs.Write("QuilUser.Dbf", BetaUsers());
+    c.damage(bbs);
+    const Bytes users = bbs.Read("QuilUser.Dbf");
+    const Bytes message = MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Wait for me", "Ann"));
+    bbs.WriteMessage("2.msg", message);
+
+    auto run = bbs.StartMode("/MAINT");
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->ExitsWith(12));
+    EXPECT_EQ(run->Output(),
+              "Error: Can not load QuilData.Dbf and QuilUser.Dbf - no InterBBS messages collected "
+              "(see Quillbrd.Log)\r\n");
+    EXPECT_EQ(bbs.Log(), std::vector<std::string>{c.logLine});
+    EXPECT_EQ(bbs.ReadMessage("2.msg"), message);
+    EXPECT_EQ(bbs.Read("QuilUser.Dbf"), users);
+  }
+}
+
+TEST(LeagueModes, MaintenanceOutsideTheLeagueLeavesTheNetmail) {
+  LeagueBbs bbs;
+  // The name differs from the node list's: this BBS is not found there.
+  bbs.WriteSystemConfig("BBS.Cfg", LeagueMember{"Beta Board", kBeta.address, kBeta.fido});
+  const Bytes message = MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Wait for me", "Ann"));
+  bbs.WriteMessage("2.msg", message);
+  auto run = bbs.StartMode("/MAINT");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(run->Output(), "You are not currently in a league\r\n");
+  EXPECT_EQ(bbs.ReadMessage("2.msg"), message);
+
+  std::filesystem::remove(bbs.dir() / "InterBBS.Cfg");
+  run = bbs.StartMode("/MAINT");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(run->Output(),
+            "Error: Can not open InterBBS.Cfg\r\nYou are not currently in a league\r\n");
+  EXPECT_EQ(bbs.Log(), std::vector<std::string>{"Error: Can not open InterBBS.Cfg"});
+  EXPECT_EQ(bbs.ReadMessage("2.msg"), message);
+}
+
+TEST(LeagueCall, StartCollectsTheNetmailAndTheBbsViewNamesTheLeague) {
+  LeagueBbs bbs;
+  DataFile data;
+  data.UsesToday(1).TotalMessages(0, 3);
+  data.Slot(0, "Written here", 7, 1, 0)
+      .Slot(1, "From Gamma", 7, 1, 2)
+      .Slot(2, "Lost node", 7, 1, 9);
+  bbs.Write("QuilData.Dbf", data.bytes());
+  bbs.Write("QuilUser.Dbf", BetaUsers());
+  bbs.WriteMessage("2.msg", MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Hello from London", "Al")));
+
+  auto run = bbs.Start();
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  EXPECT_TRUE(run->WaitForText("Hello from London"));
+  // The league's banner reaches the caller; the progress lines are the sysop's alone.
+  EXPECT_NE(run->Output().find("InterBBS Mode Active - League 7"), std::string::npos);
+  EXPECT_NE(run->Output().find("Beta BBS (2:250/102)"), std::string::npos);
+  EXPECT_EQ(run->Output().find("Checking Netmail"), std::string::npos);
+  EXPECT_TRUE(bbs.MessageNames().empty());
+
+  run->Type("b");
+  for (const char* name : {"Beta BBS", "Gamma BBS", "Unknown BBS", "Alpha BBS"}) {
+    EXPECT_TRUE(run->WaitForText(name)) << name;
+  }
+  EXPECT_FALSE(run->Screen().Contains("The Test Board"));
+  run->Type("n");
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(bbs.Data().Bbs(3), 1);
+  const std::vector<std::string> log = bbs.Log();
+  EXPECT_TRUE(Contains(log, "Processing InterBBS oneliner"));
+  EXPECT_TRUE(Contains(log, "Warning: No transfer protocols loaded"));
+}
+
+TEST(LeagueCall, NewOnelinerGoesToEveryOtherBbsWhenTheCallerMaySend) {
+  for (const bool maySend : {true, false}) {
+    SCOPED_TRACE(maySend ? "may send" : "may not send");
+    LeagueBbs bbs;
+    bbs.Write(
+        "QuilUser.Dbf",
+        UserFile({{"Quillboard", "Quillboard"},
+                  {"Ann Example", "Annie", static_cast<std::uint8_t>(maySend ? 0x39 : 0x19)}}));
+    auto run = bbs.Start();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+    run->Type("y");
+    ASSERT_TRUE(run->WaitForText("Enter your Oneliner below"));
+    run->Type("League wide");
+    run->Key(keys::kEnter);
+    ASSERT_TRUE(run->ExitsWith(10));
+    EXPECT_EQ(bbs.Data().Text(0), "League wide");
+    if (!maySend) {
+      EXPECT_TRUE(bbs.MessageNames().empty());
+      EXPECT_FALSE(Contains(bbs.Log(), "Sending InterBBS oneliner"));
+      continue;
+    }
+    EXPECT_TRUE(Contains(bbs.Log(), "Sending InterBBS oneliner"));
+    // An empty netmail folder starts at 2: tossers keep 1.msg for themselves.
+    ASSERT_EQ(bbs.MessageNames(), (std::vector<std::string>{"2.msg", "3.msg"}));
+    const struct {
+      const char* file;
+      const LeagueMember* to;
+      int slot;
+    } sent[] = {{"2.msg", &kAlpha, 0}, {"3.msg", &kGamma, 2}};
+    for (const auto& s : sent) {
+      SCOPED_TRACE(s.file);
+      const NetmailMessage message = ReadNetmail(bbs.ReadMessage(s.file));
+      EXPECT_EQ(message.from, "QUILLBOARD");
+      EXPECT_EQ(message.to, "QUILLBOARD");
+      EXPECT_EQ(message.subject, "Inter-BBS Door Message");
+      EXPECT_EQ(message.orig, kBeta.fido);
+      EXPECT_EQ(message.dest, s.to->fido);
+      EXPECT_EQ(message.attribute, 0x0181);
+      bool checksumOk = false;
+      const LeaguePacket packet = ReadPacket(DecodePayload(message.text), &checksumOk);
+      EXPECT_TRUE(checksumOk);
+      EXPECT_EQ(packet.command, 1);
+      EXPECT_EQ(packet.league, 7);
+      EXPECT_EQ(packet.sourceSlot, 1);
+      EXPECT_EQ(packet.sourceAddress, kBeta.address);
+      EXPECT_EQ(packet.destinationSlot, s.slot);
+      EXPECT_EQ(packet.destinationAddress, s.to->address);
+      EXPECT_EQ(packet.text, "League wide");
+      // The caller's name from the BBS, not the handle.
+      EXPECT_EQ(packet.writer, "Ann Example");
+      EXPECT_EQ(packet.date.year, bbs.Data().SlotDate(0).year);
+      EXPECT_EQ(packet.time.second, bbs.Data().SlotTime(0).second);
+    }
+    // Gamma is a point in another zone.
+    const std::string toGamma = ReadNetmail(bbs.ReadMessage("3.msg")).text;
+    EXPECT_EQ(toGamma.rfind("\x01TOPT 2\r\x01INTL 1:100/5 2:250/102\r\x01MSGID: 2:250/102 ", 0), 0u)
+        << toGamma;
+  }
+}
+
+TEST(LeagueCall, BbsConfigFileNameNamesTheSystemFileForCallersOnly) {
+  LeagueBbs bbs(kBeta, Caller(), "BBSCONFIGFILENAME League.Cfg\r\n");
+  std::filesystem::rename(bbs.dir() / "BBS.Cfg", bbs.dir() / "League.Cfg");
+  bbs.WriteMessage("2.msg", MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Renamed", "Al")));
+  auto run = bbs.Start();
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  EXPECT_TRUE(run->WaitForText("Renamed"));
+  run->Type("n");
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_FALSE(Contains(bbs.Log(), "Error: Can not open BBS.Cfg"));
+
+  // The league modes read no configuration file: BBS.Cfg or nothing.
+  run = bbs.StartMode("/TEST");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_NE(bbs.Read("Results.Txt").find("You are not currently in a league"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace doortest
+
+namespace doortest {
+namespace {
+
+TEST(LeagueExamples, SampleFilesMakeAMemberWithTheirCommentsIgnored) {
+  const std::filesystem::path examples =
+      std::filesystem::path(QUILLBOARD_SOURCE_DIR) / "examples" / "league";
+  LeagueBbs bbs;
+  bbs.Write("InterBBS.Cfg", testkit::ReadWholeFile(examples / "InterBBS.Cfg"));
+  // The sample's own folders, in the scratch directory.
+  std::string system = testkit::ReadWholeFile(examples / "BBS.Cfg");
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"/var/spool/ftn/inbound", bbs.Inbound()},
+        {"/opt/quillboard/door/netmail", bbs.Netmail()}}) {
+    const std::size_t at = system.find(from + "\r\n");
+    ASSERT_NE(at, std::string::npos) << from;
+    system.replace(at, from.size(), to);
+  }
+  bbs.Write("BBS.Cfg", system);
+  auto run = bbs.StartMode("/TEST");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_NE(bbs.Read("Results.Txt").find("You are involved in League #7\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace doortest
