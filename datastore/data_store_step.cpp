@@ -195,8 +195,8 @@ void ClearRecord(int lockFile, bool durable) {
     ::fdatasync(lockFile);
 }
 
-}  // namespace
-
+// The record a step left in a lock file: its state ("prepared" or "committed") and its actions,
+// one a line; empty when there is none (or only a record cut short).
 std::vector<std::string> ReadStepRecord(int lockFile) {
   struct stat st;
   if (lockFile < 0 || ::fstat(lockFile, &st) != 0 || st.st_size <= 0 || st.st_size > (1 << 24))
@@ -225,8 +225,9 @@ std::vector<std::string> ReadStepRecord(int lockFile) {
   return {};
 }
 
-DataStoreStep::DataStoreStep(const DataStoreLock& lock)
-    : m_Directory(lock.Directory()), m_LockFile(lock.Descriptor()) {}
+}  // namespace
+
+DataStoreStep::DataStoreStep(const DataStoreLock& lock) : m_LockFile(lock.Descriptor()) {}
 
 DataStoreStep::~DataStoreStep() {
   if (m_Committed)

@@ -60,9 +60,10 @@ class DataStoreStep {
   // cannot be made (false: something that may not be removed stands at its name). The backup is
   // a second name of the file in place, so making it changes neither the old nor the new state.
   bool MakeBackup(const std::string& target);
-  // Everything as one. False when a backup cannot be made or the record cannot be written
-  // (nothing is changed, the staged files stay until the step is destroyed), or when a rename
-  // or write failed after the decision (the next lock taker tries again).
+  // Everything as one. False when a backup cannot be made, a staged file cannot be synced or
+  // the record cannot be written (nothing is changed, the staged files stay until the step is
+  // destroyed), or when a rename or write failed after the decision (the next lock taker tries
+  // again).
   bool Commit();
   // The staged files stay when the step is given up (for a sysop to use by hand).
   void KeepStagedFiles() { m_KeepStaged = true; }
@@ -81,7 +82,6 @@ class DataStoreStep {
   static bool Backup(Action& action);
   void RemoveRecord();
 
-  std::string m_Directory;
   int m_LockFile;  // where the record is; -1 without the lock
   bool m_Recorded = false;
   std::vector<Action> m_Actions;
@@ -93,7 +93,3 @@ class DataStoreStep {
 // that died is finished (when it was decided) or undone, and temporary files that no living
 // program writes are removed. DataStoreLock calls it each time a process takes the lock.
 void FinishInterruptedStep(const std::string& lockDirectory, int lockFile);
-
-// The record a step left in a lock file: its state ("prepared" or "committed") and its actions,
-// one a line; empty when there is none (or only a record cut short).
-std::vector<std::string> ReadStepRecord(int lockFile);
