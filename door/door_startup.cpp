@@ -65,6 +65,7 @@ void SetUpKit(DoorCall& call) {
 
   SetUpKit(call);
   RereadRenamedLeagueConfiguration(call, league);
+  call.CurrentProtocolKey = static_cast<char>(Kit().Caller.ProtocolKey);
   const Settings& s = call.Settings;
   if (s.DISPLAYLOADING) {
     ShowRunning(kTagline);
