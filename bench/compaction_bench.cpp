@@ -1,16 +1,22 @@
 // The editor's compaction of 100,000 users with every tenth marked, beside a plain copy of the
-// same user file in 64 KiB blocks, interleaved run by run in the same process.
+// same user file in 64 KiB blocks, interleaved run by run in the same process; each figure is
+// the median of the runs. A second row sets it beside the copy made durable (synced), as the
+// compaction's commit is: on this kind of disk putting 11 MB on it costs more than the copy.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/beside_baseline.h"
 
 #include "datastore/crc32.h"
 #include "datastore/little_endian.h"
@@ -44,18 +50,9 @@ std::string UserFileBytes() {
   return bytes;
 }
 
-// Written and put on disk, so that the compaction's own syncs do not wait for these bytes.
-void Write(const fs::path& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0)
-    return;
-  if (write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()))
-    fsync(fd);
-  close(fd);
-}
-
-// What any copy of the file costs: one sequential read and write in 64 KiB blocks.
-bool PlainCopy(const fs::path& from, const fs::path& to) {
+// What any copy of the file costs: one sequential read and write in 64 KiB blocks; synced, the
+// copy's data is on disk before it ends.
+bool PlainCopy(const fs::path& from, const fs::path& to, bool synced) {
   int in = open(from.c_str(), O_RDONLY);
   int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   static char buffer[64 * 1024];
@@ -63,12 +60,13 @@ bool PlainCopy(const fs::path& from, const fs::path& to) {
   ssize_t n;
   while (ok && (n = read(in, buffer, sizeof buffer)) > 0)
     ok = write(out, buffer, static_cast<std::size_t>(n)) == n;
+  ok = ok && (!synced || fdatasync(out) == 0);
   close(in);
   close(out);
   return ok;
 }
 
-void BM_CompactionBesideCopy(benchmark::State& state) {
+void CompactionBeside(benchmark::State& state, bool syncedCopy) {
   std::string pattern = (fs::temp_directory_path() / "quill-bench-XXXXXX").string();
   const fs::path dir = mkdtemp(pattern.data());
   const std::string users = UserFileBytes();
@@ -87,11 +85,9 @@ void BM_CompactionBesideCopy(benchmark::State& state) {
     wall.WriteContents();
     wall.Close();
   }
-  double compactSeconds = 0;
-  double copySeconds = 0;
-  int runs = 0;
+  std::vector<double> compactions, copies;
   for (auto _ : state) {
-    Write(names.users, users);
+    bench::WriteSynced(names.users, users);
     EditorSession session(names);
     session.data.Initialise();
     session.users.Initialise();
@@ -107,23 +103,23 @@ void BM_CompactionBesideCopy(benchmark::State& state) {
       break;
     }
     const Clock::time_point copyStart = Clock::now();
-    PlainCopy(names.old, dir / "Copy.Dbf");
-    copySeconds += std::chrono::duration<double>(Clock::now() - copyStart).count();
+    PlainCopy(names.old, dir / "Copy.Dbf", syncedCopy);
+    copies.push_back(std::chrono::duration<double>(Clock::now() - copyStart).count());
     state.SetIterationTime(seconds);
-    compactSeconds += seconds;
-    ++runs;
+    compactions.push_back(seconds);
   }
-  if (runs > 0) {
-    state.counters["ms"] = 1000 * compactSeconds / runs;
-    state.counters["plain_ms"] = 1000 * copySeconds / runs;
-    state.counters["ratio"] = compactSeconds / copySeconds;
-  }
+  bench::ReportBeside(state, compactions, copies);
   fs::remove_all(dir);
 }
 
-BENCHMARK(BM_CompactionBesideCopy)
+BENCHMARK_CAPTURE(CompactionBeside, copy, false)
     ->Name("Compaction/100000_users_vs_copy")
-    ->Iterations(9)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompactionBeside, synced_copy, true)
+    ->Name("Compaction/100000_users_vs_synced_copy")
+    ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,14 +1,21 @@
 // The updater as a whole process converting 100,000 revision 1 users, beside a plain copy of
-// the files it writes (`cp` of the converted pair) in the same run, interleaved run by run.
+// the files it writes (`cp` of the converted pair) in the same run, interleaved run by run;
+// each figure is the median of the runs. A second row sets it beside the copy made durable
+// (`cp`, then the copies synced), as the updater's commit is.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/beside_baseline.h"
 
 #include "bench/process_timing.h"
 
@@ -57,8 +64,12 @@ std::string OldData() {
   return bytes;
 }
 
-void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+bool SyncData(const fs::path& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  bool ok = fd >= 0 && fdatasync(fd) == 0;
+  if (fd >= 0)
+    close(fd);
+  return ok;
 }
 
 fs::path MakeDir() {
@@ -66,7 +77,7 @@ fs::path MakeDir() {
   return fs::path(mkdtemp(pattern.data()));
 }
 
-void BM_UpdaterBesideCopy(benchmark::State& state) {
+void UpdaterBeside(benchmark::State& state, bool syncedCopy) {
   const fs::path work = MakeDir();
   const fs::path copies = MakeDir();
   const std::string users = OldUsers();
@@ -75,12 +86,10 @@ void BM_UpdaterBesideCopy(benchmark::State& state) {
   auto lay = [&] {
     for (const char* name : {"QuilData.Old", "QuilUser.Old", "QuilData.Tmp", "QuilUser.Tmp"})
       fs::remove(work / name);
-    Write(work / "QuilUser.Dbf", users);
-    Write(work / "QuilData.Dbf", data);
+    bench::WriteSynced(work / "QuilUser.Dbf", users);
+    bench::WriteSynced(work / "QuilData.Dbf", data);
   };
-  double updaterSeconds = 0;
-  double copySeconds = 0;
-  int runs = 0;
+  std::vector<double> updates, copiesMade;
   for (auto _ : state) {
     lay();
     const bench::ProcessTiming run = bench::RunProcess(work.string(), {updater});
@@ -89,25 +98,30 @@ void BM_UpdaterBesideCopy(benchmark::State& state) {
       break;
     }
     // The files it wrote, copied plainly.
-    const bench::ProcessTiming copy = bench::RunProcess(
-        work.string(), {"cp", "QuilUser.Dbf", "QuilData.Dbf", copies.string() + "/"});
+    const auto copyStart = std::chrono::steady_clock::now();
+    bench::RunProcess(work.string(), {"cp", "QuilUser.Dbf", "QuilData.Dbf", copies.string() + "/"});
+    if (syncedCopy) {
+      SyncData(copies / "QuilUser.Dbf");
+      SyncData(copies / "QuilData.Dbf");
+    }
+    copiesMade.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count());
     state.SetIterationTime(run.wallSeconds);
-    updaterSeconds += run.wallSeconds;
-    copySeconds += copy.wallSeconds;
-    ++runs;
+    updates.push_back(run.wallSeconds);
   }
-  if (runs > 0) {
-    state.counters["ms"] = 1000 * updaterSeconds / runs;
-    state.counters["plain_ms"] = 1000 * copySeconds / runs;
-    state.counters["ratio"] = updaterSeconds / copySeconds;
-  }
+  bench::ReportBeside(state, updates, copiesMade);
   fs::remove_all(work);
   fs::remove_all(copies);
 }
 
-BENCHMARK(BM_UpdaterBesideCopy)
+BENCHMARK_CAPTURE(UpdaterBeside, cp, false)
     ->Name("Updater/100000_users_vs_cp")
-    ->Iterations(7)
+    ->Iterations(11)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UpdaterBeside, synced_cp, true)
+    ->Name("Updater/100000_users_vs_synced_cp")
+    ->Iterations(11)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -162,3 +162,10 @@ std::uint32_t Crc32(const void* bytes, std::size_t count) {
   static const Crc32Table table;
   return Crc32(table, bytes, count);
 }
+
+std::uint32_t Crc32OfChanged(const Crc32Table& table, std::uint32_t otherCrc, const void* changed,
+                             std::size_t count) {
+  // Same lengths: the starting register and the final complement cancel out, what remains is
+  // the register of the XOR from zero.
+  return otherCrc ^ UpdateByTable(table, 0, static_cast<const std::uint8_t*>(changed), count);
+}

@@ -34,3 +34,9 @@ std::uint32_t Crc32ByCarrylessMultiply(const Crc32Table& table, const void* byte
 
 // The same with a table built once for the process.
 std::uint32_t Crc32(const void* bytes, std::size_t count);
+
+// The CRC-32 of a block from otherCrc, that of another block of the same length, and changed,
+// the two blocks XORed from the first byte in which they differ to the end (leading zero bytes
+// change nothing): where few bytes differ, much less work than the whole block.
+std::uint32_t Crc32OfChanged(const Crc32Table& table, std::uint32_t otherCrc, const void* changed,
+                             std::size_t count);

@@ -151,7 +151,7 @@ DataStoreLock::DataStoreLock(const std::string& dataFileName) {
   m_Held = true;
   guard.unlock();
   // The first to take the lock after a program died in the middle of a step finishes it.
-  FinishInterruptedStep(directory);
+  FinishInterruptedStep(directory, fd);
 }
 
 DataStoreLock::~DataStoreLock() {
@@ -171,6 +171,14 @@ DataStoreLock::~DataStoreLock() {
         ++it;
     }
   }
+}
+
+int DataStoreLock::Descriptor() const {
+  if (!m_Held)
+    return -1;
+  std::lock_guard<std::mutex> guard(RegistryMutex());
+  auto it = TheRegistry().locks.find(m_Key);
+  return it == TheRegistry().locks.end() ? -1 : it->second.fd;
 }
 
 int DataStoreLock::Depth(const std::string& dataFileName) {

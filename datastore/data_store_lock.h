@@ -44,6 +44,9 @@ class DataStoreLock {
   // The directory of the lock file, beside the data files it guards.
   const std::string& Directory() const { return m_Directory; }
 
+  // The open lock file while the lock is held, else -1. A DataStoreStep keeps its record in it.
+  int Descriptor() const;
+
   // The directory whose lock guards dataFileName (see above).
   static std::string LockDirectoryOf(const std::string& dataFileName);
 

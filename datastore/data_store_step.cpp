@@ -5,15 +5,17 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "base/file_names.h"
+#include "datastore/crc32.h"
 
 namespace {
 
@@ -75,10 +77,26 @@ bool WriteBytesAt(const std::string& target, std::int64_t offset,
   return ok;
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncFile(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = ::fdatasync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 // The part of a decided step that is not done yet: a staged file still there has not replaced
-// its target; writes are done again (the same bytes).
+// its target; writes are done again (the same bytes). Every directory in which a name changed
+// is synced, so that the record is cleared only after the renames are on disk.
 bool FinishActions(const std::vector<std::string>& lines) {
   bool ok = true;
+  std::vector<std::string> renamedIn;
   for (const std::string& line : lines) {
     std::istringstream fields(line);
     std::string kind, target;
@@ -94,6 +112,11 @@ bool FinishActions(const std::vector<std::string>& lines) {
       if (backup != "-" && !Exists(backup) && Exists(target))
         ok = std::rename(target.c_str(), backup.c_str()) == 0 && ok;
       ok = std::rename(staged.c_str(), target.c_str()) == 0 && ok;
+      for (const std::string* name : {&target, &staged}) {
+        const std::string directory = DirectoryOf(*name);
+        if (std::find(renamedIn.begin(), renamedIn.end(), directory) == renamedIn.end())
+          renamedIn.push_back(directory);
+      }
     } else if (kind == "write") {
       std::string offset, hex;
       std::getline(fields, offset, '\t');
@@ -103,6 +126,8 @@ bool FinishActions(const std::vector<std::string>& lines) {
         ok = WriteBytesAt(target, std::atoll(offset.c_str()), bytes) && ok;
     }
   }
+  for (const std::string& directory : renamedIn)
+    ok = SyncDirectory(directory) && ok;
   return ok;
 }
 
@@ -148,10 +173,61 @@ void RemoveStaleReplacements(const std::string& directory) {
     ::unlink(name.c_str());
 }
 
+std::string CrcText(const std::string& text) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(Crc32(text.data(), text.size())));
+  return hex;
+}
+
+// Written in place; a longer record before leaves its end behind this one until the truncation,
+// and readers stop at the first end line anyway.
+bool WriteRecordText(int lockFile, const std::string& text, bool durable) {
+  return lockFile >= 0 &&
+         ::pwrite(lockFile, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+         ::ftruncate(lockFile, static_cast<off_t>(text.size())) == 0 &&
+         (!durable || ::fdatasync(lockFile) == 0);
+}
+
+void ClearRecord(int lockFile, bool durable) {
+  struct stat st;
+  if (lockFile >= 0 && ::fstat(lockFile, &st) == 0 && st.st_size > 0 &&
+      ::ftruncate(lockFile, 0) == 0 && durable)
+    ::fdatasync(lockFile);
+}
+
+// The record a step left in a lock file: its state ("prepared" or "committed") and its actions,
+// one a line; empty when there is none (or only a record cut short).
+std::vector<std::string> ReadStepRecord(int lockFile) {
+  struct stat st;
+  if (lockFile < 0 || ::fstat(lockFile, &st) != 0 || st.st_size <= 0 || st.st_size > (1 << 24))
+    return {};
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  if (::pread(lockFile, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+    return {};
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      return {};
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind("end ", 0) == 0) {
+      const bool whole = lines.size() >= 2 && lines.front() == kMagic &&
+                         line.substr(4) == CrcText(text.substr(0, at));
+      if (!whole)
+        return {};
+      lines.erase(lines.begin());
+      return lines;
+    }
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return {};
+}
+
 }  // namespace
 
-DataStoreStep::DataStoreStep(const DataStoreLock& lock)
-    : m_Directory(lock.Directory()), m_Held(lock.IsHeld()) {}
+DataStoreStep::DataStoreStep(const DataStoreLock& lock) : m_LockFile(lock.Descriptor()) {}
 
 DataStoreStep::~DataStoreStep() {
   if (m_Committed)
@@ -184,106 +260,132 @@ void DataStoreStep::WriteAt(const std::string& target, std::int64_t offset,
   m_Actions.push_back(action);
 }
 
-bool DataStoreStep::WriteRecord(const char* state) {
-  if (!m_Held)
-    return false;
-  std::string text = std::string(kMagic) + "\n" + state + "\n";
+std::vector<std::string> DataStoreStep::ActionLines() const {
+  std::vector<std::string> lines;
+  for (const Action& a : m_Actions) {
+    if (a.replace)
+      lines.push_back("replace\t" + a.target + "\t" + a.staged + "\t" +
+                      (a.backup.empty() ? std::string("-") : a.backup));
+    else
+      lines.push_back("write\t" + a.target + "\t" + std::to_string(a.offset) + "\t" + Hex(a.bytes));
+  }
+  return lines;
+}
+
+bool DataStoreStep::WriteRecord(const char* state, bool durable) {
   for (const Action& a : m_Actions) {
     for (const std::string* name : {&a.target, &a.staged, &a.backup}) {
       if (name->find_first_of("\t\n") != std::string::npos)
         return false;  // the record could not say it
     }
-    if (a.replace)
-      text += "replace\t" + a.target + "\t" + a.staged + "\t" +
-              (a.backup.empty() ? std::string("-") : a.backup) + "\n";
-    else
-      text += "write\t" + a.target + "\t" + std::to_string(a.offset) + "\t" + Hex(a.bytes) + "\n";
   }
-  text += "end\n";
-  const std::string record = m_Directory + "/" + kStepFileName;
-  const std::string fresh = record + ".new";
-  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return false;
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-            ::fdatasync(fd) == 0;
-  ::close(fd);
-  ok = ok && std::rename(fresh.c_str(), record.c_str()) == 0 && SyncDirectory(m_Directory);
-  if (!ok)
-    ::unlink(fresh.c_str());
-  return ok;
+  std::string text = std::string(kMagic) + "\n" + state + "\n";
+  for (const std::string& line : ActionLines())
+    text += line + "\n";
+  text += "end " + CrcText(text) + "\n";
+  m_Recorded = true;
+  return WriteRecordText(m_LockFile, text, durable);
 }
 
 void DataStoreStep::RemoveRecord() {
-  const std::string record = m_Directory + "/" + kStepFileName;
-  if (Exists(record) && ::unlink(record.c_str()) == 0)
-    SyncDirectory(m_Directory);
+  if (m_Recorded)
+    ClearRecord(m_LockFile, m_Committed);
+}
+
+void DataStoreStep::Forget(const std::string& target) {
+  const std::string name = Absolute(target);
+  for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
+    if (it->replace && it->target == name) {
+      ::unlink(it->staged.c_str());
+      m_Actions.erase(it);
+      return;
+    }
+  }
 }
 
 bool DataStoreStep::Prepare() {
-  return WriteRecord("prepared");
+  return WriteRecord("prepared", false);
+}
+
+// The backup as a second name of the old file: a target is never missing. Where the file system
+// has no second names, the old file is moved once the step is decided.
+bool DataStoreStep::Backup(Action& a) {
+  if (!a.replace || a.backup.empty() || a.backedUp || !Exists(a.target))
+    return true;
+  ::unlink(a.backup.c_str());
+  if (Exists(a.backup))
+    return false;  // a folder, or what we may not remove, stands in the way
+  if (::link(a.target.c_str(), a.backup.c_str()) != 0 && errno != EPERM && errno != EXDEV &&
+      errno != ENOTSUP && errno != EMLINK)
+    return false;
+  a.backedUp = true;
+  return true;
+}
+
+bool DataStoreStep::MakeBackup(const std::string& target) {
+  const std::string name = Absolute(target);
+  for (Action& a : m_Actions) {
+    if (a.replace && a.target == name)
+      return Backup(a);
+  }
+  return true;
 }
 
 bool DataStoreStep::Commit() {
-  // Staged files on disk before the record that makes them the new state.
+  // The staged files go to disk (before the record that makes them the new state) while the
+  // backups are made: with a large file both take long, and neither needs the other.
+  std::vector<std::string> staged;
+  bool backupsToMake = false;
   for (const Action& a : m_Actions) {
-    if (!a.replace)
-      continue;
-    int fd = ::open(a.staged.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-      return false;
-    bool synced = ::fdatasync(fd) == 0;
-    ::close(fd);
-    if (!synced)
-      return false;
+    if (a.replace)
+      staged.push_back(a.staged);
+    backupsToMake = backupsToMake || (a.replace && !a.backup.empty() && !a.backedUp);
   }
-  // The backups first, as second names of the old files: a target is never missing. Where the
-  // file system has no second names, the old file is moved once the step is decided.
-  for (const Action& a : m_Actions) {
-    if (!a.replace || a.backup.empty() || !Exists(a.target))
-      continue;
-    ::unlink(a.backup.c_str());
-    if (Exists(a.backup))
-      return false;  // a folder, or what we may not remove, stands in the way
-    if (::link(a.target.c_str(), a.backup.c_str()) != 0 && errno != EPERM && errno != EXDEV &&
-        errno != ENOTSUP && errno != EMLINK)
-      return false;
+  bool synced = true;
+  auto syncStaged = [&staged, &synced] {
+    for (const std::string& name : staged)
+      synced = SyncFile(name) && synced;
+  };
+  std::thread syncing;
+  if (backupsToMake) {
+    try {
+      syncing = std::thread(syncStaged);
+    } catch (const std::system_error&) {
+      // No thread to spare: one after the other.
+    }
   }
-  if (!WriteRecord("committed"))
+  if (!syncing.joinable())
+    syncStaged();
+  bool backedUp = true;
+  for (Action& a : m_Actions)
+    backedUp = backedUp && Backup(a);
+  if (syncing.joinable())
+    syncing.join();
+  if (!backedUp || !synced)
+    return false;
+  if (!WriteRecord("committed", true))
     return false;
   m_Committed = true;
-  std::vector<std::string> lines;
-  {
-    std::ifstream in(m_Directory + "/" + kStepFileName);
-    std::string line;
-    while (std::getline(in, line))
-      lines.push_back(line);
-  }
-  if (!FinishActions(lines))
+  if (!FinishActions(ActionLines()))
     return false;  // the record stays: the next lock taker tries again
   RemoveRecord();
   return true;
 }
 
-void FinishInterruptedStep(const std::string& lockDirectory) {
-  const std::string record = lockDirectory + "/" + kStepFileName;
-  ::unlink((record + ".new").c_str());
+void FinishInterruptedStep(const std::string& lockDirectory, int lockFile) {
   RemoveStaleReplacements(lockDirectory);
-  std::ifstream in(record);
-  if (!in)
+  const std::vector<std::string> record = ReadStepRecord(lockFile);
+  if (record.empty()) {
+    ClearRecord(lockFile, false);  // nothing, or a record cut short before anything was done
     return;
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line))
-    lines.push_back(line);
-  in.close();
-  const bool whole = lines.size() >= 3 && lines.front() == kMagic && lines.back() == "end";
-  if (whole && lines[1] == "committed") {
-    if (!FinishActions(std::vector<std::string>(lines.begin() + 2, lines.end() - 1)))
-      return;  // tried again next time
-  } else if (whole) {
-    RemoveStaged(std::vector<std::string>(lines.begin() + 2, lines.end() - 1));
   }
-  if (::unlink(record.c_str()) == 0)
-    SyncDirectory(lockDirectory);
+  const std::vector<std::string> actions(record.begin() + 1, record.end());
+  if (record.front() == "committed") {
+    if (!FinishActions(actions))
+      return;  // tried again next time
+    ClearRecord(lockFile, true);
+  } else {
+    RemoveStaged(actions);
+    ClearRecord(lockFile, false);
+  }
 }

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/data_file_bytes.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
@@ -56,8 +59,9 @@ TEST(DataStoreStep, CommittedStepReplacesEveryFileAndLeavesNothingBehind) {
   EXPECT_EQ(Text(dir.File("A.Old")), "generation 0");
   EXPECT_EQ(Text(dir.File("B.Dbf")), "generation 1?");
   EXPECT_EQ(Text(dir.File("C.Dbf")), "1");
-  for (const char* gone : {"A.Tmp", "B.Tmp", kStepFileName})
+  for (const char* gone : {"A.Tmp", "B.Tmp"})
     EXPECT_FALSE(FileExists(dir.File(gone))) << gone;
+  EXPECT_EQ(Text(dir.File(kLockFileName)), "");
 }
 
 TEST(DataStoreStep, BlockedBackupChangesNothing) {
@@ -71,8 +75,9 @@ TEST(DataStoreStep, BlockedBackupChangesNothing) {
   EXPECT_EQ(Text(dir.File("A.Dbf")), "generation 0");
   EXPECT_EQ(Text(dir.File("B.Dbf")), "generation 0?");
   EXPECT_EQ(Text(dir.File("C.Dbf")), "0");
-  for (const char* gone : {"A.Tmp", "B.Tmp", kStepFileName})
+  for (const char* gone : {"A.Tmp", "B.Tmp"})
     EXPECT_FALSE(FileExists(dir.File(gone))) << gone;
+  EXPECT_EQ(Text(dir.File(kLockFileName)), "");
 }
 
 // A process doing step after step, killed at random moments: whoever takes the lock next finds
@@ -105,9 +110,76 @@ TEST(DataStoreStep, KilledAtAnyMomentTheNextLockTakerSeesOneGenerationOfAll) {
     mixed += same ? 0 : 1;
     EXPECT_TRUE(same) << "round " << round << ": " << a << " / " << Text(dir.File("B.Dbf")) << " / "
                       << Text(dir.File("C.Dbf"));
-    for (const char* gone : {"A.Tmp", "B.Tmp", kStepFileName})
+    for (const char* gone : {"A.Tmp", "B.Tmp"})
       EXPECT_FALSE(FileExists(dir.File(gone))) << gone << " round " << round;
+    EXPECT_EQ(Text(dir.File(kLockFileName)), "") << "round " << round;
   }
   std::printf("steps killed: %d, mixed states found: %d\n", kills, mixed);
   EXPECT_GT(kills, 100);
+}
+
+// A caller that learns early that a backup is blocked, or gives up one file of the step, keeps
+// the rest of the step: the backup made early is the one kept, a forgotten file stays as it was
+// and its staged file goes.
+TEST(DataStoreStep, EarlyBackupAndAForgottenFile) {
+  ScratchDir dir;
+  Put(dir.File("A.Dbf"), "generation 0");
+  Put(dir.File("B.Dbf"), "generation 0?");
+  ASSERT_EQ(mkdir(dir.File("B.Old").c_str(), 0755), 0);
+  WriteBytes(dir.File("B.Old") + "/keep", {1});
+  {
+    DataStoreLock lock(dir.File("A.Dbf"));
+    DataStoreStep step(lock);
+    step.ReplaceFile(dir.File("A.Dbf"), dir.File("A.Tmp"), dir.File("A.Old"));
+    step.ReplaceFile(dir.File("B.Dbf"), dir.File("B.Tmp"), dir.File("B.Old"));
+    ASSERT_TRUE(step.Prepare());
+    Put(dir.File("A.Tmp"), "generation 1");
+    Put(dir.File("B.Tmp"), "generation 1?");
+    ASSERT_TRUE(step.MakeBackup(dir.File("A.Dbf")));
+    EXPECT_EQ(Text(dir.File("A.Old")), "generation 0");
+    EXPECT_EQ(Text(dir.File("A.Dbf")), "generation 0");
+    EXPECT_FALSE(step.MakeBackup(dir.File("B.Dbf")));
+    step.Forget(dir.File("B.Dbf"));
+    EXPECT_FALSE(FileExists(dir.File("B.Tmp")));
+    ASSERT_TRUE(step.Commit());
+  }
+  EXPECT_EQ(Text(dir.File("A.Dbf")), "generation 1");
+  EXPECT_EQ(Text(dir.File("A.Old")), "generation 0");
+  EXPECT_EQ(Text(dir.File("B.Dbf")), "generation 0?");
+  for (const char* gone : {"A.Tmp", "B.Tmp"})
+    EXPECT_FALSE(FileExists(dir.File(gone))) << gone;
+  EXPECT_EQ(Text(dir.File(kLockFileName)), "");
+}
+
+// The record in the lock file, built here with an independent CRC-32: whole, it is acted on (a
+// committed step finished), also with the end of a longer earlier record behind it; cut short
+// or changed, it is not; either way the next lock taker clears it.
+TEST(DataStoreStep, OnlyAWholeRecordIsActedOn) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> damage;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"whole", [](const std::string& r) { return r; }, true},
+      {"an older tail behind it", [](const std::string& r) { return r + "replace\tX\tY\t-\n"; },
+       true},
+      {"cut short", [](const std::string& r) { return r.substr(0, r.size() - 6); }, false},
+      {"a byte changed", [](const std::string& r) { return "X" + r.substr(1); }, false},
+      {"no end line", [](const std::string& r) { return r.substr(0, r.rfind("end ")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    Put(dir.File("A.Dbf"), "old");
+    Put(dir.File("A.Tmp"), "new");
+    const std::string body = "QUILLBOARD STEP\ncommitted\nreplace\t" + dir.File("A.Dbf") + "\t" +
+                             dir.File("A.Tmp") + "\t-\n";
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x", testkit::Crc32Of(body));
+    Put(dir.File(kLockFileName), c.damage(body + "end " + crc + "\n"));
+    { DataStoreLock next(dir.File("A.Dbf")); }
+    EXPECT_EQ(Text(dir.File("A.Dbf")), c.finished ? "new" : "old");
+    EXPECT_EQ(Text(dir.File(kLockFileName)), "");
+  }
 }

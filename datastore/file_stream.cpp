@@ -38,6 +38,7 @@ bool FileStream::Open(const std::string& path, int flags, int permissions, bool 
   m_Direction = Direction::kIdle;
   m_BufStart = 0;
   m_BufLen = 0;
+  m_Unstarted = 0;
   m_Pos = atEnd ? static_cast<std::int64_t>(st.st_size) : 0;
   return true;
 }
@@ -46,6 +47,8 @@ bool FileStream::Close() {
   if (m_Fd < 0)
     return true;
   bool ok = Flush();
+  if (m_WriteBehind && m_Unstarted > 0)
+    StartWriteback();
   if (::close(m_Fd) != 0 && errno != EINTR)
     ok = false;
   m_Fd = -1;
@@ -75,6 +78,11 @@ bool FileStream::WriteThrough(const std::uint8_t* bytes, std::size_t count, std:
     }
     *written += static_cast<std::size_t>(n);
   }
+  if (m_WriteBehind) {
+    m_Unstarted += *written;
+    if (m_Unstarted >= kWriteBehindBytes)
+      StartWriteback();
+  }
   if (m_Append) {
     off_t end = ::lseek(m_Fd, 0, SEEK_CUR);
     if (end >= 0)
@@ -83,6 +91,12 @@ bool FileStream::WriteThrough(const std::uint8_t* bytes, std::size_t count, std:
     m_Pos += static_cast<std::int64_t>(*written);
   }
   return *written == count;
+}
+
+void FileStream::StartWriteback() {
+  // Only a hint: the sync that follows is what counts, so a failure here changes nothing.
+  ::sync_file_range(m_Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  m_Unstarted = 0;
 }
 
 bool FileStream::Flush() {

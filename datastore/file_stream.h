@@ -49,6 +49,11 @@ class FileStream {
   bool Flush();
   // Flush and ask the kernel to put the data on disk.
   bool Sync();
+  // For a file that will be synced: the kernel's writeback is started after every
+  // kWriteBehindBytes written and at Close, so that the sync finds most of the file on its way
+  // to the disk already instead of writing all of it while the caller waits.
+  void SetWriteBehind(bool on) { m_WriteBehind = on; }
+  static constexpr std::size_t kWriteBehindBytes = 1024 * 1024;
 
   bool IsEof() const { return m_Eof; }
   bool IsBad() const { return m_Bad; }
@@ -63,11 +68,14 @@ class FileStream {
   std::size_t WriteSlowly(const void* bytes, std::size_t count);
   void DropReadBuffer();
   bool WriteThrough(const std::uint8_t* bytes, std::size_t count, std::size_t* written);
+  void StartWriteback();
 
   int m_Fd = -1;
   bool m_Append = false;
   bool m_Eof = false;
   bool m_Bad = false;
+  bool m_WriteBehind = false;
+  std::size_t m_Unstarted = 0;  // bytes written since the writeback was last started
   Direction m_Direction = Direction::kIdle;
   std::int64_t m_Pos = 0;       // logical position
   std::int64_t m_BufStart = 0;  // file offset of m_pBuffer[0]

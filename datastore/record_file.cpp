@@ -67,7 +67,7 @@ bool RecordFile::Open(std::int16_t mode) {
       flags |= O_CREAT;
     if (append)
       flags |= O_APPEND;
-    if (emptying && !read && !append && m_ReplaceOnWrite) {
+    if (emptying && !read && !append && m_ReplaceOnWrite && !m_Staged) {
       struct stat st;
       bool exists = StatName(name, &st);
       if ((noCreate && !exists) || (noReplace && exists))

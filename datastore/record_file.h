@@ -77,6 +77,13 @@ class RecordFile {
   std::string FileName() const { return m_FileName; }
   // True after a failed Close (until the next Open).
   bool CloseFailed() const { return m_CloseFailed; }
+  // For a file that a DataStoreStep puts in place: written directly (the step's record guards
+  // it until the commit, so it needs no replacement of its own), its writeback started while it
+  // is written, so that the step's sync at the commit has little left to wait for.
+  void SetStaged(bool on) {
+    m_Staged = on;
+    m_Stream.SetWriteBehind(on);
+  }
 
  protected:
   // With replacement on, an Open that empties the file writes to a new file beside it instead;
@@ -98,6 +105,7 @@ class RecordFile {
   bool m_Open = false;
   bool m_CloseFailed = false;
   bool m_ReplaceOnWrite = false;
+  bool m_Staged = false;
   bool m_DurableReplace = true;
   std::int16_t m_Mode = 0;
   std::string m_FileName;

@@ -176,12 +176,48 @@ bool UserFile::AppendUser() {
 }
 
 bool UserFile::AppendUserBuffered() {
+  return AppendBuffered(true);
+}
+
+bool UserFile::AppendKeptUserBuffered(const UserFile& from) {
+  USER_ASSERT_USER();
+  if (!from.m_pUser)
+    return false;
+  ClearUser();
+  SetName(from.NameView());
+  SetHandle(from.HandleView());
+  SetRights(from.GetRights());
+  SetMessages(from.GetMessages());
+  // The two records XORed, eight bytes a step, from the first step in which they differ.
+  constexpr std::size_t kCovered = kCrc;
+  const std::uint8_t* old = from.m_pUser.get();
+  std::uint8_t* kept = m_pUser.get();
+  std::uint8_t changed[kCovered];
+  std::size_t first = kCovered;
+  for (std::size_t at = 0; at < kCovered; at += 8) {
+    const std::size_t take = kCovered - at < 8 ? kCovered - at : 8;
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, old + at, take);
+    std::memcpy(&b, kept + at, take);
+    const std::uint64_t x = a ^ b;
+    std::memcpy(changed + at, &x, take);
+    if (x != 0 && first == kCovered)
+      first = at;
+  }
+  PutUint32(kept + kCrc,
+            Crc32OfChanged(m_Crc32Table, GetUint32(old + kCrc), changed + first, kCovered - first));
+  return AppendBuffered(false);
+}
+
+bool UserFile::AppendBuffered(bool freshCrc) {
   USER_ASSERT_CONTENTS();
   USER_ASSERT_USER();
   if (!IsOpen())
     return false;
   std::int32_t count = GetUserCount();
-  if (count < 0 || count == std::numeric_limits<std::int32_t>::max() || !PutUser(count))
+  if (count < 0 || count == std::numeric_limits<std::int32_t>::max())
+    return false;
+  if (freshCrc ? !PutUser(count) : !(SeekRecord(count) && Write(m_pUser.get(), kRecordSize)))
     return false;
   PutInt32(m_pContents.get() + kUserCount, count + 1);
   return true;

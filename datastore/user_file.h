@@ -75,6 +75,10 @@ class UserFile : public ContentsFile {
   // rewritten. Such a writer appends every record this way, then writes the header once
   // (WriteHeader flushes all).
   bool AppendUserBuffered();
+  // AppendUserBuffered of what a compaction keeps of from's current record: its name, handle,
+  // rights and messages, every other field zero. from's record must be one that ReadUser
+  // accepted: the new Crc is worked out from its Crc and the few bytes that differ.
+  bool AppendKeptUserBuffered(const UserFile& from);
   std::int16_t GetRevision() const;
   std::int32_t GetUserCount() const;
 
@@ -197,6 +201,8 @@ class UserFile : public ContentsFile {
                          const BlockVisitor* alsoSee);
   // Seek, fresh Crc, write; no lock, no flush.
   bool PutUser(std::int32_t lUser);
+  // Appends m_pUser, with a fresh Crc or the one it has, to the stream's buffer.
+  bool AppendBuffered(bool freshCrc);
 
   Crc32Table m_Crc32Table;
   std::unique_ptr<std::uint8_t[]> m_pUser;

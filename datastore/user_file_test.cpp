@@ -360,6 +360,51 @@ TEST_F(UserFileTest, FastFindAgreesWithThePlainRuleOverManyRecords) {
   }
 }
 
+// The compaction's copy of a record, its CRC worked out from the old one, against the plain way
+// (ClearUser, the four setters, AppendUserBuffered) on random records: names and handles with
+// bytes behind their terminator or without one, any rights, reserved bytes and stamps.
+TEST_F(UserFileTest, KeptCopyAgreesWithThePlainWay) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::uint8_t> record(114);
+    for (std::uint8_t& b : record)
+      b = static_cast<std::uint8_t>(random());
+    // Mostly tidy records, as files hold them: text, then zeros; some fields left as they are.
+    for (int field : {0, 41}) {
+      if (random() % 4 != 0) {
+        const std::size_t length = random() % 41;
+        std::fill(record.begin() + field + static_cast<long>(length), record.begin() + field + 41,
+                  0);
+      }
+    }
+    if (random() % 2 == 0)
+      std::fill(record.begin() + 83, record.begin() + 110, 0);
+    Seal(record);
+    std::vector<std::uint8_t> file = HeaderBytes(1);
+    file.insert(file.end(), record.begin(), record.end());
+    WriteBytes(Path(), file);
+
+    UserFile source(Path().c_str(), 0);
+    Load(source);
+    ASSERT_TRUE(source.ReadUser(0)) << round;
+    UserFile kept(dir.File("Kept.Tmp").c_str(), 0), plain(dir.File("Plain.Tmp").c_str(), 0);
+    for (UserFile* copy : {&kept, &plain}) {
+      ASSERT_TRUE(copy->Initialise());
+      ASSERT_TRUE(copy->Open(RecordFile::kWriteMode));
+    }
+    ASSERT_TRUE(kept.AppendKeptUserBuffered(source));
+    plain.ClearUser();
+    plain.SetName(source.NameView());
+    plain.SetHandle(source.HandleView());
+    plain.SetRights(source.GetRights());
+    plain.SetMessages(source.GetMessages());
+    ASSERT_TRUE(plain.AppendUserBuffered());
+    ASSERT_EQ(std::vector<std::uint8_t>(kept.Record(), kept.Record() + 114),
+              std::vector<std::uint8_t>(plain.Record(), plain.Record() + 114))
+        << round;
+  }
+}
+
 // The search that also hands every block over: blocks follow each other from record 0 to the
 // last whole record, however early the name is found, and the found record stays in the buffer.
 TEST_F(UserFileTest, SearchHandsOverEveryRecordOnce) {

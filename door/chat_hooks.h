@@ -12,6 +12,8 @@ void BeforeChat(DoorCall& call);
 // caller's screen comes back and the time runs again.
 void AfterChat(DoorCall& call);
 
-// Runs at every end of the program after the kit has started: clears MainLoopStarted and
-// releases the call's buffers.
+// Runs at every end of the program after the kit has started (carrier loss and the kit's
+// time-outs too). When the main loop was reached: clears MainLoopStarted and writes the
+// bulletins from the user file as it is now, showing each one's progress text. Then releases the
+// call's buffers.
 void DoorBeforeExit(DoorCall& call);

@@ -66,6 +66,7 @@ void SetUpKit(DoorCall& call) {
 
   StartKitWhereWritable(call, [&call] { SetUpKit(call); });
   RereadRenamedLeagueConfiguration(call, league);
+  call.CurrentProtocolKey = static_cast<char>(Kit().Caller.ProtocolKey);
   const Settings& s = call.Settings;
   if (s.DISPLAYLOADING) {
     ShowRunning(kTagline);

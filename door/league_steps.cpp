@@ -1,8 +1,8 @@
 #include "door/league_steps.h"
 
 #include "datastore/data_store_lock.h"
+#include "door/downloads/protocols.h"
 #include "door/local_modes.h"
-#include "door/menu_access.h"
 #include "door/screen/kit_wall_log.h"
 #include "door/wall/store_oneliner.h"
 #include "door/wall/wall_window.h"

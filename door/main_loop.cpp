@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "door/downloads/download.h"
+#include "door/downloads/protocols.h"
 #include "door/menu_access.h"
 #include "door/screen/colour_sweep.h"
 #include "door/screen/enter_oneliner.h"
@@ -109,6 +111,21 @@ void ViewChosenBulletin(DoorCall& call) {
   }
 }
 
+void DownloadChosenBulletin(DoorCall& call) {
+  const int bulletin = ChooseBulletin(call, PromptDownloadBulletin);
+  if (bulletin >= 0) {
+    KitSaveScreen(call.ScreenSave.data());
+    DownloadBulletin(call, bulletin);
+    KitRestoreScreen(call.ScreenSave.data());
+  }
+}
+
+void ChangeProtocol(DoorCall& call) {
+  KitSaveScreen(call.ScreenSave.data());
+  call.CurrentProtocolKey = SelectProtocol(call);
+  KitRestoreScreen(call.ScreenSave.data());
+}
+
 void Help(DoorCall& call) {
   KitSaveScreen(call.ScreenSave.data());
   ShowHelpPage(call);
@@ -140,9 +157,10 @@ bool Act(DoorCall& call, char key, const MenuAccess& access) {
     ToggleView(call, ViewDateTime);
   } else if (key == s.VIEWBULLETINKEY && access.ViewBulletin) {
     ViewChosenBulletin(call);
-  } else if ((key == s.DOWNLOADBULLETINKEY && access.Download) ||
-             (key == s.CHANGEPROTOCOLKEY && access.ChangeProtocol)) {
-    // Downloads and the protocol menu join with the transfer programs.
+  } else if (key == s.DOWNLOADBULLETINKEY && access.Download) {
+    DownloadChosenBulletin(call);
+  } else if (key == s.CHANGEPROTOCOLKEY && access.ChangeProtocol) {
+    ChangeProtocol(call);
   } else if (key == s.HELPKEY) {
     Help(call);
   }

@@ -59,13 +59,3 @@ void BuildMenuKeysInto(char (&keys)[kMenuKeysSize], const MenuAccess& access, co
   // Ends right after the last key; with no key at all the text is empty.
   keys[position > 0 ? position - 1 : 0] = '\0';
 }
-
-int CountProtocols(const ProtocolTable& protocols) {
-  int count = 0;
-  for (const ProtocolEntry& entry : protocols.Entries) {
-    if (entry.InUse()) {
-      ++count;
-    }
-  }
-  return count;
-}

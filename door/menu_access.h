@@ -34,6 +34,3 @@ MenuAccess MenuAccessFor(std::uint16_t securityLevel, const Settings& settings,
 // right after the last key written ("y/n/w/b/t/v/d/p/?" with the defaults).
 void BuildMenuKeysInto(char (&keys)[kMenuKeysSize], const MenuAccess& access,
                        const Settings& settings);
-
-// The number of entries in use in the protocol table.
-int CountProtocols(const ProtocolTable& protocols);

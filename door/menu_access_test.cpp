@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -141,13 +140,4 @@ TEST(MenuKeys, AllKeysFitTheText) {
   const std::string keys = KeysFor(0, settings, rights, 3);
   EXPECT_EQ(keys, "y/n/w/b/t/v/d/p/r/e/?");
   EXPECT_LT(keys.size(), static_cast<std::size_t>(kMenuKeysSize));
-}
-
-TEST(MenuKeys, ProtocolsInUseAreCounted) {
-  ProtocolTable table;
-  EXPECT_EQ(CountProtocols(table), 0);
-  table.Entry(1).Key = 'Z';
-  table.Entry(200).Key = 'x';
-  std::strcpy(table.Entry(7).Description, "No key, not in use");
-  EXPECT_EQ(CountProtocols(table), 2);
 }

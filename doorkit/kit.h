@@ -153,13 +153,14 @@ bool KitPutText(int left, int top, int right, int bottom, const std::uint8_t* ce
 void KitLog(const char* text);
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Child programs get the caller's connection as standard input and output, and the terminal
-// as it was before the kit; everything is given back afterwards.
-// Runs commandLine with /bin/sh -c; true when it ran.
+// Child programs get the caller's connection as standard input and output, on blocking
+// descriptors; everything is given back afterwards.
+// Runs commandLine with /bin/sh -c, the terminal as it was before the kit; true when it ran.
 bool KitSpawnShell(const char* commandLine);
 // Runs program (searched in PATH when it has no '/') with args as its argument vector (args[0]
-// is the name it sees; program itself when args is empty). Its exit status, -1 when it could
-// not be started, 128 + the signal when a signal ended it.
+// is the name it sees; program itself when args is empty), the terminal in raw mode as a
+// transfer program needs it. Its exit status, -1 when it could not be started, 128 + the signal
+// when a signal ended it.
 int KitRunProgram(const char* program, const std::vector<std::string>& args);
 
 // Waits, still watching the connection and the sysop's keys.

@@ -1,21 +1,76 @@
 // Child programs (transfer programs, a chat program, the sysop's shell): they get the caller's
-// connection as standard input and output and the terminal modes from before the kit, and
-// everything is taken back when they end.
+// connection as standard input and output on blocking descriptors, and everything is taken back
+// when they end. A program run directly (a transfer program) gets a raw terminal, as it moves
+// binary data; a command for the shell gets the terminal modes from before the kit.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 
 #include "doorkit/kit.h"
 #include "doorkit/kit_internal.h"
 #include "doorkit/kit_signals.h"
+#include "doorkit/terminal_mode.h"
 
 namespace {
+
+bool SameOpenFile(int a, int b) {
+  struct stat first, second;
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino && first.st_rdev == second.st_rdev;
+}
+
+// The caller's descriptors as the child gets them: blocking (a transfer program reads and
+// writes as on a serial line) and, for a raw child, in raw mode; given back as they were.
+class ChildDescriptors {
+ public:
+  ChildDescriptors(int in, int out, bool raw) {
+    Block(in);
+    if (out != in)
+      Block(out);
+    if (raw && in >= 0) {
+      inMode_.MakeRaw(in);
+      if (out >= 0 && out != in && !SameOpenFile(in, out))
+        outMode_.MakeRaw(out);
+    }
+  }
+  ~ChildDescriptors() {
+    outMode_.Restore();
+    inMode_.Restore();
+    for (int i = count_ - 1; i >= 0; --i)
+      fcntl(saved_[i].fd, F_SETFL, saved_[i].flags);
+  }
+  ChildDescriptors(const ChildDescriptors&) = delete;
+  ChildDescriptors& operator=(const ChildDescriptors&) = delete;
+
+ private:
+  void Block(int fd) {
+    if (fd < 0)
+      return;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0)
+      return;
+    saved_[count_++] = {fd, flags};
+    if (flags & O_NONBLOCK)
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+
+  struct Saved {
+    int fd;
+    int flags;
+  };
+  Saved saved_[2] = {};
+  int count_ = 0;
+  TerminalMode inMode_;
+  TerminalMode outMode_;
+};
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void ExecChild(const char* program, char* const* argv, int in, int out,
@@ -82,9 +137,7 @@ bool WaitForChild(pid_t pid, int& status) {
   return ended;
 }
 
-}  // namespace
-
-int KitRunProgram(const char* program, const std::vector<std::string>& args) {
+int RunChild(const char* program, const std::vector<std::string>& args, bool rawTerminal) {
   if (!program || !*program)
     return -1;
   EnsureInit();
@@ -103,6 +156,8 @@ int KitRunProgram(const char* program, const std::vector<std::string>& args) {
   if (pipe2(errorPipe, O_CLOEXEC) != 0)
     return -1;
   s.connection->Release();
+  std::optional<ChildDescriptors> descriptors;
+  descriptors.emplace(s.connection->ChildInputFd(), s.connection->ChildOutputFd(), rawTerminal);
   s.sysopKeyboardMode.Restore();
   KitTime start = Now();
 
@@ -128,6 +183,7 @@ int KitRunProgram(const char* program, const std::vector<std::string>& args) {
   }
   close(errorPipe[0]);
 
+  descriptors.reset();
   s.connection->Acquire();
   s.sysopKeyboardMode.Reapply();
   if (Kit().FreezeTimeOnSpawn)
@@ -139,8 +195,14 @@ int KitRunProgram(const char* program, const std::vector<std::string>& args) {
   return result;
 }
 
+}  // namespace
+
+int KitRunProgram(const char* program, const std::vector<std::string>& args) {
+  return RunChild(program, args, true);
+}
+
 bool KitSpawnShell(const char* commandLine) {
   if (!commandLine)
     return false;
-  return KitRunProgram("/bin/sh", {"sh", "-c", commandLine}) != -1;
+  return RunChild("/bin/sh", {"sh", "-c", commandLine}, false) != -1;
 }

@@ -26,6 +26,7 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
   std::error_code ignored;
   std::filesystem::remove(session.names.temp, ignored);
   // A fresh header copy: the temporary file counts from 0.
+  temp.SetStaged(true);
   if (!temp.Initialise() || !temp.Open(UserFile::kUpdateMode)) {
     users.Close();
     return false;
@@ -41,13 +42,8 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
       ok = false;
       break;
     }
-    temp.ClearUser();
-    temp.SetName(users.NameView());
-    temp.SetHandle(users.HandleView());
-    temp.SetRights(users.GetRights());
-    temp.SetMessages(users.GetMessages());
     (*newIndex)[static_cast<std::size_t>(record)] = temp.GetUserCount();
-    if (!temp.AppendUserBuffered()) {
+    if (!temp.AppendKeptUserBuffered(users)) {
       ok = false;
       break;
     }
@@ -121,7 +117,9 @@ bool CompactUserFile(EditorSession& session) {
     if (!step.Prepare())
       return false;
     session.data.SetFileName(staged.c_str());
+    session.data.SetStaged(true);
     const bool written = WriteWall(session.data);
+    session.data.SetStaged(false);
     session.data.SetFileName(names.data.c_str());
     if (!written)
       return false;

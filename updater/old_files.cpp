@@ -112,10 +112,14 @@ std::int32_t UserFileRev1::GetUserCount() const {
 }
 
 std::string UserFileRev1::GetName() const {
+  return std::string(NameView());
+}
+
+std::string_view UserFileRev1::NameView() const {
   if (!m_pUser)
-    return std::string();
+    return std::string_view();
   const char* name = reinterpret_cast<const char*>(m_pUser.get());
-  return std::string(name, strnlen(name, kMaxName));
+  return std::string_view(name, strnlen(name, kMaxName));
 }
 
 std::int16_t UserFileRev1::GetMessages() const {

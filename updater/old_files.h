@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "datastore/contents_file.h"
 #include "datastore/dos_date_time.h"
@@ -54,6 +55,8 @@ class UserFileRev1 : public ContentsFile {
   std::int16_t GetRevision() const;
   std::int32_t GetUserCount() const;
   std::string GetName() const;
+  // The same without a copy; valid until the next ReadUser.
+  std::string_view NameView() const;
   std::int16_t GetMessages() const;
 
  private:

@@ -1,7 +1,9 @@
 #include "updater/updater.h"
 
-#include <unistd.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "console/text/local_console.h"
 #include "datastore/banner.h"
 #include "datastore/data_store_lock.h"
+#include "datastore/data_store_step.h"
 #include "datastore/oneliner_file.h"
 #include "datastore/user_file.h"
 #include "updater/old_files.h"
@@ -38,12 +41,29 @@ void PrintCode(LocalConsole& console, int code) {
 // in constant time. Open addressing over the folded names kept side by side in one arena.
 class ConvertedNames {
  public:
+  // Room for names without growing: the table is rehashed as it grows otherwise.
+  void Reserve(std::size_t names) {
+    std::size_t slots = 1024;
+    while (slots < 2 * names)
+      slots *= 2;
+    if (slots > m_Slots.size())
+      Rehash(slots);
+    m_Starts.reserve(names);
+  }
+
+  // Fetches the slot where name's lookup starts into the cache: a lookup that waits for memory
+  // is most of its cost.
+  void Prefetch(std::string_view name) {
+    if (!m_Slots.empty())
+      __builtin_prefetch(&m_Slots[Hash(Fold(name)) & (m_Slots.size() - 1)]);
+  }
+
   // The index of name's first occurrence, and whether this call added it (at the next index).
-  std::pair<std::int32_t, bool> FindOrAdd(const std::string& name) {
+  std::pair<std::int32_t, bool> FindOrAdd(std::string_view name) {
     std::string_view folded = Fold(name);
     const std::uint64_t hash = Hash(folded);
     if (2 * (m_Starts.size() + 1) > m_Slots.size())
-      Grow();
+      Rehash(m_Slots.empty() ? 1024 : 2 * m_Slots.size());
     const std::uint32_t check = static_cast<std::uint32_t>(hash >> 32);
     std::size_t mask = m_Slots.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -60,8 +80,8 @@ class ConvertedNames {
   }
 
  private:
-  std::string_view Fold(const std::string& name) {
-    m_Folded = name;
+  std::string_view Fold(std::string_view name) {
+    m_Folded.assign(name);
     for (char& c : m_Folded) {
       if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
@@ -75,9 +95,10 @@ class ConvertedNames {
     return std::string_view(m_Arena).substr(m_Starts[i], end - m_Starts[i]);
   }
 
-  // Twice the slots; every name goes again where its hash puts it (hashed anew from the arena).
-  void Grow() {
-    std::vector<Slot> slots(m_Slots.empty() ? 1024 : 2 * m_Slots.size());
+  // Every name goes again where its hash puts it in a table of slotCount (hashed anew from the
+  // arena).
+  void Rehash(std::size_t slotCount) {
+    std::vector<Slot> slots(slotCount);
     std::size_t mask = slots.size() - 1;
     for (std::size_t i = 0; i < m_Starts.size(); ++i) {
       std::uint64_t hash = Hash(Key(static_cast<std::int32_t>(i)));
@@ -89,10 +110,20 @@ class ConvertedNames {
     m_Slots.swap(slots);
   }
 
+  // Eight bytes a step, each mixed in by a multiply (names are short; byte by byte, the hash
+  // was a large part of the conversion).
   static std::uint64_t Hash(std::string_view folded) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (char c : folded)
-      hash = (hash ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ folded.size();
+    std::size_t i = 0;
+    for (;; i += 8) {
+      std::uint64_t word = 0;
+      const std::size_t take = folded.size() - i < 8 ? folded.size() - i : 8;
+      std::memcpy(&word, folded.data() + i, take);
+      hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+      hash ^= hash >> 32;
+      if (take < 8)
+        break;
+    }
     return hash;
   }
 
@@ -108,6 +139,17 @@ class ConvertedNames {
   std::string m_Folded;
 };
 
+// How many old user records the file can hold: a damaged count reserves nothing beyond them.
+std::size_t OldRecordsThatFit(std::int32_t count) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(ResolveFileName(kUserFile), error);
+  if (error || count <= 0 || size < static_cast<std::uintmax_t>(UserFileRev1::kHeaderSize))
+    return 0;
+  const auto fit = (size - UserFileRev1::kHeaderSize) / UserFileRev1::kRecordSize;
+  return static_cast<std::size_t>(
+      std::min<std::uintmax_t>(fit, static_cast<std::uintmax_t>(count)));
+}
+
 // Where each old user record ends up in the converted user file: duplicates (letter case
 // ignored) collapse into their first occurrence, so later users move up. Built by reading the
 // old records exactly as the conversion will, so both agree record for record.
@@ -117,13 +159,26 @@ class UserIndexMap {
     if (!users.ReadHeader() || users.GetRevision() != 1)
       return;  // not converted in this run: nothing to map to
     m_Known = true;
-    ConvertedNames names;
-    std::int32_t count = users.GetUserCount();
-    for (std::int32_t i = 0; i < count; ++i) {
-      bool read = users.ReadUser(i);
-      m_NewIndex.push_back(names.FindOrAdd(users.GetName()).first);
-      if (!read)
-        break;  // the rest would repeat the record in the buffer
+    ConvertedNames table;
+    const std::int32_t count = users.GetUserCount();
+    table.Reserve(OldRecordsThatFit(count));
+    m_NewIndex.reserve(OldRecordsThatFit(count));
+    // Names are read a few records ahead of their lookup, their slots fetched meanwhile.
+    constexpr std::int32_t kAhead = 8;
+    std::string names[kAhead];
+    std::int32_t end = count;  // up to the first record that cannot be read
+    std::int32_t fetched = 0;
+    for (std::int32_t i = 0; i < end; ++i) {
+      while (fetched < end && fetched < i + kAhead) {
+        const bool read = users.ReadUser(fetched);
+        std::string& name = names[fetched % kAhead];
+        name.assign(users.NameView());
+        table.Prefetch(name);
+        ++fetched;
+        if (!read)
+          end = fetched;  // it repeats the record in the buffer, and so would the rest
+      }
+      m_NewIndex.push_back(table.FindOrAdd(names[i % kAhead]).first);
     }
   }
 
@@ -209,6 +264,8 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
   char text[64];
   std::int32_t shown = 0;
   ConvertedNames names;
+  if (!built.Known())
+    names.Reserve(OldRecordsThatFit(n));
   for (std::int32_t i = 0; i < n; ++i) {
     shown = i + 1;
     if (console.IsTerminal()) {
@@ -218,14 +275,14 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
       console.WriteText(text);
     }
     bool read = old.ReadUser(i);
-    std::string name = old.GetName();
+    const std::string_view name = old.NameView();
     // The map, when the data file's conversion built it, already knows the first occurrences.
     const bool first =
         built.Known() ? built.NewIndexOf(i) == users.GetUserCount() : names.FindOrAdd(name).second;
     if (first) {
       users.ClearUser();
-      users.SetName(name.c_str());
-      users.SetHandle(name.c_str());
+      users.SetName(name);
+      users.SetHandle(name);
       users.SetRights(UserFile::kNewUserRights);
       users.SetMessages(static_cast<std::uint16_t>(old.GetMessages()));
       // A user that cannot be added would be lost from the converted file.
@@ -252,19 +309,19 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
   return kOk;
 }
 
-// Puts the converted file in place, keeping the replaced one as backup. The backup is made as
-// a second name of the old file before the rename, so the data file's name never goes missing
-// for a door that starts meanwhile. Without a backup the old file stays and the converted one
-// waits beside it (a rename would put it over the old one, which then has no copy): false.
-// A data file that is a symbolic link has its target replaced, the backup beside the target.
-bool ReplaceWithConverted(const char* dataName, const char* tmpName, const char* oldName) {
-  std::string data = RealFileName(ResolveFileName(dataName));
-  std::string tmp = ResolveFileName(tmpName);
-  std::string backup = SiblingName(data, ResolveFileName(oldName));
-  ::unlink(backup.c_str());
-  bool backedUp =
-      ::link(data.c_str(), backup.c_str()) == 0 || std::rename(data.c_str(), backup.c_str()) == 0;
-  return backedUp && std::rename(tmp.c_str(), data.c_str()) == 0;
+// A converted file's replacement: the converted file takes the data file's place, the replaced
+// one stays as the backup. A data file that is a symbolic link has its target replaced, the
+// backup beside the target.
+struct Replacement {
+  std::string target, staged, backup;
+};
+
+Replacement ReplacementOf(const char* dataName, const char* tmpName, const char* oldName) {
+  Replacement r;
+  r.target = ResolveFileName(dataName);
+  r.staged = ResolveFileName(tmpName);
+  r.backup = SiblingName(RealFileName(r.target), ResolveFileName(oldName));
+  return r;
 }
 
 // The conversion of dataName is not in place: the old file still is, the converted one beside it.
@@ -339,13 +396,36 @@ int RunUpdater(LocalConsole& console) {
     PrintCode(console, kCannotOpenUsers);
     return Finish(files, 1);
   }
+  if (!lock)
+    lock.emplace(kDataFile);
 
   PrintLine(console, "Reading QuilData.Dbf");
   if (!files.oldData.ReadContents()) {
     PrintCode(console, kCannotReadData);
     return Finish(files, 1);
   }
+
+  // Both conversions are put in place as one step, so that after a kill at any moment the next
+  // program to take the lock finds the revision 1 pair or the converted pair with its backups.
+  // What will be converted is known before anything is written.
+  const bool convertData = files.oldData.GetRevision() == 1;
+  const bool convertUsers = files.oldUsers.ReadHeader() && files.oldUsers.GetRevision() == 1;
+  const Replacement data = ReplacementOf(kDataFile, kDataTmp, kDataOld);
+  const Replacement users = ReplacementOf(kUserFile, kUserTmp, kUserOld);
+  DataStoreStep step(*lock);
+  if (convertData)
+    step.ReplaceFile(data.target, data.staged, data.backup);
+  if (convertUsers)
+    step.ReplaceFile(users.target, users.staged, users.backup);
+  // Without the prepared record (it cannot be written) a kill could leave a *.Tmp behind; the
+  // commit cannot be recorded either then, so nothing is replaced.
+  if (convertData || convertUsers)
+    step.Prepare();
+  files.newData.SetStaged(true);
+  files.newUsers.SetStaged(true);
+
   int code;
+  bool dataConverted = false;
   bool dataInPlace = true;
   UserIndexMap writers;
   switch (files.oldData.GetRevision()) {
@@ -366,18 +446,29 @@ int RunUpdater(LocalConsole& console) {
     if (code != kDataUpToDate && code != kUnsupportedData)
       return Finish(files, code);
   } else {
+    dataConverted = true;
     PrintLine(console, "Replacing QuilData.Dbf with QuilData.Tmp");
     // Without it the user file is converted but not put in place, so the pair stays as it was.
-    if (!ReplaceWithConverted(kDataFile, kDataTmp, kDataOld)) {
+    if (!step.MakeBackup(data.target)) {
       SayNotReplaced(console, kDataFile, kDataTmp, std::string(kDataOld) + " could not be made");
       dataInPlace = false;
+      step.KeepStagedFiles();
     }
   }
+
+  // The user file is not converted: the data file's conversion goes in place on its own.
+  auto withDataAlone = [&](int status) {
+    step.Forget(users.target);
+    if (!dataConverted || !dataInPlace || step.Commit())
+      return status;
+    SayNotReplaced(console, kDataFile, kDataTmp, "it could not be put in place");
+    return static_cast<int>(kCannotReplace);
+  };
 
   PrintLine(console, "Reading QuilUser.Dbf");
   if (!files.oldUsers.ReadHeader()) {
     PrintCode(console, kCannotReadUsers);
-    return Finish(files, 1);
+    return Finish(files, withDataAlone(1));
   }
   switch (files.oldUsers.GetRevision()) {
     case 1:
@@ -393,13 +484,22 @@ int RunUpdater(LocalConsole& console) {
   if (code != kOk) {
     PrintCode(console, code);
     console.WriteText("\r\n");
-    return Finish(files, code);
+    return Finish(files, withDataAlone(code));
   }
   PrintLine(console, "Replacing QuilUser.Dbf with QuilUser.Tmp");
-  if (!dataInPlace || !ReplaceWithConverted(kUserFile, kUserTmp, kUserOld)) {
-    SayNotReplaced(console, kUserFile, kUserTmp,
-                   dataInPlace ? std::string(kUserOld) + " could not be made"
-                               : std::string(kDataFile) + " was not replaced");
+  std::string notReplaced;
+  if (!dataInPlace)
+    notReplaced = std::string(kDataFile) + " was not replaced";
+  else if (!step.MakeBackup(users.target))
+    notReplaced = std::string(kUserOld) + " could not be made";
+  else if (!step.Commit())
+    notReplaced = "the files could not be replaced";
+  if (!notReplaced.empty()) {
+    SayNotReplaced(console, kUserFile, kUserTmp, notReplaced);
+    // Neither is in place without the other.
+    if (dataConverted && dataInPlace)
+      SayNotReplaced(console, kDataFile, kDataTmp, std::string(kUserFile) + " was not replaced");
+    step.KeepStagedFiles();
     console.WriteText("\r\n");
     return Finish(files, kCannotReplace);
   }

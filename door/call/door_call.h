@@ -6,8 +6,6 @@
 // global, so a test builds a call on a scratch folder and two calls can live in one process.
 // The league's configuration sits above the call: the program owns it and installs what the
 // call needs of it (the node names of the BBS view, the send of a stored oneliner).
-//
-// Later parts join here: the caller's current protocol key for downloads.
 
 #include <array>
 #include <cstdint>
@@ -120,6 +118,9 @@ struct DoorCall {
   LeagueSender SendToLeague;
   // Entries of the transfer-protocol table in use.
   int ProtocolCount = 0;
+  // The key of the caller's transfer protocol, 0 until chosen; it starts from the kit's caller
+  // information and is kept for the call.
+  char CurrentProtocolKey = 0;
 
   WallView ViewMode = ViewText;
   char MenuKeys[kMenuKeysSize] = " / / / / / / / / / / / ";

@@ -523,6 +523,144 @@ testing::AssertionResult ProgramRun::WaitForQuiet(Millis quiet, Millis timeout) 
                                      << Describe();
 }
 
+ProgramRun::CallerSideResult ProgramRun::RunOnCallerSide(const CallerSide& side) {
+  CallerSideResult result;
+  int to_child[2] = {-1, -1}, from_child[2] = {-1, -1}, errors[2] = {-1, -1};
+  if (side.argv.empty() || pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0 ||
+      pipe2(errors, O_CLOEXEC) != 0) {
+    for (int* pair : {to_child, from_child, errors}) {
+      CloseFd(pair[0]);
+      CloseFd(pair[1]);
+    }
+    return result;
+  }
+  std::vector<char*> args;
+  for (const std::string& word : side.argv)
+    args.push_back(const_cast<char*>(word.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(to_child[0], STDIN_FILENO);
+    dup2(from_child[1], STDOUT_FILENO);
+    dup2(errors[1], STDERR_FILENO);
+    if (!side.working_dir.empty() && chdir(side.working_dir.c_str()) != 0)
+      _exit(126);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  // The read end stays open here too, so what the child leaves unread can be taken back.
+  int unread = to_child[0];
+  close(from_child[1]);
+  close(errors[1]);
+  int child_in = to_child[1], child_out = from_child[0], child_err = errors[0];
+  if (pid < 0) {
+    for (int* fd : {&unread, &child_in, &child_out, &child_err})
+      CloseFd(*fd);
+    return result;
+  }
+  fcntl(child_in, F_SETFL, O_NONBLOCK);  // its own open file: the child's stdin stays blocking
+  // Bytes on their way: from the program under test to the child, and back.
+  std::string to_child_bytes, to_program_bytes;
+  bool taken_back = false;
+  const auto deadline = Clock::now() + side.timeout;
+  while (child_out >= 0 || child_err >= 0) {
+    if (Clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      result.status.timed_out = true;
+      break;
+    }
+    pollfd fds[5];
+    int count = 0;
+    if (terminal_fd_ >= 0 && !terminal_eof_)
+      fds[count++] = {terminal_fd_, POLLIN, 0};
+    if (child_out >= 0)
+      fds[count++] = {child_out, POLLIN, 0};
+    if (child_err >= 0)
+      fds[count++] = {child_err, POLLIN, 0};
+    if (child_in >= 0 && !to_child_bytes.empty())
+      fds[count++] = {child_in, POLLOUT, 0};
+    if (input_fd_ >= 0 && !to_program_bytes.empty())
+      fds[count++] = {input_fd_, POLLOUT, 0};
+    if (poll(fds, static_cast<nfds_t>(count), 50) < 0 && errno != EINTR)
+      break;
+    char buffer[4096];
+    for (int i = 0; i < count; ++i) {
+      const pollfd& p = fds[i];
+      if (p.revents == 0)
+        continue;
+      // On a pty the program's input and output are one descriptor, in two entries.
+      if (p.events == POLLOUT) {
+        std::string& pending = p.fd == child_in ? to_child_bytes : to_program_bytes;
+        const ssize_t n = write(p.fd, pending.data(), pending.size());
+        if (n > 0)
+          pending.erase(0, static_cast<std::size_t>(n));
+        else if (n < 0 && errno != EINTR && errno != EAGAIN)
+          pending.clear();
+        continue;
+      }
+      const ssize_t n = read(p.fd, buffer, sizeof buffer);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        continue;
+      const std::string_view got(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+      if (p.fd == terminal_fd_) {
+        if (n <= 0)
+          terminal_eof_ = true;
+        else if (taken_back || (side.line_taken_back && side.line_taken_back())) {
+          Absorb(got);
+          // Nothing more comes for it, and what it still says reaches no one.
+          taken_back = true;
+          CloseFd(child_in);
+          to_child_bytes.clear();
+        } else
+          to_child_bytes.append(got);
+      } else if (p.fd == child_out) {
+        if (n <= 0)
+          CloseFd(child_out);
+        else if (!taken_back)
+          to_program_bytes.append(got);
+      } else if (n <= 0) {
+        CloseFd(child_err);
+      } else {
+        result.messages.append(got);
+      }
+    }
+  }
+  CloseFd(child_in);
+  CloseFd(child_out);
+  CloseFd(child_err);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) {
+    result.status.exited = true;
+    result.status.code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.status.signal = WTERMSIG(status);
+  }
+  // What the child did not take reaches the screen.
+  for (pollfd p{unread, POLLIN, 0}; poll(&p, 1, 0) > 0;) {
+    char buffer[4096];
+    const ssize_t n = read(unread, buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    Absorb(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  CloseFd(unread);
+  Absorb(to_child_bytes);
+  // Its last answer still reaches the program, as it is.
+  std::string_view rest = to_program_bytes;
+  while (input_fd_ >= 0 && !rest.empty()) {
+    const ssize_t n = write(input_fd_, rest.data(), rest.size());
+    if (n > 0)
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    else if (n < 0 && errno == EAGAIN)
+      Pump(Millis(10));
+    else if (n <= 0 && errno != EINTR)
+      break;
+  }
+  return result;
+}
+
 void ProgramRun::HangUp() {
   if (options_.channel == Channel::kPipes) {
     CloseFd(input_fd_);

@@ -155,6 +155,27 @@ class ProgramRun {
   // True once the terminal side has closed (the program ended or closed it).
   bool TerminalClosed() const { return terminal_fd_ < 0 || terminal_eof_; }
 
+  // Runs another program on the caller's side of the connection, as a caller's terminal runs a
+  // file transfer program: what the program under test writes reaches its standard input, and
+  // what it writes on its standard output goes back as typed. Those bytes are neither shown on
+  // the screen nor kept in Output() (no telnet handling). Once line_taken_back says so (the
+  // program under test has ended its own transfer program, say), what it writes is the
+  // terminal's again and reaches the screen, as a terminal takes the line back when its transfer
+  // is over: the other program's input ends and what it still writes reaches no one. What it has
+  // not read when it ends reaches the screen too. Waits for the other program; kills it after
+  // timeout.
+  struct CallerSide {
+    std::vector<std::string> argv;
+    std::string working_dir;                // empty: the test's current directory
+    std::function<bool()> line_taken_back;  // none: never while the other program runs
+    Millis timeout{30000};
+  };
+  struct CallerSideResult {
+    ExitStatus status;
+    std::string messages;  // its standard error
+  };
+  CallerSideResult RunOnCallerSide(const CallerSide& side);
+
   // Closes the test's end of the terminal: carrier loss (the pty master closes, stdin reaches
   // end of file, the socket closes).
   void HangUp();

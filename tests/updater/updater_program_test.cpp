@@ -477,9 +477,15 @@ TEST_F(UpdaterTest, ResultCodesThatCanBeProvoked) {
     } else {
       EXPECT_EQ(usersAfter, usersBefore);
     }
-    // Whatever failed, no new file of a replacement in progress is left behind.
-    for (const auto& entry : std::filesystem::directory_iterator(d.Path()))
+    // Whatever failed, no file of a replacement in progress is left behind (a folder that stood
+    // in the way stays).
+    for (const auto& entry : std::filesystem::directory_iterator(d.Path())) {
       EXPECT_NE(entry.path().extension(), ".new") << entry.path();
+      EXPECT_NE(entry.path().extension(), ".Stp") << entry.path();
+      if (entry.path().extension() == ".Tmp") {
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+      }
+    }
   }
 }
 
@@ -589,36 +595,48 @@ TEST_F(UpdaterTest, NoBackupNoReplacement) {
   EXPECT_EQ(ReadBytes(dir.File("QuilUser.Tmp")), NewUserFile(kThreeUsers));
 }
 
-// A backup that cannot be made is no success: the run says the conversion is not in place and
-// where the converted file is, and ends with a status other than 0.
+// A backup that cannot be made is no success: the run says which conversion is not in place,
+// why, and where the converted file is, and ends with a status other than 0. Neither file goes
+// in place without the other, whichever backup is blocked.
 TEST_F(UpdaterTest, BlockedBackupIsReportedWithTheConvertedFile) {
   struct Case {
     const char* blocked;  // the backup that a folder stands in the way of
-    int dataRevision;     // of QuilData.Dbf after the run
-    const char* error;
-    const char* where;
+    std::vector<std::string> lines;
   };
+  const std::string dataWhere =
+      "The converted file is QuilData.Tmp; QuilData.Dbf is still the old revision";
+  const std::string usersWhere =
+      "The converted file is QuilUser.Tmp; QuilUser.Dbf is still the old revision";
   const Case cases[] = {
-      {"QuilData.Old", 1,
-       "Error: QuilData.Dbf was not converted in place: QuilData.Old could not be made",
-       "The converted file is QuilData.Tmp; QuilData.Dbf is still the old revision"},
-      {"QuilUser.Old", 2,
-       "Error: QuilUser.Dbf was not converted in place: QuilUser.Old could not be made",
-       "The converted file is QuilUser.Tmp; QuilUser.Dbf is still the old revision"},
+      {"QuilData.Old",
+       {"Replacing QuilData.Dbf with QuilData.Tmp",
+        "Error: QuilData.Dbf was not converted in place: QuilData.Old could not be made", dataWhere,
+        "Reading QuilUser.Dbf", "Writting QuilUser.Tmp (Record 3 of 3)",
+        "Replacing QuilUser.Dbf with QuilUser.Tmp",
+        "Error: QuilUser.Dbf was not converted in place: QuilData.Dbf was not replaced",
+        usersWhere}},
+      {"QuilUser.Old",
+       {"Replacing QuilUser.Dbf with QuilUser.Tmp",
+        "Error: QuilUser.Dbf was not converted in place: QuilUser.Old could not be made",
+        usersWhere, "Error: QuilData.Dbf was not converted in place: QuilUser.Dbf was not replaced",
+        dataWhere}},
   };
   for (const Case& c : cases) {
     ScratchDir d;
+    const Bytes oldData = OldDataFile(7, Oneliners(7));
     const Bytes oldUsers = OldUserFile(kThreeUsers);
-    WriteBytes(d.File("QuilData.Dbf"), OldDataFile(7, Oneliners(7)));
+    WriteBytes(d.File("QuilData.Dbf"), oldData);
     WriteBytes(d.File("QuilUser.Dbf"), oldUsers);
     ASSERT_EQ(mkdir(d.File(c.blocked).c_str(), 0755), 0);
     RunResult run = RunUpdater(d);
     EXPECT_EQ(run.status, 14) << c.blocked;
-    EXPECT_NE(run.output.find(Lines({c.error, c.where})), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(Lines(c.lines) + "\r\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Done"), std::string::npos) << run.output;
-    EXPECT_EQ(ReadBytes(d.File("QuilData.Dbf"))[81], c.dataRevision) << c.blocked;
-    // The pair stays as it was: the user file is not put in place without the data file.
+    // The pair stays as it was, both converted files beside it.
+    EXPECT_EQ(ReadBytes(d.File("QuilData.Dbf")), oldData) << c.blocked;
     EXPECT_EQ(ReadBytes(d.File("QuilUser.Dbf")), oldUsers) << c.blocked;
+    EXPECT_EQ(ReadBytes(d.File("QuilData.Tmp")).size(), 8845u) << c.blocked;
     EXPECT_EQ(ReadBytes(d.File("QuilUser.Tmp")), NewUserFile(kThreeUsers)) << c.blocked;
+    EXPECT_EQ(ReadBytes(d.File("Quillbrd.Lck")), Bytes()) << c.blocked;  // no step recorded
   }
 }

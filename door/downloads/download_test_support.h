@@ -1,0 +1,93 @@
+#pragma once
+// Test support for the downloads: a call at its defaults on a scratch folder, its bulletin
+// names inside it, and the kit on its memory connection with a remote caller on the second
+// serial port. Only tests include it.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door/call/door_call.h"
+#include "doorkit/kit.h"
+#include "doorkit/kit_testing.h"
+#include "tests/support/scratch_dir.h"
+
+namespace download_test {
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Settings& s = call_.Settings;
+    for (char* name : {s.TOPWRITERSANSIFILENAME, s.NONWRITERSANSIFILENAME}) {
+      const std::string inDir = dir_.File(name);
+      ASSERT_LT(inDir.size(), sizeof s.TOPWRITERSANSIFILENAME);
+      std::strcpy(name, inDir.c_str());
+    }
+    caller_.UserName = "Ann Example";
+    caller_.Ansi = true;
+    caller_.Port = 1;
+    caller_.Node = 3;
+    caller_.Bps = 38400;
+  }
+  void TearDown() override {
+    if (started_) {
+      KitTestStop();
+    }
+  }
+
+  void StartKit() {
+    KitTestOptions options;
+    options.caller = caller_;
+    ASSERT_TRUE(KitTestStart(options));
+    started_ = true;
+  }
+
+  // Entry number (1 to 256) of the protocol table.
+  void SetProtocol(int number, char key, const char* description, const char* commandLine,
+                   std::uint16_t colour = 0) {
+    ProtocolEntry& entry = call_.ProtocolTable.Entry(number);
+    entry.Key = key;
+    std::strcpy(entry.Description, description);
+    std::strcpy(entry.CommandLine, commandLine);
+    entry.MenuColour = colour;
+  }
+
+  // The log lines' texts, after the time.
+  std::vector<std::string> LogTexts() const {
+    std::vector<std::string> texts;
+    for (const std::string& line : KitTestLogLines()) {
+      texts.push_back(line.size() > 12 ? line.substr(12) : line);
+    }
+    return texts;
+  }
+
+  testkit::ScratchDir dir_;
+  DoorCall call_{dir_.Path().string()};
+  KitCaller caller_;
+
+ private:
+  bool started_ = false;
+};
+
+// A transfer program that is not run: it keeps what it was given and answers with status.
+struct FakeTransfer {
+  int status = 0;
+  int runs = 0;
+  std::string program;
+  std::vector<std::string> words;
+
+  int operator()(const char* p, const std::vector<std::string>& w) {
+    ++runs;
+    program = p;
+    words = w;
+    return status;
+  }
+  std::function<int(const char*, const std::vector<std::string>&)> Runner() {
+    return [this](const char* p, const std::vector<std::string>& w) { return (*this)(p, w); };
+  }
+};
+
+}  // namespace download_test
