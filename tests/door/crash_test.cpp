@@ -217,14 +217,7 @@ class CrashSeries {
         << attempt.text << (done ? " done" : " not done");
     ASSERT_EQ(wall.TotalMessages(0), attempt.total + (attempt.store && done ? 1 : 0));
     // Every oneliner names its writer in its text; the writer's record must be that user's.
-    for (int slot = 0; slot < StoredSlots(wall); ++slot) {
-      const std::string text = wall.Text(slot);
-      const std::size_t by = text.find(" by ");
-      if (by == std::string::npos) {
-        continue;  // deleted
-      }
-      ASSERT_EQ(ReadUser(userFile, wall.Writer(slot)).name, text.substr(by + 4)) << slot;
-    }
+    ASSERT_EQ(testkit::WritersNameTheirUsers(wall.bytes(), userFile, StoredSlots(wall)), "");
   }
 
   // Starts a call for caller and waits for the menu.
