@@ -9,6 +9,7 @@
 
 #include "datastore/oneliner_file.h"
 #include "datastore/user_file.h"
+#include "datastore/user_index_check.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -82,7 +83,7 @@ std::int32_t FindUserByTheRule(UserFile& users, const std::string& name, std::ui
   return -1;
 }
 
-void CheckUsers(const std::string& name) {
+void CheckUsers(const std::string& name, std::int32_t remembered) {
   UserFile users(kUsers, UserFile::kReadMode);
   FUZZ_CHECK(users.Initialise());
   if (!users.Open(UserFile::kReadMode))
@@ -120,6 +121,14 @@ void CheckUsers(const std::string& name) {
   // Callers always have a name (a drop file without one is refused).
   if (name.empty())
     return;
+  // An index remembered from before is taken only while its record still carries the name.
+  const std::int32_t located = LocateUserRecord(users, remembered, name.c_str());
+  if (located >= 0)
+    FUZZ_CHECK(FoldedAscii(users.GetName()) == FoldedAscii(name));
+  FUZZ_CHECK(located < 0 || located == remembered || located == found);
+  FUZZ_CHECK(found < 0 || located >= 0);
+  users.Close();
+
   const std::int32_t index = users.FindOrAddUser(name.c_str(), nullptr, 3);
   if (index < 0)
     return;
@@ -138,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   std::string_view name = input.Part();
   name = name.substr(0, std::min<std::size_t>(name.find('\0'), UserFile::kMaxName));
+  const std::int32_t remembered = input.Byte() - 8;
   const std::string_view dataFile = input.Part();
   const std::string_view userFile = input.Rest();
 
@@ -145,6 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteWholeFile(kData, dataFile);
   WriteWholeFile(kUsers, userFile);
   CheckWall(std::string(name));
-  CheckUsers(std::string(name));
+  CheckUsers(std::string(name), remembered);
   return 0;
 }

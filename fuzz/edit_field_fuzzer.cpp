@@ -54,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(output.find('\xFF') == std::string::npos);
   const ShadowScreen& screen = KitTestScreen();
   FUZZ_CHECK(CursorOnScreen(screen));
+  // The kit's shadow screen is what the caller's terminal shows of the bytes sent.
+  if (!options.utf8) {
+    static ShadowScreen caller;
+    caller.Reset();
+    caller.SetAvatar(options.caller.Avatar);
+    caller.Feed(output);
+    FUZZ_CHECK(SameScreen(caller, screen));
+  }
   FUZZ_CHECK(status == -1 || status == 2);  // returned, or the keys ran out (carrier lost)
 
   if (status == -1) {

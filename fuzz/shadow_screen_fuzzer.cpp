@@ -7,24 +7,6 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/screen_check.h"
 
-namespace {
-
-bool SameScreen(const ShadowScreen& a, const ShadowScreen& b) {
-  if (a.CursorRow() != b.CursorRow() || a.CursorColumn() != b.CursorColumn() ||
-      a.Attribute() != b.Attribute() || a.Reverse() != b.Reverse() ||
-      a.PendingWrap() != b.PendingWrap())
-    return false;
-  for (int row = 1; row <= ShadowScreen::kRows; ++row) {
-    for (int column = 1; column <= ShadowScreen::kColumns; ++column) {
-      if (!(a.At(row, column) == b.At(row, column)))
-        return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
   const bool avatar = input.Byte() & 1;
