@@ -83,7 +83,8 @@ std::int32_t FindUserByTheRule(UserFile& users, const std::string& name, std::ui
   return -1;
 }
 
-void CheckUsers(const std::string& name, std::int32_t remembered) {
+// inFileAt: a record known to carry the name, or -1.
+void CheckUsers(const std::string& name, std::int32_t remembered, std::int32_t inFileAt) {
   UserFile users(kUsers, UserFile::kReadMode);
   FUZZ_CHECK(users.Initialise());
   if (!users.Open(UserFile::kReadMode))
@@ -103,6 +104,8 @@ void CheckUsers(const std::string& name, std::int32_t remembered) {
              reference.ReadHeader());
   FUZZ_CHECK(found == FindUserByTheRule(reference, name, length));
   FUZZ_CHECK(std::memcmp(foundRecord, reference.Record(), sizeof foundRecord) == 0);
+  if (inFileAt >= 0 && inFileAt < count)
+    FUZZ_CHECK(found >= 0 && found <= inFileAt);
   reference.Close();
   users.Close();
 
@@ -141,20 +144,46 @@ void CheckUsers(const std::string& name, std::int32_t remembered) {
   after.Close();
 }
 
+// The name of a record of the file with the case of some letters changed: a caller who is in
+// the file, as the BBS may spell the name on another call. Empty when the record does not read.
+std::string RecordNameInOtherCase(std::int32_t record, std::uint8_t letters) {
+  UserFile users(kUsers, UserFile::kReadMode);
+  std::string name;
+  if (users.Initialise() && users.Open(UserFile::kReadMode) && users.ReadUser(record))
+    name = users.GetName();
+  users.Close();
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char& c = name[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (letter && (letters >> (i % 8)) & 1)
+      c = static_cast<char>(c ^ 0x20);
+  }
+  return name;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
-  std::string_view name = input.Part();
-  name = name.substr(0, std::min<std::size_t>(name.find('\0'), UserFile::kMaxName));
+  std::string_view given = input.Part();
+  given = given.substr(0, std::min<std::size_t>(given.find('\0'), UserFile::kMaxName));
   const std::int32_t remembered = input.Byte() - 8;
+  // Bit 7 takes the name of record (bits 0-6) instead, its case changed by the next byte.
+  const std::uint8_t pick = input.Byte();
+  const std::uint8_t letters = input.Byte();
   const std::string_view dataFile = input.Part();
   const std::string_view userFile = input.Rest();
 
   EnterEmptyScratchFolder();
   WriteWholeFile(kData, dataFile);
   WriteWholeFile(kUsers, userFile);
-  CheckWall(std::string(name));
-  CheckUsers(std::string(name), remembered);
+  std::string name(given);
+  std::int32_t inFileAt = -1;
+  if (pick & 0x80) {
+    name = RecordNameInOtherCase(pick & 0x7F, letters);
+    inFileAt = name.empty() ? -1 : pick & 0x7F;
+  }
+  CheckWall(name);
+  CheckUsers(name, remembered, inFileAt);
   return 0;
 }
