@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static auto settings = std::make_unique<Settings>();
   static auto protocols = std::make_unique<ProtocolTable>();
+  static RandomState random;
   *settings = Settings();
   *protocols = ProtocolTable();
   ParseConfigText(text, [&](const char* keyword, const char* value) {
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(nul || !HasEdgeBlank(v, " \t"));
     FUZZ_CHECK(k.size() + v.size() + (v.empty() ? 0 : 1) <= 256);
     FUZZ_CHECK(KitColourFromName(value) == ColourByTheWords(v));
-    ApplyConfigKeywordTo(*settings, *protocols, keyword, value);
+    ApplyConfigKeywordTo(*settings, *protocols, random, keyword, value);
   });
   FUZZ_CHECK(SettingsHold(*settings));
 

@@ -8,12 +8,10 @@
 
 namespace {
 
+// Shown as it stands, without blanks around it.
 bool Clean(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F)
-      return false;
-  }
-  return text.empty() || (text.front() != ' ' && text.back() != ' ');
+  return ShownText(text, text.size()) &&
+         (text.empty() || (text.front() != ' ' && text.back() != ' '));
 }
 
 }  // namespace

@@ -46,6 +46,14 @@ std::string FoldedAscii(std::string_view text) {
   return folded;
 }
 
+bool ShownText(std::string_view text, std::size_t width) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F)
+      return false;
+  }
+  return text.size() <= width;
+}
+
 void FeedInPieces(std::string_view text, std::uint8_t pattern,
                   const std::function<void(std::string_view)>& feed) {
   for (int i = 0; !text.empty(); ++i) {

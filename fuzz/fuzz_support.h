@@ -34,6 +34,10 @@ class FuzzInput {
 // ASCII letters in upper case, every other byte as it is (as names and bad words are compared).
 std::string FoldedAscii(std::string_view text);
 
+// No control bytes (below 0x20, and 0x7F) and at most width characters: a text as the door
+// shows and stores what comes from outside.
+bool ShownText(std::string_view text, std::size_t width);
+
 // Hands text to feed in pieces whose lengths (1 to 4) follow the bits of pattern, so that a
 // resumable parser meets every split of a sequence.
 void FeedInPieces(std::string_view text, std::uint8_t pattern,

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LocalConsole console(devNull, LocalConsole::Output::kPlain);
     status = RunUpdater(console);
   }
-  FUZZ_CHECK(status >= 0 && status <= 13);
+  FUZZ_CHECK(status >= 0 && status <= kCannotReplace);
 
   const std::string dataAfter = ReadWholeFile("QuilData.Dbf");
   const std::string usersAfter = ReadWholeFile("QuilUser.Dbf");
