@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string dataAfter = ReadWholeFile(kData);
   const std::string usersAfter = ReadWholeFile(kUsers);
-  FUZZ_CHECK(!FileThere("QuilUser.Tmp"));
+  // No temporary file or step record is left behind.
+  FUZZ_CHECK(ScratchHoldsOnly({"QuilData.Dbf", "QuilUser.Dbf", "QuilUser.Old", "Quillbrd.Lck"}));
   if (status == 1)
     FUZZ_CHECK(dataAfter == dataFile && usersAfter == userFile);
   // A data file the editor cannot take for a wall is never written.

@@ -126,3 +126,11 @@ std::vector<std::string> ScratchFileNames() {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+bool ScratchHoldsOnly(std::initializer_list<std::string_view> names) {
+  for (const std::string& file : ScratchFileNames()) {
+    if (std::find(names.begin(), names.end(), file) == names.end())
+      return false;
+  }
+  return true;
+}

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,3 +54,5 @@ std::string ReadWholeFile(const std::string& name);
 bool FileThere(const std::string& name);
 // The plain files of the scratch folder, sorted.
 std::vector<std::string> ScratchFileNames();
+// True when every plain file of the scratch folder is one of names: nothing left behind.
+bool ScratchHoldsOnly(std::initializer_list<std::string_view> names);

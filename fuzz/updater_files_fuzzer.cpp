@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string usersAfter = ReadWholeFile("QuilUser.Dbf");
   const bool dataConverted = FileThere("QuilData.Old");
   const bool usersConverted = FileThere("QuilUser.Old");
-  FUZZ_CHECK(!FileThere("QuilData.Tmp") && !FileThere("QuilUser.Tmp"));
+  // No temporary file or step record is left behind.
+  FUZZ_CHECK(ScratchHoldsOnly(
+      {"QuilData.Dbf", "QuilUser.Dbf", "QuilData.Old", "QuilUser.Old", "Quillbrd.Lck"}));
   if (dataConverted) {
     FUZZ_CHECK(ReadWholeFile("QuilData.Old") == dataFile);
     FUZZ_CHECK(WholeWall(dataAfter));
