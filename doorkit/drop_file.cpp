@@ -156,7 +156,8 @@ bool ParseDorInfo(const Lines& lines, DropFileInfo& info, std::string& problem) 
   info.bps = Bps(lines.Number(5));
   std::string first = lines.Text(7);
   std::string last = lines.Text(8);
-  info.userName = last.empty() ? first : first + " " + last;
+  // Either part may be missing; a blank joins only two parts.
+  info.userName = first.empty() || last.empty() ? first + last : first + " " + last;
   info.location = lines.Text(9);
   long long graphics = lines.Number(10).value_or(0);
   info.ansi = graphics == 1 || graphics == 2;

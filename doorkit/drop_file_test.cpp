@@ -101,6 +101,8 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
   std::vector<std::string> dorinfo12(dorinfo.begin(), dorinfo.end() - 1);
   std::vector<std::string> dorinfoOneName = dorinfo;
   dorinfoOneName[7] = "";
+  std::vector<std::string> dorinfoLastNameOnly = dorinfo;
+  dorinfoLastNameOnly[6] = "";
   const std::vector<std::string> chain = {"7",           "Annie",
                                           "Ann Example", "",
                                           "30",          "F",
@@ -156,6 +158,8 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
        "ANN EXAMPLE", 110, true, false, 19200, 0, 0, "The Quill BBS", 45},
       {"DORINFO one-word name", DropFileKind::kDorInfo, Lines(dorinfoOneName, "\n"), "ANN", "ANN",
        110, true, false, 19200, 0, 0, "The Quill BBS", 45},
+      {"DORINFO last name only", DropFileKind::kDorInfo, Lines(dorinfoLastNameOnly, "\n"),
+       "EXAMPLE", "EXAMPLE", 110, true, false, 19200, 0, 0, "The Quill BBS", 45},
       {"CHAIN.TXT", DropFileKind::kChainTxt, Lines(chain, "\r\n"), "Ann Example", "Annie", 110,
        true, false, 38400, 1, 0, "The Quill BBS", 45},
       {"CHAIN.TXT with node", DropFileKind::kChainTxt, Lines(chainWithNode, "\r\n"), "Ann Example",
