@@ -193,6 +193,10 @@ TEST(DropFileTest, Door32KeepsCommTypeAndHandle) {
                             info, problem));
   EXPECT_EQ(info.commType, 2);
   EXPECT_EQ(info.handle, -1);
+  // 2^32 + 2 would read as 2 if cut to 32 bits.
+  ASSERT_TRUE(ParseDropFile(DropFileKind::kDoor32,
+                            "4294967298\n5\n38400\nX\n1\nBo\nBo\n10\n30\n1\n1\n", info, problem));
+  EXPECT_EQ(info.commType, -1);
 }
 
 TEST(DropFileTest, ControlCharactersInNamesBecomeBlanks) {
