@@ -104,7 +104,9 @@ bool ParseDoor32(const Lines& lines, DropFileInfo& info, std::string& problem) {
   if (!RequireNumber(lines, 8, security, problem) || !RequireNumber(lines, 9, minutes, problem) ||
       !RequireNumber(lines, 10, emulation, problem))
     return false;
-  info.commType = static_cast<int>(lines.Number(1).value_or(-1));
+  // Out of range reads as no known comm type: a huge number must not wrap round to a socket.
+  const long long commType = lines.Number(1).value_or(-1);
+  info.commType = commType >= 0 && commType <= 2 ? static_cast<int>(commType) : -1;
   info.handle = static_cast<int>(std::clamp<long long>(lines.Number(2).value_or(-1), -1, 1 << 30));
   info.bps = Bps(lines.Number(3));
   info.userName = lines.Text(6);
@@ -156,7 +158,8 @@ bool ParseDorInfo(const Lines& lines, DropFileInfo& info, std::string& problem) 
   info.bps = Bps(lines.Number(5));
   std::string first = lines.Text(7);
   std::string last = lines.Text(8);
-  info.userName = last.empty() ? first : first + " " + last;
+  // Either part may be missing; a blank joins only two parts.
+  info.userName = first.empty() || last.empty() ? first + last : first + " " + last;
   info.location = lines.Text(9);
   long long graphics = lines.Number(10).value_or(0);
   info.ansi = graphics == 1 || graphics == 2;

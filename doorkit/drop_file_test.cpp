@@ -101,6 +101,8 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
   std::vector<std::string> dorinfo12(dorinfo.begin(), dorinfo.end() - 1);
   std::vector<std::string> dorinfoOneName = dorinfo;
   dorinfoOneName[7] = "";
+  std::vector<std::string> dorinfoLastNameOnly = dorinfo;
+  dorinfoLastNameOnly[6] = "";
   const std::vector<std::string> chain = {"7",           "Annie",
                                           "Ann Example", "",
                                           "30",          "F",
@@ -156,6 +158,8 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
        "ANN EXAMPLE", 110, true, false, 19200, 0, 0, "The Quill BBS", 45},
       {"DORINFO one-word name", DropFileKind::kDorInfo, Lines(dorinfoOneName, "\n"), "ANN", "ANN",
        110, true, false, 19200, 0, 0, "The Quill BBS", 45},
+      {"DORINFO last name only", DropFileKind::kDorInfo, Lines(dorinfoLastNameOnly, "\n"),
+       "EXAMPLE", "EXAMPLE", 110, true, false, 19200, 0, 0, "The Quill BBS", 45},
       {"CHAIN.TXT", DropFileKind::kChainTxt, Lines(chain, "\r\n"), "Ann Example", "Annie", 110,
        true, false, 38400, 1, 0, "The Quill BBS", 45},
       {"CHAIN.TXT with node", DropFileKind::kChainTxt, Lines(chainWithNode, "\r\n"), "Ann Example",
@@ -189,6 +193,10 @@ TEST(DropFileTest, Door32KeepsCommTypeAndHandle) {
                             info, problem));
   EXPECT_EQ(info.commType, 2);
   EXPECT_EQ(info.handle, -1);
+  // 2^32 + 2 would read as 2 if cut to 32 bits.
+  ASSERT_TRUE(ParseDropFile(DropFileKind::kDoor32,
+                            "4294967298\n5\n38400\nX\n1\nBo\nBo\n10\n30\n1\n1\n", info, problem));
+  EXPECT_EQ(info.commType, -1);
 }
 
 TEST(DropFileTest, ControlCharactersInNamesBecomeBlanks) {
