@@ -43,6 +43,20 @@ endfunction()
 # fixtures and the built programs are.
 # Each test is stopped after TIMEOUT seconds (60 unless given): only a backstop, since the
 # tests' own waits fail within seconds, yet a hung test ends a CI run in a minute, not in ten.
+#
+# quill_run_test(...) takes the same arguments: an executable that CTest leaves out, for a long
+# run (hundreds of processes) that scripts/test starts on its own, so that its counts are seen.
+function(quill_test_executable)
+  cmake_parse_arguments(QT "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${QT_NAME} ${QT_SOURCES})
+  quill_folder_headers(${QT_NAME} PRIVATE)
+  target_link_libraries(${QT_NAME} PRIVATE ${QT_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${QT_NAME} PRIVATE
+    QUILLBOARD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QUILLBOARD_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  set_target_properties(${QT_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
 function(quill_test)
   if(NOT QUILLBOARD_TESTS)
     return()
@@ -51,12 +65,12 @@ function(quill_test)
   if(NOT QT_TIMEOUT)
     set(QT_TIMEOUT 60)
   endif()
-  add_executable(${QT_NAME} ${QT_SOURCES})
-  quill_folder_headers(${QT_NAME} PRIVATE)
-  target_link_libraries(${QT_NAME} PRIVATE ${QT_LIBS} GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${QT_NAME} PRIVATE
-    QUILLBOARD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    QUILLBOARD_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  set_target_properties(${QT_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  quill_test_executable(${ARGN})
   gtest_discover_tests(${QT_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${QT_TIMEOUT})
+endfunction()
+
+function(quill_run_test)
+  if(QUILLBOARD_TESTS)
+    quill_test_executable(${ARGN})
+  endif()
 endfunction()

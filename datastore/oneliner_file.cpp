@@ -1,5 +1,8 @@
 #include "datastore/oneliner_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 
 #include "datastore/data_store_lock.h"
@@ -59,10 +62,7 @@ bool OnelinerFile::ReadContents() {
   return Read(m_pContents.get(), kImageSize);
 }
 
-bool OnelinerFile::WriteContents() {
-  if (!m_pContents)
-    return false;
-  DataStoreLock lock(FileName());
+void OnelinerFile::StampImage() {
   if (GetCreatedDate().IsUnset()) {
     DosDate today = CurrentDosDate();
     SetCreatedDate(&today);
@@ -72,9 +72,41 @@ bool OnelinerFile::WriteContents() {
     SetResetDate(0, &today);
   }
   FormatRevisionHeader(m_pContents.get(), kDataFileTitle, kCurrentRevision);
+}
+
+bool OnelinerFile::WriteContents() {
+  if (!m_pContents)
+    return false;
+  DataStoreLock lock(FileName());
+  StampImage();
   if (!Write(m_pContents.get(), kImageSize))
     return false;
   return CommitReplacement();
+}
+
+bool OnelinerFile::WriteImageTo(const std::string& fileName, const std::string& modeOf) {
+  if (!m_pContents)
+    return false;
+  StampImage();
+  const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  // The file takes the place of modeOf, so the sysop's permissions stay with the wall.
+  struct stat st;
+  if (!modeOf.empty() && ::stat(modeOf.c_str(), &st) == 0)
+    ::fchmod(fd, st.st_mode & 07777);
+  const std::uint8_t* bytes = m_pContents.get();
+  std::size_t left = kImageSize;
+  while (left > 0) {
+    const ssize_t n = ::write(fd, bytes, left);
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    bytes += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0;
 }
 
 std::int16_t OnelinerFile::GetRevision() const {
@@ -295,6 +327,15 @@ bool OnelinerFile::AddOneliner(const char* text, std::int16_t colour, std::int32
   DataStoreLock lock(FileName());
   if (!ReloadImage())
     return false;
+  PlaceOneliner(text, colour, writer, bbs, date, time, interbbs);
+  return WriteImageFile();
+}
+
+void OnelinerFile::PlaceOneliner(const char* text, std::int16_t colour, std::int32_t writer,
+                                 std::int16_t bbs, const DosDate& date, const DosTime& time,
+                                 bool interbbs) {
+  if (!m_pContents)
+    return;
   int slot;
   std::int32_t count = GetTotalMessages(0);
   if (count >= 0 && count < kSlots) {
@@ -321,7 +362,6 @@ bool OnelinerFile::AddOneliner(const char* text, std::int16_t colour, std::int32
   } else {
     IncrementResetMessages(0);
   }
-  return WriteImageFile();
 }
 
 bool OnelinerFile::ReplaceByText(const char* oldText, const char* newText, std::int16_t colour,
@@ -329,11 +369,7 @@ bool OnelinerFile::ReplaceByText(const char* oldText, const char* newText, std::
   DataStoreLock lock(FileName());
   if (!ReloadImage() || !oldText)
     return false;
-  int target = -1;
-  for (int slot = 0; slot < kSlots && target < 0; ++slot) {
-    if (GetText(slot) == oldText)
-      target = slot;
-  }
+  const int target = FindText(oldText);
   if (target < 0)
     return false;
   SetText(target, newText);
@@ -346,6 +382,16 @@ bool OnelinerFile::ReplaceByText(const char* oldText, const char* newText, std::
   if (date)
     SetDate(target, *date);
   return WriteImageFile();
+}
+
+int OnelinerFile::FindText(const char* text) const {
+  if (!m_pContents || !text)
+    return -1;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (GetText(slot) == text)
+      return slot;
+  }
+  return -1;
 }
 
 bool OnelinerFile::DeleteByText(const char* oldText) {

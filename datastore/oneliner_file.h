@@ -102,6 +102,17 @@ class OnelinerFile : public ContentsFile {
   // and it lands in slot 49), counts it and writes the file.
   bool AddOneliner(const char* text, std::int16_t colour, std::int32_t writer, std::int16_t bbs,
                    const DosDate& date, const DosTime& time, bool interbbs);
+  // The change of AddOneliner to the image alone, for a step that writes the file itself.
+  void PlaceOneliner(const char* text, std::int16_t colour, std::int32_t writer, std::int16_t bbs,
+                     const DosDate& date, const DosTime& time, bool interbbs);
+  // Rereads the file into the image; a file that cannot be read leaves the image as it is.
+  // False only without an image.
+  bool ReloadImage();
+  // Writes the image as WriteContents does, but to fileName (created or emptied, with the
+  // permissions of modeOf when that exists), for a step that puts it in place itself.
+  bool WriteImageTo(const std::string& fileName, const std::string& modeOf);
+  // The first slot whose text equals text exactly; -1 when none does.
+  int FindText(const char* text) const;
   // Rereads the file and changes the first slot whose text equals oldText exactly. colour,
   // writer and bbs -1 and a null date keep the slot's values; Time is never changed. False
   // (nothing written) when no slot holds oldText.
@@ -115,8 +126,9 @@ class OnelinerFile : public ContentsFile {
   const std::uint8_t* Image() const { return m_pContents.get(); }
 
  private:
-  bool ReloadImage();
   bool WriteImageFile();
+  // The revision header, and today in an unset CreatedDate and ResetDate[0].
+  void StampImage();
   std::uint8_t* Slot(int slot) const;
   std::uint8_t* Row(int offset, int row) const;
 };

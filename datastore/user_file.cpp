@@ -122,7 +122,7 @@ bool UserFile::WriteHeader() {
 
 bool UserFile::SeekRecord(std::int32_t lUser) {
   // Indexes whose offset does not fit the 32-bit positions of the file layer cannot exist.
-  std::int64_t offset = kHeaderSize + static_cast<std::int64_t>(kRecordSize) * lUser;
+  const std::int64_t offset = RecordOffset(lUser);
   if (offset > std::numeric_limits<std::int32_t>::max())
     return false;
   return Seek(static_cast<std::int32_t>(offset));
@@ -144,6 +144,12 @@ bool UserFile::PutUser(std::int32_t lUser) {
     return false;
   PutUint32(m_pUser.get() + kCrc, Crc32(m_Crc32Table, m_pUser.get(), kCrc));
   return Write(m_pUser.get(), kRecordSize);
+}
+
+std::vector<std::uint8_t> UserFile::SealUser() {
+  USER_ASSERT_USER();
+  PutUint32(m_pUser.get() + kCrc, Crc32(m_Crc32Table, m_pUser.get(), kCrc));
+  return std::vector<std::uint8_t>(m_pUser.get(), m_pUser.get() + kRecordSize);
 }
 
 bool UserFile::WriteUser(std::int32_t lUser) {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datastore/contents_file.h"
 #include "datastore/crc32.h"
@@ -60,6 +61,13 @@ class UserFile : public ContentsFile {
   bool ReadUser(std::int32_t lUser);
   // Stores a fresh Crc in m_pUser and writes the record.
   bool WriteUser(std::int32_t lUser);
+  // Stores a fresh Crc in m_pUser and gives the record's bytes as WriteUser would write them,
+  // for a step that writes the record together with a change of another file.
+  std::vector<std::uint8_t> SealUser();
+  // Where record lUser starts in the file.
+  static std::int64_t RecordOffset(std::int32_t lUser) {
+    return kHeaderSize + static_cast<std::int64_t>(kRecordSize) * lUser;
+  }
   // Writes m_pUser at index UserCount, counts it in the header copy, writes the header.
   bool AppendUser();
   // For a writer of a whole new file: appends m_pUser at index UserCount and counts it in the

@@ -21,6 +21,7 @@
 #include "door/wall/data_files_at_startup.h"
 #include "door/wall/top_writers.h"
 #include "door/wall/wall_writers.h"
+#include "door/writable_check.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -63,7 +64,7 @@ void SetUpKit(DoorCall& call) {
     std::exit(kExitStartupFailed);
   }
 
-  SetUpKit(call);
+  StartKitWhereWritable(call, [&call] { SetUpKit(call); });
   RereadRenamedLeagueConfiguration(call, league);
   call.CurrentProtocolKey = static_cast<char>(Kit().Caller.ProtocolKey);
   const Settings& s = call.Settings;

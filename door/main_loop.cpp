@@ -68,10 +68,14 @@ bool EnterAndStore(DoorCall& call) {
     KitRestoreScreen(call.ScreenSave.data());
     return false;
   }
-  StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date, time, false,
-                KitWallLog());
+  const bool stored = StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date,
+                                    time, false, KitWallLog());
   if (call.SendToLeague) {
     call.SendToLeague(text, colour, date, time);
+  }
+  // Told after the send, which must not wait for the caller to read it.
+  if (!stored) {
+    ShowOnelinerNotSaved(call.Settings);
   }
   return true;
 }

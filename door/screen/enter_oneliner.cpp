@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "door/config/bad_words.h"
+#include "door/screen/colour_sweep.h"
+#include "door/screen/help_page.h"
 #include "door/screen/main_screen.h"
 #include "door/wall/shown_text.h"
 #include "doorkit/kit.h"
@@ -145,6 +147,13 @@ bool EnterOneliner(const DoorCall& call, char* text, std::int16_t* colour, DosDa
     KitLog("Bad word found! - Corrected oneliner");
   }
   return true;
+}
+
+void ShowOnelinerNotSaved(const Settings& s) {
+  KitSetAttribute(12);
+  KitSetCursor(s.ENTERONELINERY + 2, 40 - Length(kOnelinerNotSavedText) / 2);
+  KitPutString(kOnelinerNotSavedText);
+  WaitForEnter(s, CurrentTitleStyle(s));
 }
 
 void ShowNextTime(const Settings& s) {

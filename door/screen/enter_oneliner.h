@@ -28,6 +28,11 @@ int SelectOnelinerColour(const Settings& settings);
 void DrawColourChoices(const Settings& settings);
 int ReadColourChoice(const Settings& settings);
 
+// After a store that failed: the caller is told, under the field, that the oneliner could not be
+// saved, and Enter ends the reading of it. (The reason is in the log.)
+void ShowOnelinerNotSaved(const Settings& settings);
+inline constexpr const char* kOnelinerNotSavedText = "Sorry! - Your oneliner could not be saved";
+
 // Clears the box BOXLEFT, BOXTOP to BOXRIGHT, BOXBOTTOM and fades NEXTTIMETEXT in and out in its
 // middle.
 void ShowNextTime(const Settings& settings);

@@ -12,9 +12,10 @@
 // The text buffer of a oneliner: at most 76 characters and a zero byte, with room to spare.
 inline constexpr int kOnelinerBufferSize = 78;
 
-// Adds the oneliner to the call's data file and credits it to the writer's user record
-// (CreditWriter). Control characters of text are stored as blanks. True when both succeeded;
-// each step's result is logged.
+// Adds the oneliner to the call's data file and credits it to the writer's user record, both as
+// one step (wall_step.h). Control characters of text are stored as blanks. True when both
+// succeeded; each step's result is logged. A writer's record that cannot be read or written
+// leaves the oneliner stored without its credit (false).
 //
 // writer is the index the writer's record had when it was found or added under writerName.
 // The editor may have compacted the user file since, so the record at writer is first checked
@@ -25,8 +26,8 @@ bool StoreOneliner(DoorCall& call, const char* text, std::int16_t colour, std::i
                    const std::string& writerName, std::int16_t bbs, const DosDate& date,
                    const DosTime& time, bool interbbs, const WallLog& log);
 
-// Messages up by one and both date and time stamps of the writer's record set to the given
-// ones, the record read and written back under the data-store lock. False, logged, when the
-// record cannot be read or written.
+// The credit alone: Messages up by one and both date and time stamps of the writer's record set
+// to the given ones, the record read and written back under the data-store lock. False, logged,
+// when the record cannot be read or written.
 bool CreditWriter(DoorCall& call, std::int32_t writer, const DosDate& date, const DosTime& time,
                   const WallLog& log);

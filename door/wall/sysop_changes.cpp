@@ -6,6 +6,7 @@
 #include "datastore/user_index_check.h"
 #include "door/wall/shown_text.h"
 #include "door/wall/store_oneliner.h"
+#include "door/wall/wall_step.h"
 #include "door/wall/wall_window.h"
 
 namespace {
@@ -46,24 +47,36 @@ std::int32_t LocateWriter(DoorCall& call, int slot, std::int32_t writer) {
   return found;
 }
 
-void DecrementWriterCount(DoorCall& call, int slot, std::int32_t writer, const WallLog& log) {
-  if (writer < 0) {
-    return;
-  }
+// Marks the first slot holding text deleted and lowers the count of the writer the wall shows for
+// slot, as one step. False when no slot holds text any more or the wall cannot be written.
+bool DeleteAndLowerCount(DoorCall& call, int slot, const char* text, std::int32_t writer,
+                         const WallLog& log) {
   UserFile& users = call.UserDataFile;
+  OnelinerFile& wall = call.OnelinerDataFile;
   DataStoreLock lock(users.FileName());
-  writer = LocateWriter(call, slot, writer);
-  if (writer < 0) {
-    return;
+  if (!wall.ReloadImage()) {
+    return false;
   }
+  const int target = wall.FindText(text);
+  if (target < 0) {
+    return false;
+  }
+  wall.SetText(target, OnelinerFile::kDeletedText);
+  const std::int32_t located = writer >= 0 ? LocateWriter(call, slot, writer) : -1;
   char name[UserFile::kNameSize] = {};
-  users.GetName(name);
-  users.DecrementMessages();
-  if (users.Open(RecordFile::kUpdateMode)) {
-    users.WriteUser(writer);
-    users.Close();
+  if (located >= 0) {
+    users.GetName(name);
+    users.DecrementMessages();
   }
-  WriteWallLog(log, ShownText(name, UserFile::kMaxName) + "'s total written decremented");
+  // A record that cannot be written back leaves the deletion standing alone, unreported.
+  const bool lower = located >= 0 && UserFileWritable(call);
+  if (!CommitWallAndRecord(call, lock, lower ? located : -1)) {
+    return false;
+  }
+  if (located >= 0) {
+    WriteWallLog(log, ShownText(name, UserFile::kMaxName) + "'s total written decremented");
+  }
+  return true;
 }
 
 }  // namespace
@@ -95,11 +108,11 @@ bool DeleteOneliner(DoorCall& call, int slot, const WallLog& log) {
   char text[kOnelinerBufferSize] = {};
   call.OnelinerDataFile.GetText(slot, text);
   const std::int32_t writer = call.OnelinerDataFile.GetWriter(slot);
-  if (!call.OnelinerDataFile.DeleteByText(text)) {
+  const bool deleted = call.Settings.DECUSERONDELETE
+                           ? DeleteAndLowerCount(call, slot, text, writer, log)
+                           : call.OnelinerDataFile.DeleteByText(text);
+  if (!deleted) {
     return false;
-  }
-  if (call.Settings.DECUSERONDELETE) {
-    DecrementWriterCount(call, slot, writer, log);
   }
   WriteWallLog(log, "Sysop deleted oneliner [#" + std::to_string(slot) + "]");
   return true;

@@ -17,7 +17,8 @@ bool ReplaceOnelinerText(DoorCall& call, int slot, const char* oldText, const ch
                          const WallLog& log);
 
 // Marks the slot's oneliner deleted (it keeps its colour, writer, BBS, date and time). With
-// DECUSERONDELETE its writer's Messages goes down by one, under the data-store lock; the writer
-// is the one the wall shows for the slot (WallWriters), found again by name after an editor
-// compaction. False when the oneliner is no longer on the wall or the file cannot be written.
+// DECUSERONDELETE its writer's Messages goes down by one in the same step (wall_step.h); the
+// writer is the one the wall shows for the slot (WallWriters), found again by name after an
+// editor compaction. False when the oneliner is no longer on the wall or the file cannot be
+// written.
 bool DeleteOneliner(DoorCall& call, int slot, const WallLog& log);

@@ -27,6 +27,7 @@
 #include "datastore/data_store_lock.h"
 #include "tests/crash/killed_run.h"
 #include "tests/support/data_file_bytes.h"
+#include "tests/support/data_files_check.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -67,35 +68,6 @@ std::string Names(const Files& files) {
   return text;
 }
 
-// A revision 2 user file whose length fits its count and whose every record checks.
-std::string WholeUserFile(const Bytes& bytes) {
-  if (bytes.size() < testkit::kUserHeaderSize || testkit::GetLeSigned(bytes, 81, 2) != 2)
-    return "QuilUser.Dbf is not a revision 2 user file";
-  const std::int32_t count = testkit::UserCount(bytes);
-  if (count < 0 || bytes.size() != testkit::UserRecordAt(count))
-    return "QuilUser.Dbf is " + std::to_string(bytes.size()) + " bytes for " +
-           std::to_string(count) + " users";
-  for (int i = 0; i < count; ++i) {
-    if (!testkit::ReadUser(bytes, i).crcOk)
-      return "record " + std::to_string(i) + " of QuilUser.Dbf fails its CRC";
-  }
-  return "";
-}
-
-std::string WholeWall(const Bytes& bytes) {
-  if (bytes.size() != testkit::DataFile::kSize || testkit::GetLeSigned(bytes, 81, 2) != 2)
-    return "QuilData.Dbf is " + std::to_string(bytes.size()) + " bytes of revision " +
-           std::to_string(testkit::GetLeSigned(bytes, 81, 2));
-  return "";
-}
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 // Whether both data files in a are those of b.
 bool SamePair(const Files& a, const Files& b) {
   const Bytes* users = Find(a, kUsers);
@@ -128,33 +100,6 @@ std::string BackupFault(const Files& after, const std::string& name, const Bytes
   const Bytes* backup = Find(after, name);
   if (newState ? !backup || *backup != old : backup && *backup != old)
     return name + " is not the file it replaced";
-  return "";
-}
-
-// Every oneliner's text ends in its writer's name ("... by NAME"); the writer index must name
-// that user (letter case ignored: the updater keeps the first of names that differ only so),
-// or be -1 where the test expects the writer gone.
-std::string WritersNameTheirUsers(const Bytes& wall, const Bytes& users, int slots,
-                                  const std::vector<bool>& writerGone) {
-  const testkit::DataFile data(wall);
-  for (int slot = 0; slot < slots; ++slot) {
-    const std::string text = data.Text(slot);
-    const std::size_t by = text.rfind(" by ");
-    if (by == std::string::npos)
-      continue;
-    const std::string name = text.substr(by + 4);
-    const std::int32_t writer = data.Writer(slot);
-    if (writerGone[static_cast<std::size_t>(slot)]) {
-      if (writer != -1)
-        return "slot " + std::to_string(slot) + " keeps writer " + std::to_string(writer) +
-               " of a removed user";
-      continue;
-    }
-    const std::string named = testkit::ReadUser(users, writer).name;
-    if (!EqualIgnoringCase(named, name))
-      return "slot " + std::to_string(slot) + " (" + name + ") names user " +
-             std::to_string(writer) + " (" + named + ")";
-  }
   return "";
 }
 
@@ -273,9 +218,9 @@ Scenario Compaction(const std::string& binDir, int rounds) {
     const bool newPair = SamePair(after, reference);
     const std::vector<bool> none(50, false);
     return Verdict{
-        FirstOf({WholeUserFile(users), WholeWall(data),
+        FirstOf({testkit::WholeUserFile(users), testkit::WholeWall(data),
                  oldPair || newPair ? "" : "the files are neither the old pair nor the new one",
-                 WritersNameTheirUsers(data, users, 50, newPair ? gone : none),
+                 testkit::WritersNameTheirUsers(data, users, 50, newPair ? gone : none),
                  BackupFault(after, "QuilUser.Old", *Find(before, kUsers), newPair),
                  Leftover(after, {kData, kUsers, kLock, "QuilUser.Old"})}),
         newPair};
@@ -313,7 +258,8 @@ Scenario Reset(const std::string& binDir, int rounds) {
               now.Colour(slot) == old.Colour(slot);
     const bool newState = data != old.bytes();
     return Verdict{
-        FirstOf({users == *Find(before, kUsers) ? "" : "QuilUser.Dbf changed", WholeWall(data),
+        FirstOf({users == *Find(before, kUsers) ? "" : "QuilUser.Dbf changed",
+                 testkit::WholeWall(data),
                  !newState || reset ? "" : "QuilData.Dbf is neither the old wall nor the reset one",
                  Leftover(after, {kData, kUsers, kLock})}),
         newState};
@@ -388,11 +334,12 @@ Scenario Updater(const std::string& binDir, int rounds) {
     if (!oldPair && !newPair)
       return Verdict{"the files are neither the revision 1 pair nor the converted one", false};
     return Verdict{
-        FirstOf({newPair ? WholeUserFile(users) : "", newPair ? WholeWall(data) : "",
-                 newPair ? WritersNameTheirUsers(data, users, 50, std::vector<bool>(50)) : "",
-                 BackupFault(after, "QuilData.Old", *Find(before, kData), newPair),
-                 BackupFault(after, "QuilUser.Old", *Find(before, kUsers), newPair),
-                 Leftover(after, {kData, kUsers, kLock, "QuilData.Old", "QuilUser.Old"})}),
+        FirstOf(
+            {newPair ? testkit::WholeUserFile(users) : "", newPair ? testkit::WholeWall(data) : "",
+             newPair ? testkit::WritersNameTheirUsers(data, users, 50, std::vector<bool>(50)) : "",
+             BackupFault(after, "QuilData.Old", *Find(before, kData), newPair),
+             BackupFault(after, "QuilUser.Old", *Find(before, kUsers), newPair),
+             Leftover(after, {kData, kUsers, kLock, "QuilData.Old", "QuilUser.Old"})}),
         newPair};
   };
   return s;

@@ -70,7 +70,7 @@ testkit::ProgramOptions Bbs::DoorOptions(const std::vector<std::string>& args,
   options.args = args;
   options.env = env;
   options.working_dir = dir_.Path().string();
-  options.channel = testkit::Channel::kPty;
+  options.channel = channel_;
   options.feed = testkit::FeedMode::kCp437;
   return options;
 }

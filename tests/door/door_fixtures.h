@@ -67,6 +67,10 @@ class Bbs {
   // added to the door's environment. Null (and a failed expectation) when it cannot start.
   std::unique_ptr<testkit::ProgramRun> Start(const std::vector<std::string>& args = {},
                                              const std::vector<std::string>& env = {});
+  // Later starts give the door three pipes instead of a pseudo-terminal: its standard error
+  // apart, and descriptors that no other start in another thread can inherit.
+  void UsePipes() { channel_ = testkit::Channel::kPipes; }
+
   // Starts the door with exactly these arguments.
   std::unique_ptr<testkit::ProgramRun> StartWithArgs(const std::vector<std::string>& args,
                                                      const std::vector<std::string>& env = {});
@@ -76,6 +80,7 @@ class Bbs {
 
  private:
   testkit::ScratchDir dir_;
+  testkit::Channel channel_ = testkit::Channel::kPty;
 };
 
 // The environment that sets the door's clock to a fixed local time through libfaketime

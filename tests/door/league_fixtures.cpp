@@ -15,6 +15,25 @@ std::string ThreeNodeList() {
          "3\r\nGamma BBS\r\n1:100/5.2\r\nParis\r\n\r\nFRA\r\n";
 }
 
+LeaguePacket PacketFrom(const LeagueMember& from, int slot, const std::string& text,
+                        const std::string& writer) {
+  LeaguePacket packet;
+  packet.destinationSlot = 1;
+  packet.destinationAddress = kBeta.address;
+  packet.sourceSlot = slot;
+  packet.sourceAddress = from.address;
+  packet.text = text;
+  packet.writer = writer;
+  packet.colour = 12;
+  packet.date = {1996, 7, 3};
+  packet.time = {21, 5, 9, 44};
+  return packet;
+}
+
+Bytes MessageFrom(const LeagueMember& from, const LeaguePacket& packet, bool rightChecksum) {
+  return NetmailBytes(LeagueMessage(from.fido, kBeta.fido, PacketBytes(packet, rightChecksum)));
+}
+
 LeagueBbs::LeagueBbs(const LeagueMember& self, const Caller& caller, const std::string& config,
                      const std::string& nodeList)
     : Bbs(caller, config), netmail_(dir().File("netmail")), inbound_(dir().File("inbound")) {

@@ -32,6 +32,12 @@ struct LeagueMember {
 extern const LeagueMember kAlpha, kBeta, kGamma;
 std::string ThreeNodeList();
 
+// A packet of the league for Beta (slot 1) from a member at its slot, and the netmail that
+// carries it (with the right checksum or a wrong one).
+LeaguePacket PacketFrom(const LeagueMember& from, int slot, const std::string& text,
+                        const std::string& writer);
+Bytes MessageFrom(const LeagueMember& from, const LeaguePacket& packet, bool rightChecksum = true);
+
 // A BBS directory (Bbs) with a netmail and an inbound folder, BBS.Cfg naming this BBS and
 // InterBBS.Cfg.
 class LeagueBbs : public Bbs {

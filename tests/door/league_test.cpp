@@ -21,26 +21,6 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// A packet of the league for Beta (slot 1) from a member at its slot.
-LeaguePacket PacketFrom(const LeagueMember& from, int slot, const std::string& text,
-                        const std::string& writer) {
-  LeaguePacket packet;
-  packet.destinationSlot = 1;
-  packet.destinationAddress = kBeta.address;
-  packet.sourceSlot = slot;
-  packet.sourceAddress = from.address;
-  packet.text = text;
-  packet.writer = writer;
-  packet.colour = 12;
-  packet.date = {1996, 7, 3};
-  packet.time = {21, 5, 9, 44};
-  return packet;
-}
-
-Bytes MessageFrom(const LeagueMember& from, const LeaguePacket& packet, bool rightChecksum = true) {
-  return NetmailBytes(LeagueMessage(from.fido, kBeta.fido, PacketBytes(packet, rightChecksum)));
-}
-
 // Netmail of the BBS that is no league's business.
 Bytes ForeignMessage(const std::string& to, int attribute) {
   NetmailMessage message;

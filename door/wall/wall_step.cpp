@@ -1,0 +1,59 @@
+#include "door/wall/wall_step.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "base/file_names.h"
+#include "datastore/data_store_step.h"
+
+namespace {
+
+constexpr const char* kStagedWallName = "QuilData.Stp";
+
+// A rename can put a file there: nothing, or a regular file (a folder would stop the step after
+// it was decided, for good).
+bool ReplaceableName(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool CommitWallAndRecord(DoorCall& call, const DataStoreLock& lock, std::int32_t record) {
+  OnelinerFile& wall = call.OnelinerDataFile;
+  if (record < 0) {
+    // The wall alone is replaced in one rename anyway.
+    if (!wall.Open(RecordFile::kWriteMode)) {
+      return false;
+    }
+    const bool written = wall.WriteContents();
+    wall.Close();
+    return written;
+  }
+  // Names as the files are found (letter case, links), so the step acts on the files in use.
+  const std::string wallName = ResolveFileName(wall.FileName());
+  const std::string wallFile = RealFileName(wallName);
+  const std::string userFile = RealFileName(ResolveFileName(call.UserDataFile.FileName()));
+  struct stat st;
+  if (!ReplaceableName(wallFile) || ::stat(userFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  const std::string staged = SiblingName(wallFile, kStagedWallName);
+  DataStoreStep step(lock);
+  step.ReplaceFile(wallName, staged);
+  step.WriteAt(userFile, UserFile::RecordOffset(record), call.UserDataFile.SealUser());
+  if (!step.Prepare() || !wall.WriteImageTo(staged, wallFile)) {
+    return false;
+  }
+  return step.Commit();
+}
+
+bool UserFileWritable(DoorCall& call) {
+  UserFile& users = call.UserDataFile;
+  if (!users.Open(RecordFile::kUpdateMode)) {
+    return false;
+  }
+  users.Close();
+  return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The wall and one user record changed as one step: a oneliner stored with its writer's credit,
+// a deletion that lowers its writer's count. After a kill at any moment the next program to take
+// the data-store lock finds both changes made or neither.
+
+#include <cstdint>
+
+#include "datastore/data_store_lock.h"
+#include "door/call/door_call.h"
+
+// With lock held on the call's data files: the call's wall image takes the place of QuilData.Dbf
+// and, when record is 0 or more, the user file's record buffer is written at that index, both
+// together. False when the wall cannot be written (both files stay as they were, unless a
+// rename failed after the step was decided; the next lock taker then finishes it).
+bool CommitWallAndRecord(DoorCall& call, const DataStoreLock& lock, std::int32_t record);
+
+// True when the call's user file can be opened for update, so that a record can be written.
+bool UserFileWritable(DoorCall& call);
