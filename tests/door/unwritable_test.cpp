@@ -38,7 +38,7 @@ std::map<std::string, Bytes> Contents(const testkit::ScratchDir& dir) {
 // where the sysop reads why, stays apart from the caller's screen.
 std::unique_ptr<testkit::ProgramRun> StartAsBbsUser(Bbs& bbs) {
   testkit::ProgramOptions options;
-  const std::string door = testkit::BuiltProgram("quillboard");
+  const std::string door = testkit::ReachableByEveryone(testkit::BuiltProgram("quillboard"));
   const std::vector<std::string> args = {"/D", bbs.dir().File("DOOR32.SYS")};
   if (geteuid() == 0) {
     options.program = kSetpriv;

@@ -79,7 +79,8 @@ void LogSanitizerReportsTo(const std::filesystem::path& folder, std::vector<std:
     Append(env, name, "log_path=" + (folder / name).string(), ':');
 #ifdef UBSAN_LOG_PATH_LIBRARY
   // Preloaded ahead of the sanitizer runtime, which then must not insist on coming first.
-  Append(env, "LD_PRELOAD", UBSAN_LOG_PATH_LIBRARY, ':');
+  // Reachable by a program that drops to another user, too.
+  Append(env, "LD_PRELOAD", ReachableByEveryone(UBSAN_LOG_PATH_LIBRARY), ':');
   Append(env, "ASAN_OPTIONS", "verify_asan_link_order=0", ':');
 #endif
 }

@@ -1,7 +1,9 @@
 #include "tests/support/scratch_dir.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -68,6 +70,56 @@ std::string ScratchDir::ReadFile(std::string_view name) const {
 
 bool ScratchDir::Exists(std::string_view name) const {
   return FileExists(path_ / name);
+}
+
+namespace {
+
+bool OthersMayReach(const std::filesystem::path& file) {
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0 || (st.st_mode & S_IROTH) == 0 ||
+      ((st.st_mode & S_IXUSR) != 0 && (st.st_mode & S_IXOTH) == 0)) {
+    return false;
+  }
+  for (std::filesystem::path dir = file.parent_path(); !dir.empty() && dir != dir.root_path();
+       dir = dir.parent_path()) {
+    if (::stat(dir.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One folder for the copies, open to everyone, removed when the process ends.
+const std::filesystem::path& SharedCopies() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillshared-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0755) != 0) {
+      return std::filesystem::path();
+    }
+    static const std::string removed = pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(removed, ignored);
+    });
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+}  // namespace
+
+std::string ReachableByEveryone(const std::string& path) {
+  const std::filesystem::path file = std::filesystem::absolute(path);
+  if (OthersMayReach(file) || SharedCopies().empty()) {
+    return path;
+  }
+  const std::filesystem::path copy = SharedCopies() / file.filename();
+  std::error_code error;
+  if (!std::filesystem::exists(copy, error)) {
+    std::filesystem::copy_file(file, copy, error);
+    ::chmod(copy.c_str(), 0755);
+  }
+  return error ? path : copy.string();
 }
 
 }  // namespace testkit

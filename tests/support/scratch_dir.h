@@ -41,6 +41,11 @@ bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 // True when something (a file, a folder, a working link) is there.
 bool FileExists(const std::filesystem::path& path);
 
+// The path of a file that every user may read and run: path itself when every folder on its way
+// lets others through, else a copy in a folder of this process's that does (a build tree in a
+// private folder, as under mktemp -d, is out of reach of a program run as another user).
+std::string ReachableByEveryone(const std::string& path);
+
 #ifdef QUILLBOARD_BIN_DIR
 // The path of a program in the build's bin folder, e.g. BuiltProgram("quillboard-editor").
 inline std::string BuiltProgram(std::string_view name) {

@@ -115,7 +115,8 @@ std::unique_ptr<testkit::ProgramRun> StartUpdater(
     const ScratchDir& dir, const Limits& limits = {},
     testkit::Channel channel = testkit::Channel::kPipes) {
   testkit::ProgramOptions options;
-  options.program = std::string(QUILLBOARD_BIN_DIR) + "/quillboard-updater";
+  const std::string updater = std::string(QUILLBOARD_BIN_DIR) + "/quillboard-updater";
+  options.program = limits.unprivileged ? testkit::ReachableByEveryone(updater) : updater;
   options.working_dir = dir.Path();
   options.channel = channel;
   options.in_child = [limits] {
