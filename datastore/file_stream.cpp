@@ -196,6 +196,18 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
   return done;
 }
 
+std::uint8_t* FileStream::WriteSpaceSlowly(std::size_t count) {
+  if (m_Fd < 0 || m_Bad || m_Append || count > kBufferSize)
+    return nullptr;
+  DropReadBuffer();
+  if (m_Direction == Direction::kWriting && !Flush())
+    return nullptr;
+  m_Direction = Direction::kWriting;
+  m_BufStart = m_Pos;
+  m_BufLen = 0;
+  return m_pBuffer.get();
+}
+
 std::size_t FileStream::WriteSlowly(const void* bytes, std::size_t count) {
   if (m_Fd < 0 || m_Bad)
     return 0;

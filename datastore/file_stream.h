@@ -46,6 +46,21 @@ class FileStream {
     }
     return WriteSlowly(bytes, count);
   }
+  // Room for count bytes at the position in the pending writes, for a writer that builds its
+  // bytes there instead of copying them in; Wrote(n) then takes the first n of them as written
+  // (n at most count, and no other call between). nullptr when they cannot go there: the stream
+  // is closed, failing or appending, or count is more than a buffer.
+  std::uint8_t* WriteSpace(std::size_t count) {
+    if (m_Direction == Direction::kWriting && !m_Bad && !m_Append &&
+        count <= kBufferSize - m_BufLen) {
+      return m_pBuffer.get() + m_BufLen;
+    }
+    return WriteSpaceSlowly(count);
+  }
+  void Wrote(std::size_t count) {
+    m_BufLen += count;
+    m_Pos += static_cast<std::int64_t>(count);
+  }
   bool Flush();
   // Flush and ask the kernel to put the data on disk.
   bool Sync();
@@ -66,6 +81,7 @@ class FileStream {
   enum class Direction { kIdle, kReading, kWriting };
 
   std::size_t WriteSlowly(const void* bytes, std::size_t count);
+  std::uint8_t* WriteSpaceSlowly(std::size_t count);
   void DropReadBuffer();
   bool WriteThrough(const std::uint8_t* bytes, std::size_t count, std::size_t* written);
   void StartWriteback();

@@ -59,21 +59,22 @@ const char* FileNameOf(const Settings& settings, Bulletin bulletin, BulletinKind
 }
 
 // A ranking entry as the bulletins show it: the name cut at 40 characters, control bytes as
-// blanks.
+// blanks. The name is held padded with blanks to 40 bytes, so that it is looked at and copied in
+// steps of fixed size: every name goes to three files, and few hold a control byte.
 struct ShownEntry {
-  const char* name;  // not zero-terminated
+  char name[kNameLength];
   std::size_t length;
   std::uint16_t count;
 
   explicit ShownEntry(const RankingEntry& entry)
-      : name(entry.name.data()),
-        length(entry.name.size() < kNameLength ? entry.name.size() : kNameLength),
+      : length(entry.name.size() < kNameLength ? entry.name.size() : kNameLength),
         count(entry.count) {
-    for (std::size_t i = 0; i < length; ++i) {
-      if (IsControl(name[i])) {
-        CopyShown();
-        return;
-      }
+    std::memset(name, ' ', kNameLength);
+    if (length > 0)
+      std::memcpy(name, entry.name.data(), length);
+    if (HasControl()) {
+      for (char& c : name)
+        c = IsControl(c) ? ' ' : c;
     }
   }
   ShownEntry(const ShownEntry&) = delete;
@@ -83,21 +84,29 @@ struct ShownEntry {
     const unsigned char u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;
   }
-  void CopyShown() {
-    for (std::size_t i = 0; i < length; ++i)
-      m_Copy[i] = IsControl(name[i]) ? ' ' : name[i];
-    name = m_Copy;
+  // Eight bytes a step (the padding is no control byte).
+  bool HasControl() const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::uint64_t found = 0;
+    for (std::size_t i = 0; i < kNameLength; i += 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, name + i, 8);
+      const std::uint64_t del = bytes ^ (0x7F * kOnes);
+      // A high bit is set where a byte is below 0x20, or where del has a zero byte (0x7F).
+      found |= ((bytes - 0x20 * kOnes) & ~bytes) | ((del - kOnes) & ~del);
+    }
+    return (found & kHighs) != 0;
   }
-
-  char m_Copy[kNameLength];
 };
+static_assert(kNameLength % 8 == 0);
 
 // One bulletin file from its heading (Open) through the entries it lists (Take) to its closing
 // count and rule (Finish). The plain kind has no colours; the others clear the screen first.
 class BulletinFile {
  public:
   BulletinFile(const Settings& settings, Bulletin bulletin, BulletinKind kind)
-      : m_Settings(settings), m_Bulletin(bulletin) {
+      : m_Settings(settings), m_Bulletin(bulletin), m_Kind(kind) {
     const char* name = FileNameOf(settings, bulletin, kind);
     switch (kind) {
       case BulletinKind::Ascii:
@@ -140,23 +149,83 @@ class BulletinFile {
     m_File->PutChars(kSingleRule, 52);
     m_File->WriteLine("");
   }
-  // WriteString of a text whose length is known.
-  void Text(const char* text, std::size_t length) {
-    if (m_Colours)
-      m_Colours->FlushColour();
-    m_File->Write(text, static_cast<std::int16_t>(length));
-  }
-  // Text, then WriteLine(""), in one write.
-  void TextLine(const char* text, std::size_t length) {
-    char line[kNameLength + 2];
-    std::memcpy(line, text, length);
-    std::memcpy(line + length, m_Avatar ? AvatarFile::kLineEnd : TextFile::kLineEnd, 2);
-    Text(line, length + 2);
-  }
   void TopWriter(const ShownEntry& entry);
+
+  // A listed line is built whole, in place in the file's buffer where it fits, and written in
+  // one step, with the bytes the file's own SetColour, PutChars(' ') and WriteString would write
+  // piece by piece: the listed lines are most of a bulletin's bytes. Pieces are copied in
+  // fixed-size steps; what a step puts beyond a piece's end is overwritten by the next piece or
+  // left out of the line.
+  class Line {
+   public:
+    explicit Line(BulletinFile& file) : m_File(file) {
+      char* space = file.m_File->WriteSpace(kMaxLine);
+      m_Start = space ? space : m_Spare;
+      m_End = m_Start;
+    }
+    Line(const Line&) = delete;
+
+    void Colour(std::uint16_t colour) { m_File.Colour(colour); }
+    // count from 1 to kMaxBlanks.
+    void Blanks(int count) {
+      FlushColour();
+      switch (m_File.m_Kind) {
+        case BulletinKind::Ascii:
+          std::memcpy(m_End, kBlanks, kMaxBlanks);
+          m_End += count;
+          break;
+        case BulletinKind::Ansi:
+          m_End += AnsiFile::BlanksCode(static_cast<std::int16_t>(count), m_End);
+          break;
+        case BulletinKind::Avatar:
+          m_End += AvatarFile::RepeatCode(' ', static_cast<std::int16_t>(count), m_End);
+          break;
+      }
+    }
+    void Name(const ShownEntry& entry) {
+      FlushColour();
+      std::memcpy(m_End, entry.name, kNameLength);
+      m_End += entry.length;
+    }
+    void Count(std::uint16_t count) {
+      FlushColour();
+      m_End = std::to_chars(m_End, m_End + 5, count).ptr;
+    }
+    // The line end, and the line written.
+    void End() {
+      std::memcpy(m_End, m_File.m_Avatar ? AvatarFile::kLineEnd : TextFile::kLineEnd, 2);
+      m_End += 2;
+      const std::size_t length = static_cast<std::size_t>(m_End - m_Start);
+      if (m_Start == m_Spare)
+        m_File.m_File->Write(m_Spare, static_cast<std::int16_t>(length));
+      else
+        m_File.m_File->Wrote(length);
+    }
+
+    static constexpr int kMaxBlanks = 64;
+
+   private:
+    // Two colours, two runs of blanks, a name, a count and the line end, with room for the
+    // steps' overrun.
+    static constexpr std::size_t kMaxLine =
+        2 * ColourWriter::kMaxCode + 2 * kMaxBlanks + kNameLength + 8 + kMaxBlanks;
+    static constexpr char kBlanks[kMaxBlanks + 1] =
+        "                                                                ";
+
+    void FlushColour() {
+      if (m_File.m_Colours && m_File.m_Colours->ColourPending())
+        m_End += m_File.m_Colours->PendingColourCode(m_End);
+    }
+
+    BulletinFile& m_File;
+    char* m_Start;
+    char* m_End;
+    char m_Spare[kMaxLine];  // where the file's buffer has no room
+  };
 
   const Settings& m_Settings;
   Bulletin m_Bulletin;
+  BulletinKind m_Kind;
   std::unique_ptr<RecordFile> m_File;
   TextFile* m_Text = nullptr;  // the plain and the ANSI kinds
   AvatarFile* m_Avatar = nullptr;
@@ -213,42 +282,28 @@ void BulletinFile::Take(const ShownEntry& entry) {
     TopWriter(entry);
     return;
   }
-  const int blanks = 40 - static_cast<int>(entry.length) / 2;
-  if (!m_Colours) {
-    // The plain kind in one write: no colour can be pending.
-    char line[40 + kNameLength + sizeof TextFile::kLineEnd];
-    std::memset(line, ' ', static_cast<std::size_t>(blanks));
-    std::memcpy(line + blanks, entry.name, entry.length);
-    std::memcpy(line + blanks + entry.length, TextFile::kLineEnd, 2);
-    m_File->Write(line, static_cast<std::int16_t>(blanks + entry.length + 2));
-    return;
-  }
-  Colour(m_Settings.NONWRITERSUSERNAMECOLOUR);
-  Blanks(blanks);
-  TextLine(entry.name, entry.length);
+  Line line(*this);
+  line.Colour(m_Settings.NONWRITERSUSERNAMECOLOUR);
+  line.Blanks(40 - static_cast<int>(entry.length) / 2);
+  line.Name(entry);
+  line.End();
 }
 
 // The name from column 15, the count ending in column 64.
 void BulletinFile::TopWriter(const ShownEntry& entry) {
-  char digits[8];
-  const std::size_t digitCount = static_cast<std::size_t>(
-      std::to_chars(digits, digits + sizeof digits, entry.count).ptr - digits);
-  if (!m_Colours) {
-    // "%-40s", five blanks and "%5u" after 14 blanks, in one write.
-    char line[64 + sizeof TextFile::kLineEnd];
-    std::memset(line, ' ', 64);
-    std::memcpy(line + 14, entry.name, entry.length);
-    std::memcpy(line + 64 - digitCount, digits, digitCount);
-    std::memcpy(line + 64, TextFile::kLineEnd, 2);
-    m_File->Write(line, 66);
-    return;
-  }
-  Colour(m_Settings.TOPWRITERSUSERNAMECOLOUR);
-  Blanks(14);
-  Text(entry.name, entry.length);
-  Blanks(50 - static_cast<int>(entry.length) - static_cast<int>(digitCount));
-  Colour(m_Settings.TOPWRITERSONELINERSCOLOUR);
-  TextLine(digits, digitCount);
+  const int digits = entry.count < 10      ? 1
+                     : entry.count < 100   ? 2
+                     : entry.count < 1000  ? 3
+                     : entry.count < 10000 ? 4
+                                           : 5;
+  Line line(*this);
+  line.Colour(m_Settings.TOPWRITERSUSERNAMECOLOUR);
+  line.Blanks(14);
+  line.Name(entry);
+  line.Blanks(50 - static_cast<int>(entry.length) - digits);
+  line.Colour(m_Settings.TOPWRITERSONELINERSCOLOUR);
+  line.Count(entry.count);
+  line.End();
 }
 
 bool BulletinFile::Finish() {
