@@ -299,27 +299,32 @@ TEST(RecordFile, SeekInsideTheBufferKeepsReadingTheSameBytes) {
 TEST(RecordFile, BytesBuiltInPlaceGoWhereWritesWould) {
   ScratchDir dir;
   std::string path = dir.File("f.dat");
-  RecordFile file(path.c_str(), RecordFile::kWriteMode);
-  ASSERT_TRUE(file.Open());
   std::vector<std::uint8_t> expected;
-  // Pieces of many sizes, in place and written, across several buffers; more room asked for
-  // than used.
-  for (int i = 0; expected.size() < 3 * FileStream::kBufferSize; ++i) {
-    const std::size_t size = 1 + static_cast<std::size_t>(i * 37) % 300;
-    const char c = static_cast<char>('a' + i % 26);
-    if (i % 3 == 0) {
-      const std::string piece(size, c);
-      ASSERT_TRUE(file.Write(piece.data(), static_cast<std::int16_t>(size)));
-    } else {
-      char* space = file.WriteSpace(size + 100);
-      ASSERT_NE(space, nullptr);
-      std::memset(space, c, size + 100);
-      file.Wrote(size);
+  for (std::size_t buffer : {FileStream::kBufferSize, 4 * FileStream::kBufferSize + 100}) {
+    SCOPED_TRACE(buffer);
+    RecordFile file(path.c_str(), RecordFile::kWriteMode);
+    file.SetBufferSize(buffer);
+    ASSERT_TRUE(file.Open());
+    expected.clear();
+    // Pieces of many sizes, in place and written, across several buffers; more room asked for
+    // than used.
+    for (int i = 0; expected.size() < 3 * buffer; ++i) {
+      const std::size_t size = 1 + static_cast<std::size_t>(i * 37) % 300;
+      const char c = static_cast<char>('a' + i % 26);
+      if (i % 3 == 0) {
+        const std::string piece(size, c);
+        ASSERT_TRUE(file.Write(piece.data(), static_cast<std::int16_t>(size)));
+      } else {
+        char* space = file.WriteSpace(size + 100);
+        ASSERT_NE(space, nullptr);
+        std::memset(space, c, size + 100);
+        file.Wrote(size);
+      }
+      expected.insert(expected.end(), size, static_cast<std::uint8_t>(c));
     }
-    expected.insert(expected.end(), size, static_cast<std::uint8_t>(c));
+    file.Close();
+    EXPECT_EQ(ReadBytes(path), expected);
   }
-  file.Close();
-  EXPECT_EQ(ReadBytes(path), expected);
 
   // After reading, bytes built in place go at the read position.
   RecordFile both(path.c_str(), RecordFile::kReadWriteMode);
@@ -356,6 +361,11 @@ TEST(RecordFile, NoRoomInPlaceWhereWritesFail) {
   ASSERT_TRUE(writer.Open());
   EXPECT_EQ(writer.WriteSpace(FileStream::kBufferSize + 1), nullptr);
   EXPECT_NE(writer.WriteSpace(FileStream::kBufferSize), nullptr);
+  writer.SetBufferSize(2 * FileStream::kBufferSize);  // from the next Open on
+  EXPECT_EQ(writer.WriteSpace(FileStream::kBufferSize + 1), nullptr);
+  writer.Close();
+  ASSERT_TRUE(writer.Open());
+  EXPECT_NE(writer.WriteSpace(2 * FileStream::kBufferSize), nullptr);
   writer.Close();
 
   BinaryFile full("/dev/full", RecordFile::kUpdateMode);
