@@ -17,6 +17,7 @@ enum class Bulletin { TopWriters, NonWriters };
 constexpr char kSingleRule = static_cast<char>(196);  // CP437 box drawing
 constexpr char kDoubleRule = static_cast<char>(205);
 constexpr std::size_t kNameLength = 40;
+constexpr std::size_t kFileBuffer = 256 * 1024;  // for each of the six files
 
 // One of the six files, and what GenerateBulletins shows and logs for it.
 struct Plan {
@@ -58,48 +59,91 @@ const char* FileNameOf(const Settings& settings, Bulletin bulletin, BulletinKind
   return "";
 }
 
+// Names, at most 40 bytes, are looked at and copied a word at a time without touching a byte
+// outside them: whole words from the start, then one word that ends at the end (overlapping the
+// one before); fewer than eight bytes as two overlapping halves, or byte by byte. Every name
+// goes to three files, so this is much of a bulletin's work.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+
+std::uint64_t Load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+std::uint32_t Load4(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+bool IsControl(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F;
+}
+
+// A high bit set in each byte of word that is below 0x20 or is 0x7F.
+std::uint64_t ControlBytes(std::uint64_t word) {
+  const std::uint64_t del = word ^ (0x7F * kOnes);
+  return (((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del)) & (0x80 * kOnes);
+}
+
+bool HasControlByte(const char* text, std::size_t length) {
+  if (length >= 8) {
+    std::uint64_t found = ControlBytes(Load8(text + length - 8));
+    for (std::size_t i = 0; i + 8 < length; i += 8)
+      found |= ControlBytes(Load8(text + i));
+    return found != 0;
+  }
+  if (length >= 4)
+    return ControlBytes(Load4(text) | std::uint64_t{Load4(text + length - 4)} << 32) != 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (IsControl(text[i]))
+      return true;
+  }
+  return false;
+}
+
+void CopyName(char* out, const char* name, std::size_t length) {
+  if (length >= 8) {
+    for (std::size_t i = 0; i + 8 < length; i += 8) {
+      const std::uint64_t word = Load8(name + i);
+      std::memcpy(out + i, &word, 8);
+    }
+    const std::uint64_t last = Load8(name + length - 8);
+    std::memcpy(out + length - 8, &last, 8);
+  } else if (length >= 4) {
+    const std::uint32_t first = Load4(name), last = Load4(name + length - 4);
+    std::memcpy(out, &first, 4);
+    std::memcpy(out + length - 4, &last, 4);
+  } else if (length > 0) {
+    out[0] = name[0];
+    out[length / 2] = name[length / 2];
+    out[length - 1] = name[length - 1];
+  }
+}
+
 // A ranking entry as the bulletins show it: the name cut at 40 characters, control bytes as
-// blanks. The name is held padded with blanks to 40 bytes, so that it is looked at and copied in
-// steps of fixed size: every name goes to three files, and few hold a control byte.
+// blanks.
 struct ShownEntry {
-  char name[kNameLength];
+  const char* name;  // not zero-terminated
   std::size_t length;
   std::uint16_t count;
 
   explicit ShownEntry(const RankingEntry& entry)
-      : length(entry.name.size() < kNameLength ? entry.name.size() : kNameLength),
+      : name(entry.name.data()),
+        length(entry.name.size() < kNameLength ? entry.name.size() : kNameLength),
         count(entry.count) {
-    std::memset(name, ' ', kNameLength);
-    if (length > 0)
-      std::memcpy(name, entry.name.data(), length);
-    if (HasControl()) {
-      for (char& c : name)
-        c = IsControl(c) ? ' ' : c;
+    if (HasControlByte(name, length)) {
+      for (std::size_t i = 0; i < length; ++i)
+        m_Copy[i] = IsControl(name[i]) ? ' ' : name[i];
+      name = m_Copy;
     }
   }
   ShownEntry(const ShownEntry&) = delete;
 
  private:
-  static bool IsControl(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7F;
-  }
-  // Eight bytes a step (the padding is no control byte).
-  bool HasControl() const {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    std::uint64_t found = 0;
-    for (std::size_t i = 0; i < kNameLength; i += 8) {
-      std::uint64_t bytes;
-      std::memcpy(&bytes, name + i, 8);
-      const std::uint64_t del = bytes ^ (0x7F * kOnes);
-      // A high bit is set where a byte is below 0x20, or where del has a zero byte (0x7F).
-      found |= ((bytes - 0x20 * kOnes) & ~bytes) | ((del - kOnes) & ~del);
-    }
-    return (found & kHighs) != 0;
-  }
+  char m_Copy[kNameLength];
 };
-static_assert(kNameLength % 8 == 0);
 
 // One bulletin file from its heading (Open) through the entries it lists (Take) to its closing
 // count and rule (Finish). The plain kind has no colours; the others clear the screen first.
@@ -131,6 +175,14 @@ class BulletinFile {
       m_Text->SetReplaceOnWrite(true, false);
     else
       m_Avatar->SetReplaceOnWrite(true, false);
+    // Each file is written in one long run; larger writes cost the kernel much less.
+    m_File->SetBufferSize(kFileBuffer);
+    if (!Top()) {
+      for (std::size_t length = 1; length <= kNameLength; ++length) {
+        LineStart& start = m_NonWriterStarts[length];
+        start.length = BlanksCode(kind, 40 - static_cast<int>(length) / 2, start.bytes);
+      }
+    }
   }
 
   bool Open();
@@ -150,6 +202,30 @@ class BulletinFile {
     m_File->WriteLine("");
   }
   void TopWriter(const ShownEntry& entry);
+  const char* LineEnd() const { return m_Avatar ? AvatarFile::kLineEnd : TextFile::kLineEnd; }
+
+  static constexpr int kMaxBlanks = 64;
+  // Two colours, two runs of blanks, a name, a count and the line end, with room for the
+  // fixed-size steps' overrun.
+  static constexpr std::size_t kMaxLine =
+      2 * ColourWriter::kMaxCode + 2 * kMaxBlanks + kNameLength + 8 + kMaxBlanks;
+  static constexpr char kBlanks[kMaxBlanks + 1] =
+      "                                                                ";
+
+  // The bytes of a run of count blanks (1 to kMaxBlanks) in a file of kind, at out (with
+  // kMaxBlanks bytes of room); returns their length.
+  static std::size_t BlanksCode(BulletinKind kind, int count, char* out) {
+    switch (kind) {
+      case BulletinKind::Ascii:
+        std::memcpy(out, kBlanks, kMaxBlanks);
+        return static_cast<std::size_t>(count);
+      case BulletinKind::Ansi:
+        return AnsiFile::BlanksCode(static_cast<std::int16_t>(count), out);
+      case BulletinKind::Avatar:
+        return AvatarFile::RepeatCode(' ', static_cast<std::int16_t>(count), out);
+    }
+    return 0;
+  }
 
   // A listed line is built whole, in place in the file's buffer where it fits, and written in
   // one step, with the bytes the file's own SetColour, PutChars(' ') and WriteString would write
@@ -169,22 +245,11 @@ class BulletinFile {
     // count from 1 to kMaxBlanks.
     void Blanks(int count) {
       FlushColour();
-      switch (m_File.m_Kind) {
-        case BulletinKind::Ascii:
-          std::memcpy(m_End, kBlanks, kMaxBlanks);
-          m_End += count;
-          break;
-        case BulletinKind::Ansi:
-          m_End += AnsiFile::BlanksCode(static_cast<std::int16_t>(count), m_End);
-          break;
-        case BulletinKind::Avatar:
-          m_End += AvatarFile::RepeatCode(' ', static_cast<std::int16_t>(count), m_End);
-          break;
-      }
+      m_End += BlanksCode(m_File.m_Kind, count, m_End);
     }
     void Name(const ShownEntry& entry) {
       FlushColour();
-      std::memcpy(m_End, entry.name, kNameLength);
+      CopyName(m_End, entry.name, entry.length);
       m_End += entry.length;
     }
     void Count(std::uint16_t count) {
@@ -193,7 +258,7 @@ class BulletinFile {
     }
     // The line end, and the line written.
     void End() {
-      std::memcpy(m_End, m_File.m_Avatar ? AvatarFile::kLineEnd : TextFile::kLineEnd, 2);
+      std::memcpy(m_End, m_File.LineEnd(), 2);
       m_End += 2;
       const std::size_t length = static_cast<std::size_t>(m_End - m_Start);
       if (m_Start == m_Spare)
@@ -202,16 +267,7 @@ class BulletinFile {
         m_File.m_File->Wrote(length);
     }
 
-    static constexpr int kMaxBlanks = 64;
-
    private:
-    // Two colours, two runs of blanks, a name, a count and the line end, with room for the
-    // steps' overrun.
-    static constexpr std::size_t kMaxLine =
-        2 * ColourWriter::kMaxCode + 2 * kMaxBlanks + kNameLength + 8 + kMaxBlanks;
-    static constexpr char kBlanks[kMaxBlanks + 1] =
-        "                                                                ";
-
     void FlushColour() {
       if (m_File.m_Colours && m_File.m_Colours->ColourPending())
         m_End += m_File.m_Colours->PendingColourCode(m_End);
@@ -226,6 +282,13 @@ class BulletinFile {
   const Settings& m_Settings;
   Bulletin m_Bulletin;
   BulletinKind m_Kind;
+  // How a non-writer's line starts, by the length of the name, once the listed names' colour is
+  // current: most lines are then three copies.
+  struct LineStart {
+    char bytes[kMaxBlanks];
+    std::size_t length = 0;
+  };
+  LineStart m_NonWriterStarts[kNameLength + 1];
   std::unique_ptr<RecordFile> m_File;
   TextFile* m_Text = nullptr;  // the plain and the ANSI kinds
   AvatarFile* m_Avatar = nullptr;
@@ -282,11 +345,24 @@ void BulletinFile::Take(const ShownEntry& entry) {
     TopWriter(entry);
     return;
   }
-  Line line(*this);
-  line.Colour(m_Settings.NONWRITERSUSERNAMECOLOUR);
-  line.Blanks(40 - static_cast<int>(entry.length) / 2);
-  line.Name(entry);
-  line.End();
+  Colour(m_Settings.NONWRITERSUSERNAMECOLOUR);
+  char* const begin =
+      m_Colours && m_Colours->ColourPending() ? nullptr : m_File->WriteSpace(kMaxLine);
+  if (!begin) {
+    Line line(*this);
+    line.Blanks(40 - static_cast<int>(entry.length) / 2);
+    line.Name(entry);
+    line.End();
+    return;
+  }
+  const LineStart& start = m_NonWriterStarts[entry.length];
+  char* end = begin;
+  std::memcpy(end, start.bytes, sizeof start.bytes);
+  end += start.length;
+  CopyName(end, entry.name, entry.length);
+  end += entry.length;
+  std::memcpy(end, LineEnd(), 2);
+  m_File->Wrote(static_cast<std::size_t>(end + 2 - begin));
 }
 
 // The name from column 15, the count ending in column 64.

@@ -188,10 +188,11 @@ TEST(Bulletins, WriterLinesAtTheirEdges) {
 // Enough lines of every name length (a control byte now and then) and count width that the
 // plain files span several of the writer's buffers, each line laid out as printf would.
 TEST(Bulletins, ManyListedLinesKeepTheirLayout) {
+  constexpr int kUsers = 20000;  // the plain non-writers' file is about a megabyte
   const std::uint16_t counts[] = {1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 65535};
   RankingList ranking;
   std::vector<std::string> shown;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < kUsers; ++i) {
     std::string name(1 + i % 45, static_cast<char>('a' + i % 26));
     if (i % 97 == 0)
       name[i % name.size()] = '\t';
@@ -209,8 +210,8 @@ TEST(Bulletins, ManyListedLinesKeepTheirLayout) {
   const std::vector<std::string> top = LinesOf(ReadFileText(dir.File("Writers.Asc")));
   const std::vector<std::string> non = LinesOf(ReadFileText(dir.File("!Writers.Asc")));
   ASSERT_EQ(top.size(), 6 + 2000u + 3);
-  ASSERT_EQ(non.size(), 6 + 3000u + 3);
-  for (int i = 0; i < 5000; ++i) {
+  ASSERT_EQ(non.size(), 6 + kUsers - 2000u + 3);
+  for (int i = 0; i < kUsers; ++i) {
     char line[128];
     if (i < 2000) {
       std::snprintf(line, sizeof line, "%14s%-40s%10u", "", shown[i].c_str(), counts[i % 10]);
@@ -222,7 +223,7 @@ TEST(Bulletins, ManyListedLinesKeepTheirLayout) {
     }
   }
   EXPECT_EQ(top[2006], std::string(13, ' ') + std::string(52, '\xC4'));
-  EXPECT_EQ(non[3006], std::string(13, ' ') + std::string(52, '\xC4'));
+  EXPECT_EQ(non[6 + kUsers - 2000], std::string(13, ' ') + std::string(52, '\xC4'));
 }
 
 TEST(Bulletins, NobodyHasWritten) {
