@@ -1,5 +1,6 @@
 #include "door/bulletins/bulletins.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -59,11 +60,9 @@ const char* FileNameOf(const Settings& settings, Bulletin bulletin, BulletinKind
   return "";
 }
 
-// Names, at most 40 bytes, are looked at and copied a word at a time without touching a byte
-// outside them: whole words from the start, then one word that ends at the end (overlapping the
-// one before); fewer than eight bytes as two overlapping halves, or byte by byte. Every name
-// goes to three files, so this is much of a bulletin's work.
+// Names are looked at and copied a word of 8 bytes at a time: every name goes to three files.
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kBlankWord = 0x20 * kOnes;
 
 std::uint64_t Load8(const char* p) {
   std::uint64_t word;
@@ -87,63 +86,78 @@ std::uint64_t ControlBytes(std::uint64_t word) {
   return (((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del)) & (0x80 * kOnes);
 }
 
-bool HasControlByte(const char* text, std::size_t length) {
-  if (length >= 8) {
-    std::uint64_t found = ControlBytes(Load8(text + length - 8));
-    for (std::size_t i = 0; i + 8 < length; i += 8)
-      found |= ControlBytes(Load8(text + i));
-    return found != 0;
+// The 1 to 7 bytes at text as a word, blanks after them, reading no byte outside them: with more
+// (the text goes on before them), the 8 bytes that end with them; else two overlapping halves,
+// or single bytes.
+std::uint64_t WordOf(const char* text, std::size_t length, bool more) {
+  if constexpr (std::endian::native != std::endian::little) {
+    // The shifts below take the first byte in memory as the lowest.
+    char bytes[8];
+    for (std::size_t i = 0; i < 8; ++i)
+      bytes[i] = i < length ? text[i] : ' ';
+    return Load8(bytes);
   }
-  if (length >= 4)
-    return ControlBytes(Load4(text) | std::uint64_t{Load4(text + length - 4)} << 32) != 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (IsControl(text[i]))
-      return true;
-  }
-  return false;
-}
-
-void CopyName(char* out, const char* name, std::size_t length) {
-  if (length >= 8) {
-    for (std::size_t i = 0; i + 8 < length; i += 8) {
-      const std::uint64_t word = Load8(name + i);
-      std::memcpy(out + i, &word, 8);
-    }
-    const std::uint64_t last = Load8(name + length - 8);
-    std::memcpy(out + length - 8, &last, 8);
+  const int shift = static_cast<int>(8 * (8 - length));
+  std::uint64_t word;
+  if (more) {
+    word = Load8(text + length - 8) >> shift;
   } else if (length >= 4) {
-    const std::uint32_t first = Load4(name), last = Load4(name + length - 4);
-    std::memcpy(out, &first, 4);
-    std::memcpy(out + length - 4, &last, 4);
-  } else if (length > 0) {
-    out[0] = name[0];
-    out[length / 2] = name[length / 2];
-    out[length - 1] = name[length - 1];
+    word = Load4(text) | std::uint64_t{Load4(text + length - 4)} << (8 * (length - 4));
+  } else {
+    word = static_cast<unsigned char>(text[0]);
+    word |= std::uint64_t{static_cast<unsigned char>(text[length / 2])} << (8 * (length / 2));
+    word |= std::uint64_t{static_cast<unsigned char>(text[length - 1])} << (8 * (length - 1));
   }
+  const std::uint64_t kept = ~std::uint64_t{0} >> shift;
+  return (word & kept) | (kBlankWord & ~kept);
 }
 
 // A ranking entry as the bulletins show it: the name cut at 40 characters, control bytes as
-// blanks.
-struct ShownEntry {
-  const char* name;  // not zero-terminated
+// blanks. The name is held in words, padded with blanks, taken from the entry without reading
+// outside its name; the files copy the words whole.
+class ShownEntry {
+ public:
+  static constexpr std::size_t kWords = kNameLength / 8;
+
   std::size_t length;
   std::uint16_t count;
 
   explicit ShownEntry(const RankingEntry& entry)
-      : name(entry.name.data()),
-        length(entry.name.size() < kNameLength ? entry.name.size() : kNameLength),
+      : length(entry.name.size() < kNameLength ? entry.name.size() : kNameLength),
         count(entry.count) {
-    if (HasControlByte(name, length)) {
-      for (std::size_t i = 0; i < length; ++i)
-        m_Copy[i] = IsControl(name[i]) ? ' ' : name[i];
-      name = m_Copy;
+    const char* text = entry.name.data();
+    for (std::uint64_t& word : m_Words)
+      word = kBlankWord;
+    std::uint64_t control = 0;
+    std::size_t w = 0;
+    for (; 8 * w + 8 <= length; ++w) {
+      m_Words[w] = Load8(text + 8 * w);
+      control |= ControlBytes(m_Words[w]);
+    }
+    if (8 * w < length) {
+      m_Words[w] = WordOf(text + 8 * w, length - 8 * w, w > 0);
+      control |= ControlBytes(m_Words[w]);
+    }
+    if (control != 0) {
+      char name[kNameLength];
+      std::memcpy(name, m_Words, kNameLength);
+      for (char& c : name)
+        c = IsControl(c) ? ' ' : c;
+      std::memcpy(m_Words, name, kNameLength);
     }
   }
   ShownEntry(const ShownEntry&) = delete;
 
+  // The name's 40 bytes (blanks after it) at out, a word at a time.
+  void CopyName(char* out) const {
+    for (std::size_t w = 0; w < kWords; ++w)
+      std::memcpy(out + 8 * w, &m_Words[w], 8);
+  }
+
  private:
-  char m_Copy[kNameLength];
+  std::uint64_t m_Words[kWords];
 };
+static_assert(kNameLength % 8 == 0);
 
 // One bulletin file from its heading (Open) through the entries it lists (Take) to its closing
 // count and rule (Finish). The plain kind has no colours; the others clear the screen first.
@@ -186,7 +200,31 @@ class BulletinFile {
   }
 
   bool Open();
+  // An entry of the ranking: listed when it belongs in this bulletin.
   void Take(const ShownEntry& entry);
+  // An entry that belongs in this bulletin: a writer in the top writers', a user with a name and
+  // without oneliners in the non writers'.
+  void TakeWriter(const ShownEntry& entry);
+  void TakeNonWriter(const ShownEntry& entry) {
+    ++m_Listed;
+    char* const begin = m_Colours && !m_Colours->IsSettledIn(m_Settings.NONWRITERSUSERNAMECOLOUR)
+                            ? nullptr
+                            : m_File->WriteSpace(kMaxLine);
+    if (!begin) {
+      NonWriterLine(entry);
+      return;
+    }
+    // Most lines: the names' colour is current, and the line is its start, the name and the
+    // line end.
+    const LineStart& start = m_NonWriterStarts[entry.length];
+    char* end = begin;
+    std::memcpy(end, start.bytes, sizeof start.bytes);
+    end += start.length;
+    entry.CopyName(end);
+    end += entry.length;
+    std::memcpy(end, LineEnd(), 2);
+    m_File->Wrote(static_cast<std::size_t>(end + 2 - begin));
+  }
   bool Finish();
 
  private:
@@ -201,7 +239,7 @@ class BulletinFile {
     m_File->PutChars(kSingleRule, 52);
     m_File->WriteLine("");
   }
-  void TopWriter(const ShownEntry& entry);
+  void NonWriterLine(const ShownEntry& entry);
   const char* LineEnd() const { return m_Avatar ? AvatarFile::kLineEnd : TextFile::kLineEnd; }
 
   static constexpr int kMaxBlanks = 64;
@@ -249,7 +287,7 @@ class BulletinFile {
     }
     void Name(const ShownEntry& entry) {
       FlushColour();
-      CopyName(m_End, entry.name, entry.length);
+      entry.CopyName(m_End);
       m_End += entry.length;
     }
     void Count(std::uint16_t count) {
@@ -340,33 +378,23 @@ bool BulletinFile::Open() {
 void BulletinFile::Take(const ShownEntry& entry) {
   if (Top() ? entry.count == 0 : entry.count != 0 || entry.length == 0)
     return;
-  ++m_Listed;
-  if (Top()) {
-    TopWriter(entry);
-    return;
-  }
+  if (Top())
+    TakeWriter(entry);
+  else
+    TakeNonWriter(entry);
+}
+
+void BulletinFile::NonWriterLine(const ShownEntry& entry) {
   Colour(m_Settings.NONWRITERSUSERNAMECOLOUR);
-  char* const begin =
-      m_Colours && m_Colours->ColourPending() ? nullptr : m_File->WriteSpace(kMaxLine);
-  if (!begin) {
-    Line line(*this);
-    line.Blanks(40 - static_cast<int>(entry.length) / 2);
-    line.Name(entry);
-    line.End();
-    return;
-  }
-  const LineStart& start = m_NonWriterStarts[entry.length];
-  char* end = begin;
-  std::memcpy(end, start.bytes, sizeof start.bytes);
-  end += start.length;
-  CopyName(end, entry.name, entry.length);
-  end += entry.length;
-  std::memcpy(end, LineEnd(), 2);
-  m_File->Wrote(static_cast<std::size_t>(end + 2 - begin));
+  Line line(*this);
+  line.Blanks(40 - static_cast<int>(entry.length) / 2);
+  line.Name(entry);
+  line.End();
 }
 
 // The name from column 15, the count ending in column 64.
-void BulletinFile::TopWriter(const ShownEntry& entry) {
+void BulletinFile::TakeWriter(const ShownEntry& entry) {
+  ++m_Listed;
   const int digits = entry.count < 10      ? 1
                      : entry.count < 100   ? 2
                      : entry.count < 1000  ? 3
@@ -452,8 +480,13 @@ void GenerateBulletins(const Settings& settings, RankingSource& ranking,
     if (entry.count == 0 && entry.name.empty())
       return;
     const ShownEntry shown(entry);
-    for (BulletinFile* file : entry.count > 0 ? top : non)
-      file->Take(shown);
+    if (entry.count > 0) {
+      for (BulletinFile* file : top)
+        file->TakeWriter(shown);
+    } else {
+      for (BulletinFile* file : non)
+        file->TakeNonWriter(shown);
+    }
   });
   for (Started& s : started) {
     if (!s.file->Finish() && log)

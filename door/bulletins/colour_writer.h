@@ -39,6 +39,11 @@ class ColourWriter {
   // The same for FlushColour, which has something to send only while this is true.
   std::size_t PendingColourCode(char* out) { return ColourCode(m_Pending, out); }
   bool ColourPending() const { return m_Pending != m_Current; }
+  // True when attribute is the current colour and no other is pending: SetColour(attribute)
+  // would change nothing.
+  bool IsSettledIn(std::uint16_t attribute) const {
+    return m_Pending == attribute && m_Current == attribute;
+  }
 
  protected:
   std::uint16_t CurrentColour() const { return m_Current; }

@@ -33,6 +33,32 @@ bool Hold(std::vector<Writer>& writers, std::string& names, const Writer& writer
   }
 }
 
+// Most oneliners first, equal counts in the order held: a counting sort on the count's low byte,
+// then on its high byte, each pass stable, which is much faster than comparing the thousands of
+// writers. Without memory for its second array, a stable sort in place.
+void Rank(std::vector<Writer>& writers) {
+  std::vector<Writer> other;
+  try {
+    other.resize(writers.size());
+  } catch (const std::exception&) {
+    std::stable_sort(writers.begin(), writers.end(),
+                     [](const Writer& a, const Writer& b) { return a.count > b.count; });
+    return;
+  }
+  for (const int shift : {0, 8}) {
+    // Where the writers whose byte is 255 - k go, for each k: the highest byte first.
+    std::size_t starts[257] = {};
+    auto key = [shift](const Writer& w) { return 255 - ((w.count >> shift) & 0xFF); };
+    for (const Writer& w : writers)
+      ++starts[key(w) + 1];
+    for (int k = 1; k <= 256; ++k)
+      starts[k] += starts[k - 1];
+    for (const Writer& w : writers)
+      other[starts[key(w)]++] = w;
+    writers.swap(other);
+  }
+}
+
 }  // namespace
 
 void UserFileRanking::ForEachEntry(const RankingVisitor& visit) {
@@ -43,15 +69,16 @@ void UserFileRanking::ForEachEntry(const RankingVisitor& visit) {
   if (!m_Users.Open(RecordFile::kReadMode)) {
     return;
   }
+  bool valid[UserFile::kMaxBlockRecords];
   m_Users.ScanRecords(0, [&](const UserFile::RecordBlock& block) {
+    m_Users.CheckRecords(block, valid);
     for (std::int32_t r = 0; r < block.count; ++r) {
       const std::uint8_t* record = block.Record(r);
       const std::uint16_t count = UserFile::MessagesOf(record);
       const std::string_view name = ListedName(record, m_Handles);
       // Neither bulletin lists a user without name and oneliners, which is what a damaged record
-      // reads as, so only the others need their CRC checked.
-      if (block.first + r == m_DoorUser || (count == 0 && name.empty()) ||
-          !m_Users.IsValidRecord(record)) {
+      // reads as.
+      if (block.first + r == m_DoorUser || (count == 0 && name.empty()) || !valid[r]) {
         continue;
       }
       if (count == 0) {
@@ -63,8 +90,7 @@ void UserFileRanking::ForEachEntry(const RankingVisitor& visit) {
     return true;
   });
   m_Users.Close();
-  std::stable_sort(writers.begin(), writers.end(),
-                   [](const Writer& a, const Writer& b) { return a.count > b.count; });
+  Rank(writers);
   const std::string_view held(names);
   for (const Writer& writer : writers) {
     visit(RankingEntry{held.substr(writer.start, writer.length), writer.count});
