@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,16 +10,22 @@
 
 namespace {
 
-// A writer held until the pass is over: its name lies in the run of all writers' names.
+// A writer held until the pass is over: its name (at most 40 bytes) lies in the run of all
+// writers' names. Eight bytes, since every user may be a writer.
 struct Writer {
-  std::size_t start;
-  std::size_t length;
+  std::uint32_t start;
   std::uint16_t count;
+  std::uint8_t length;
 };
+static_assert(UserFile::kMaxName <= 255);
 
 // False when memory ran out; the writer is then not held at all.
-bool Hold(std::vector<Writer>& writers, std::string& names, const Writer& writer,
+bool Hold(std::vector<Writer>& writers, std::string& names, std::uint16_t count,
           std::string_view name) {
+  if (names.size() + name.size() > std::numeric_limits<std::uint32_t>::max())
+    return false;
+  const Writer writer{static_cast<std::uint32_t>(names.size()), count,
+                      static_cast<std::uint8_t>(name.size())};
   try {
     names.append(name);
   } catch (const std::exception&) {
@@ -84,7 +91,7 @@ void UserFileRanking::ForEachEntry(const RankingVisitor& visit) {
       if (count == 0) {
         visit(RankingEntry{name, 0});
       } else if (fits) {
-        fits = Hold(writers, names, Writer{names.size(), name.size(), count}, name);
+        fits = Hold(writers, names, count, name);
       }
     }
     return true;
