@@ -207,23 +207,21 @@ class BulletinFile {
   void TakeWriter(const ShownEntry& entry);
   void TakeNonWriter(const ShownEntry& entry) {
     ++m_Listed;
-    char* const begin = m_Colours && !m_Colours->IsSettledIn(m_Settings.NONWRITERSUSERNAMECOLOUR)
-                            ? nullptr
-                            : m_File->WriteSpace(kMaxLine);
-    if (!begin) {
+    if ((m_Colours && !m_Colours->IsSettledIn(m_Settings.NONWRITERSUSERNAMECOLOUR)) ||
+        (m_Lines.limit - m_Lines.end < static_cast<std::ptrdiff_t>(kMaxLine) && !MoreLines())) {
       NonWriterLine(entry);
       return;
     }
     // Most lines: the names' colour is current, and the line is its start, the name and the
-    // line end.
+    // line end, put after the lines before it in the file's buffer.
     const LineStart& start = m_NonWriterStarts[entry.length];
-    char* end = begin;
+    char* end = m_Lines.end;
     std::memcpy(end, start.bytes, sizeof start.bytes);
     end += start.length;
     entry.CopyName(end);
     end += entry.length;
     std::memcpy(end, LineEnd(), 2);
-    m_File->Wrote(static_cast<std::size_t>(end + 2 - begin));
+    m_Lines.end = end + 2;
   }
   bool Finish();
 
@@ -240,6 +238,19 @@ class BulletinFile {
     m_File->WriteLine("");
   }
   void NonWriterLine(const ShownEntry& entry);
+  // The non-writers' common lines are put in a run of room in the file's buffer, taken a batch
+  // at a time and written when it is full or before anything else is written to the file.
+  bool MoreLines() {
+    EndLines();
+    char* space = m_File->WriteSpace(kLineBatch);
+    m_Lines = {space, space, space ? space + kLineBatch : nullptr};
+    return space != nullptr;
+  }
+  void EndLines() {
+    if (m_Lines.start)
+      m_File->Wrote(static_cast<std::size_t>(m_Lines.end - m_Lines.start));
+    m_Lines = {};
+  }
   const char* LineEnd() const { return m_Avatar ? AvatarFile::kLineEnd : TextFile::kLineEnd; }
 
   static constexpr int kMaxBlanks = 64;
@@ -247,6 +258,7 @@ class BulletinFile {
   // fixed-size steps' overrun.
   static constexpr std::size_t kMaxLine =
       2 * ColourWriter::kMaxCode + 2 * kMaxBlanks + kNameLength + 8 + kMaxBlanks;
+  static constexpr std::size_t kLineBatch = 16 * 1024;
   static constexpr char kBlanks[kMaxBlanks + 1] =
       "                                                                ";
 
@@ -273,6 +285,7 @@ class BulletinFile {
   class Line {
    public:
     explicit Line(BulletinFile& file) : m_File(file) {
+      file.EndLines();
       char* space = file.m_File->WriteSpace(kMaxLine);
       m_Start = space ? space : m_Spare;
       m_End = m_Start;
@@ -327,6 +340,11 @@ class BulletinFile {
     std::size_t length = 0;
   };
   LineStart m_NonWriterStarts[kNameLength + 1];
+  struct Lines {
+    char* start = nullptr;
+    char* end = nullptr;
+    char* limit = nullptr;
+  } m_Lines;
   std::unique_ptr<RecordFile> m_File;
   TextFile* m_Text = nullptr;  // the plain and the ANSI kinds
   AvatarFile* m_Avatar = nullptr;
@@ -411,6 +429,7 @@ void BulletinFile::TakeWriter(const ShownEntry& entry) {
 }
 
 bool BulletinFile::Finish() {
+  EndLines();
   RecordFile& file = *m_File;
   Colour(Top() ? m_Settings.TOPWRITERSMAINUNDERLINECOLOUR
                : m_Settings.NONWRITERSMAINUNDERLINECOLOUR);
