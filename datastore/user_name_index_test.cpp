@@ -245,3 +245,97 @@ TEST_F(UserNameIndexTest, AgreesWithFindOrAddUserWhateverHappensBetweenLookups) 
     }
   }
 }
+
+namespace {
+
+// The index a search of the file as it is now gives, through a UserFile of its own.
+std::int32_t FindNow(const std::string& path, const std::string& name) {
+  UserFile now(path.c_str(), 0);
+  if (!now.Initialise() || !now.Open(RecordFile::kReadMode) || !now.ReadHeader())
+    return -1;
+  const std::int32_t index = now.FindUser(name.c_str());
+  now.Close();
+  return index;
+}
+
+// A process that looks names up through one index and, in the same hold of the lock, checks
+// each answer against a fresh search (a user added twice would be found at the first index).
+// Its exit status counts the answers that disagreed.
+int LookUpAndCheck(const std::string& path, unsigned seed) {
+  std::mt19937 random(seed);
+  UserFile users(path.c_str(), 0);
+  if (!users.Initialise())
+    return 100;
+  UserNameIndex index(users);
+  int wrong = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = kPool[random() % 9];  // names that can be found
+    DataStoreLock lock(path);
+    const std::int32_t found = index.FindOrAddUser(name.c_str(), nullptr, 0);
+    if (found != FindNow(path, name))
+      ++wrong;
+  }
+  return std::min(wrong, 99);
+}
+
+// Another node and the editor: records renamed in place, users added, compactions.
+int ChangeUsers(const std::string& path, unsigned seed) {
+  std::mt19937 random(seed);
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = kPool[random() % 9];  // names that can be found
+    DataStoreLock lock(path);
+    UserFile other(path.c_str(), 0);
+    if (!other.Initialise() || !other.Open(RecordFile::kReadWriteMode) || !other.ReadHeader())
+      return 100;
+    const std::int32_t count = other.GetUserCount();
+    const unsigned kind = random() % 10;  // mostly renames, which leave the count as it was
+    if (kind < 8) {
+      other.ClearUser();
+      other.SetName(name.c_str());
+      other.WriteUser(static_cast<std::int32_t>(random() % count));
+      other.Close();
+    } else if (kind == 8) {
+      other.Close();
+      other.FindOrAddUser(("Caller " + std::to_string(random() % 1000)).c_str(), nullptr, 0);
+    } else {
+      // One user removed: those after it move up by one.
+      other.Close();
+      const std::string old = testkit::ReadWholeFile(path);
+      const std::int32_t gone = static_cast<std::int32_t>(random() % count);
+      const std::string fresh =
+          testkit::UserFileHeader(count - 1) +
+          old.substr(testkit::UserRecordAt(0), gone * testkit::kUserRecordSize) +
+          old.substr(testkit::UserRecordAt(gone + 1));
+      if (!testkit::WriteBytes(path + ".new", testkit::ToVector(fresh)))
+        return 100;
+      std::filesystem::rename(path + ".new", path);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(UserNameIndexTest, AgreesWithTheFileWhileOtherProcessesChangeIt) {
+  std::vector<testkit::User> users;
+  for (int i = 0; i < 700; ++i) {
+    // The names looked up stand late, so that most renames give an earlier record their name.
+    const std::string name = i >= 600 && i % 7 == 0 ? kPool[i % 10] : "Caller " + std::to_string(i);
+    users.push_back({name, name});
+  }
+  ASSERT_TRUE(fastDir.WriteFile("QuilUser.Dbf", testkit::UserFile(users)));
+  std::vector<pid_t> children;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+      ::_exit(seed == 4 ? ChangeUsers(Fast(), seed) : LookUpAndCheck(Fast(), seed));
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "answers that disagreed, or 100: could not run";
+  }
+}
