@@ -12,10 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "datastore/crc32.h"
-#include "datastore/little_endian.h"
-#include "datastore/revision_header.h"
 #include "datastore/user_file.h"
+#include "tests/support/data_file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -25,35 +24,23 @@ std::string UserName(int i) {
   return "Caller number " + std::to_string(i);
 }
 
-// A user file of kUsers records, made once per run in a scratch folder.
+// A user file of kUsers records, made once per run in a scratch folder by the tests' own
+// builder of data-file bytes.
 class UserFileFixture {
  public:
-  UserFileFixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quill-bench-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    m_Dir = mkdtemp(buffer.data());
-    m_Path = m_Dir + "/QuilUser.Dbf";
-    std::vector<std::uint8_t> bytes(UserFile::kHeaderSize +
-                                    static_cast<std::size_t>(UserFile::kRecordSize) * kUsers);
-    FormatRevisionHeader(bytes.data(), kUserFileTitle, 2);
-    PutInt32(bytes.data() + 83, kUsers);
+  UserFileFixture() : m_Path(m_Dir.File("QuilUser.Dbf")) {
+    std::vector<testkit::User> users;
+    users.reserve(kUsers);
     for (int i = 0; i < kUsers; ++i) {
-      std::uint8_t* record = bytes.data() + UserFile::kHeaderSize + UserFile::kRecordSize * i;
-      std::string name = UserName(i);
-      std::copy(name.begin(), name.end(), record);
-      std::copy(name.begin(), name.end(), record + 41);
-      record[82] = UserFile::kNewUserRights;
-      PutUint32(record + 110, Crc32(record, 110));
+      const std::string name = UserName(i);
+      users.push_back({name, name, testkit::kNewUserRights, 0});
     }
-    std::ofstream(m_Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    m_Dir.WriteFile("QuilUser.Dbf", testkit::UserFile(users));
   }
-  ~UserFileFixture() { std::filesystem::remove_all(m_Dir); }
   const std::string& Path() const { return m_Path; }
 
  private:
-  std::string m_Dir;
+  testkit::ScratchDir m_Dir;
   std::string m_Path;
 };
 

@@ -137,7 +137,9 @@ class OpenCounter {
   explicit OpenCounter(const fs::path& folder) {
     fd_ = inotify_init1(IN_NONBLOCK);
     if (fd_ >= 0) {
-      inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+      // The closes too: inotify merges an event into an identical one just before it, so two
+      // opens of one file in a row would count once without a close between them.
+      inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE);
     }
   }
   ~OpenCounter() {
@@ -161,7 +163,7 @@ class OpenCounter {
         if (event->mask & IN_Q_OVERFLOW) {
           return -1;
         }
-        if (event->len > 0 && !(event->mask & IN_ISDIR)) {
+        if ((event->mask & IN_OPEN) && event->len > 0 && !(event->mask & IN_ISDIR)) {
           ++opens_[event->name];
         }
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -188,7 +190,7 @@ void BM_Maintenance(benchmark::State& state) {
   int mostOpens = 0;
   for (auto _ : state) {
     Restore(bbs);
-    // One open event per file at most is expected: 2,000 fit the watch's queue.
+    // Two events (open, close) per file at most are expected: 4,000 fit the watch's queue.
     OpenCounter counter(bbs.dir / "netmail");
     const bench::ProcessTiming run = bench::RunProcess(bbs.dir.string(), {door, "/MAINT"});
     mostOpens = std::max(mostOpens, counter.MostOpensOfOneFile());

@@ -110,6 +110,16 @@ bool UserFile::ReadHeader() {
   return Read(m_pContents.get(), kHeaderSize);
 }
 
+bool UserFile::RereadHeader() {
+  USER_ASSERT_CONTENTS();
+  std::uint8_t saved[kHeaderSize];
+  std::memcpy(saved, m_pContents.get(), kHeaderSize);
+  if (ReadHeader())
+    return true;
+  std::memcpy(m_pContents.get(), saved, kHeaderSize);
+  return false;
+}
+
 bool UserFile::WriteHeader() {
   USER_ASSERT_CONTENTS();
   DataStoreLock lock(FileName());
@@ -535,19 +545,22 @@ std::int32_t UserFile::FindOrAdd(const char* name, const char* handle, std::uint
     Close();
   std::int32_t index = -1;
   if (Open(kReadMode)) {
-    // Another node may have added users since this copy was read. A header that cannot be read
-    // in full leaves the copy as it was.
-    std::uint8_t saved[kHeaderSize];
-    std::memcpy(saved, m_pContents.get(), kHeaderSize);
-    if (!ReadHeader())
-      std::memcpy(m_pContents.get(), saved, kHeaderSize);
+    // Another node may have added users since this copy was read.
+    RereadHeader();
     index = SearchUser(name, alsoSee);
   }
-  if (index != -1) {
-    Close();
-    return index;
-  }
   Close();
+  if (index != -1)
+    return index;
+  return AddUser(name, handle, messages);
+}
+
+std::int32_t UserFile::AddUser(const char* name, const char* handle, std::uint16_t messages) {
+  USER_ASSERT_CONTENTS();
+  USER_ASSERT_USER();
+  DataStoreLock lock(FileName());
+  if (IsOpen())
+    Close();
   if (!Open(kUpdateMode))
     return -1;
   ClearUser();

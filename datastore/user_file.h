@@ -54,6 +54,9 @@ class UserFile : public ContentsFile {
   bool Initialise() override;
 
   bool ReadHeader();
+  // ReadHeader, for a copy read before that another node may have outdated: a header that
+  // cannot be read in full leaves the copy as it was.
+  bool RereadHeader();
   // The revision 2 header with the UserCount of the header copy.
   bool WriteHeader();
   // A record whose CRC-32 does not check, or that cannot be read, leaves m_pUser all zero and
@@ -176,6 +179,10 @@ class UserFile : public ContentsFile {
   // the reread header, or to the end of the file; an added user comes after them.
   std::int32_t FindOrAddUser(const char* name, const char* handle, std::uint16_t messages,
                              const BlockVisitor& alsoSee);
+  // What FindOrAddUser does for a name it did not find, under the data-store lock: appends a new
+  // user at index UserCount of the header copy. The index, or -1 when the file cannot be opened
+  // for update or the append fails. Leaves the file closed and the record in m_pUser.
+  std::int32_t AddUser(const char* name, const char* handle, std::uint16_t messages);
 
   // What tells whether the file may have changed: the writes through every UserFile of this
   // process and the file's identity, size and times on disk. Two equal versions mean no write by

@@ -1,6 +1,9 @@
 #include "door/league_steps.h"
 
+#include <memory>
+
 #include "datastore/data_store_lock.h"
+#include "datastore/user_name_index.h"
 #include "door/downloads/protocols.h"
 #include "door/local_modes.h"
 #include "door/screen/kit_wall_log.h"
@@ -76,14 +79,17 @@ void RereadRenamedLeagueConfiguration(DoorCall& call, InterBbsInfo& league) {
 }
 
 LeagueStore WallLeagueStore(DoorCall& call, const WallLog& log) {
-  return [&call, log](const LeagueOneliner& oneliner) {
+  // One table of the writers' names for the whole collection, not a search of the user file for
+  // each packet.
+  auto writers = std::make_shared<UserNameIndex>(call.UserDataFile);
+  return [&call, log, writers](const LeagueOneliner& oneliner) {
     UserFile& users = call.UserDataFile;
     DataStoreLock lock(users.FileName());
     if (!users.Exists()) {
       // The door's own user opens every user file.
       users.FindOrAddUser(kDoorUserName, nullptr, 0);
     }
-    const std::int32_t writer = users.FindOrAddUser(oneliner.writer.c_str(), nullptr, 0);
+    const std::int32_t writer = writers->FindOrAddUser(oneliner.writer.c_str(), nullptr, 0);
     users.Close();
     if (writer < 0) {
       return LeagueStoreResult::UserNotAdded;
@@ -96,10 +102,12 @@ LeagueStore WallLeagueStore(DoorCall& call, const WallLog& log) {
     if (OnWall(wall, oneliner, writer)) {
       return LeagueStoreResult::AlreadyOnWall;
     }
-    return StoreOneliner(call, oneliner.text.c_str(), oneliner.colour, writer, oneliner.writer,
-                         oneliner.bbs, oneliner.date, oneliner.time, true, log)
-               ? LeagueStoreResult::Stored
-               : LeagueStoreResult::NotStored;
+    const bool stored =
+        StoreOneliner(call, oneliner.text.c_str(), oneliner.colour, writer, oneliner.writer,
+                      oneliner.bbs, oneliner.date, oneliner.time, true, log);
+    // The store wrote the writer's credit and no name.
+    writers->KeepAfterOwnWrites();
+    return stored ? LeagueStoreResult::Stored : LeagueStoreResult::NotStored;
   };
 }
 

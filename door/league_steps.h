@@ -28,7 +28,8 @@ void RereadRenamedLeagueConfiguration(DoorCall& call, InterBbsInfo& league);
 // writer to crediting it: the writer is found or added by name (a fresh user file gets the
 // door's own user first), a oneliner already on the wall with the same text, writer, BBS, date
 // and time is refused (tossers pass duplicate netmail on), and the rest is stored with the
-// InterBBS mark and credited to the writer. StoreOneliner's lines go to log.
+// InterBBS mark and credited to the writer. StoreOneliner's lines go to log. The writers are
+// looked up in one UserNameIndex across all the oneliners the store is given.
 LeagueStore WallLeagueStore(DoorCall& call, const WallLog& log);
 
 // The league's step at the start of a call, before the menu keys are built: the kit's pause,

@@ -1,5 +1,8 @@
 #include "door/league_steps.h"
 
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/data_file_bytes.h"
@@ -63,3 +66,52 @@ TEST(WallLeagueStore, RefusesOnlyTheSameOnelinerAgain) {
 }
 
 }  // namespace
+
+// One store for a whole collection: each writer is found (the first of its name, the case of
+// the letters aside) or added once, also when another node adds or renames users between two
+// packets.
+TEST(WallLeagueStore, FindsEachWriterAcrossPacketsWhateverOtherNodesChange) {
+  testkit::ScratchDir dir;
+  ASSERT_TRUE(dir.WriteFile("QuilData.Dbf", DataFile().bytes()));
+  ASSERT_TRUE(dir.WriteFile(
+      "QuilUser.Dbf",
+      testkit::UserFile({{"Quillboard", "Quillboard"}, {"Bob", "Bob"}, {"BOB", "BOB"}})));
+  DoorCall call(dir.Path().string());
+  ASSERT_TRUE(call.OnelinerDataFile.Initialise());
+  ASSERT_TRUE(call.UserDataFile.Initialise());
+  const LeagueStore store = WallLeagueStore(call, nullptr);
+  UserFile otherNode(dir.File("QuilUser.Dbf").c_str(), 0);
+  ASSERT_TRUE(otherNode.Initialise());
+  std::map<std::string, std::int32_t> writerOf;
+  auto arrive = [&](const std::string& text, const std::string& writer) {
+    LeagueOneliner oneliner = OnTheWall();
+    oneliner.text = text;
+    oneliner.writer = writer;
+    ASSERT_EQ(store(oneliner), LeagueStoreResult::Stored) << text;
+    const DataFile wall(dir.ReadFile("QuilData.Dbf"));
+    for (int slot = 0; slot < wall.TotalMessages(0); ++slot)
+      writerOf[wall.Text(slot)] = wall.Writer(slot);
+  };
+
+  arrive("one", "Ann Writer");
+  arrive("two", "ANN WRITER");
+  arrive("three", "bob");
+  ASSERT_EQ(otherNode.FindOrAddUser("Carol", nullptr, 0), 4);
+  arrive("four", "carol");
+  // Another node renames Bob in place: the other BOB is found from then on.
+  ASSERT_TRUE(otherNode.Open(RecordFile::kReadWriteMode));
+  ASSERT_TRUE(otherNode.ReadUser(1));
+  otherNode.SetName("Dave");
+  ASSERT_TRUE(otherNode.WriteUser(1));
+  otherNode.Close();
+  arrive("five", "Bob");
+  arrive("six", "dave");
+
+  EXPECT_EQ(writerOf,
+            (std::map<std::string, std::int32_t>{
+                {"one", 3}, {"two", 3}, {"three", 1}, {"four", 4}, {"five", 2}, {"six", 1}}));
+  const std::string users = dir.ReadFile("QuilUser.Dbf");
+  EXPECT_EQ(testkit::UserCount(users), 5);
+  EXPECT_EQ(testkit::ReadUser(users, 3).messages, 2);
+  EXPECT_EQ(testkit::ReadUser(users, 1).messages, 2);
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -84,17 +85,13 @@ TEST(ConfigReaderTest, EmptyTextCallsNothing) {
 
 class ConfigFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/config_reader_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void SetUp() override { dir_ = scratch_.Path().string(); }
 
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
   }
 
+  testkit::ScratchDir scratch_;
   std::string dir_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -262,9 +263,8 @@ TEST(DropFileTest, KindFromName) {
 namespace {
 
 TEST(DropFileTest, FindsTheFirstKindInADirectory) {
-  char pattern[] = "/tmp/drop_test_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  testkit::ScratchDir scratch;
+  const std::string dir = scratch.Path().string();
   auto touch = [&](const std::string& name) { std::ofstream(dir + "/" + name) << "x\n"; };
   std::string path;
   DropFileKind kind;
@@ -288,7 +288,6 @@ TEST(DropFileTest, FindsTheFirstKindInADirectory) {
   EXPECT_EQ(kind, DropFileKind::kDoor32);
   ASSERT_TRUE(FindDropFile(dir + "/Door.Sys", 2, path, kind));  // a file named outright
   EXPECT_EQ(kind, DropFileKind::kDoorSys);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

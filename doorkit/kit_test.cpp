@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "doorkit/kit_testing.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -20,16 +21,13 @@ namespace fs = std::filesystem;
 class KitTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kit_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = scratch_.Path();
     old_ = fs::current_path();
     fs::current_path(dir_);
   }
   void TearDown() override {
     KitTestStop();
     fs::current_path(old_);
-    fs::remove_all(dir_);
   }
   void Start(bool avatar = false, bool realTime = false) {
     KitTestOptions options;
@@ -43,6 +41,7 @@ class KitTest : public testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
 
+  testkit::ScratchDir scratch_;
   fs::path dir_;
   fs::path old_;
 };

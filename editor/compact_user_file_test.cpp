@@ -8,21 +8,19 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 class CompactUserFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/editor-compact-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = scratch_.Path();
     names_.data = (dir_ / "QuilData.Dbf").string();
     names_.users = (dir_ / "QuilUser.Dbf").string();
     names_.temp = (dir_ / "QuilUser.Tmp").string();
     names_.old = (dir_ / "QuilUser.Old").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void WriteUsers(const std::vector<std::string>& names) {
     UserFile file(names_.users.c_str(), 0);
@@ -49,6 +47,7 @@ class CompactUserFileTest : public testing::Test {
     return names;
   }
 
+  testkit::ScratchDir scratch_;
   std::filesystem::path dir_;
   EditorFileNames names_;
 };

@@ -7,21 +7,19 @@
 
 #include "console/window/fake_console.h"
 #include "editor/editor_session.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 class UserRecordScreenTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/editor-users-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = scratch_.Path();
     names_.data = (dir_ / "QuilData.Dbf").string();
     names_.users = (dir_ / "QuilUser.Dbf").string();
     names_.temp = (dir_ / "QuilUser.Tmp").string();
     names_.old = (dir_ / "QuilUser.Old").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void WriteUsers(const std::vector<std::pair<std::string, std::uint16_t>>& users) {
     std::filesystem::remove(names_.users);
@@ -64,6 +62,7 @@ class UserRecordScreenTest : public testing::Test {
     file.Close();
   }
 
+  testkit::ScratchDir scratch_;
   std::filesystem::path dir_;
   EditorFileNames names_;
 };

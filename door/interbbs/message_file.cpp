@@ -152,7 +152,8 @@ bool WriteMessageFile(InterBbsInfo& info, const char* directory, std::uint32_t n
   return true;
 }
 
-InterBbsResult ReadMessageAt(const std::string& path, NetmailHeader& header, std::string* text) {
+InterBbsResult ReadMessageAt(const std::string& path, NetmailHeader& header, std::string* text,
+                             const std::function<bool(const NetmailHeader&)>& textWanted) {
   // Non-blocking open: a FIFO under a message name must not stall the door.
   Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
@@ -160,15 +161,19 @@ InterBbsResult ReadMessageAt(const std::string& path, NetmailHeader& header, std
       !LockFile(file.Get(), LOCK_SH | LOCK_NB)) {
     return InterBbsResult::CannotOpenMessage;
   }
-  if (st.st_size < NetmailHeader::kSize || (text && st.st_size > kMaxMessageFileSize))
+  if (st.st_size < NetmailHeader::kSize)
     return InterBbsResult::MessageReadError;
 
   std::uint8_t head[NetmailHeader::kSize];
   if (!ReadAll(file.Get(), head, sizeof head))
     return InterBbsResult::MessageReadError;
   header = NetmailHeader::Decode(head);
-  if (!text)
+  if (text)
+    text->clear();
+  if (!text || (textWanted && !textWanted(header)))
     return InterBbsResult::Success;
+  if (st.st_size > kMaxMessageFileSize)
+    return InterBbsResult::MessageReadError;
 
   text->assign(static_cast<std::size_t>(st.st_size) - NetmailHeader::kSize, '\0');
   if (!ReadAll(file.Get(), text->data(), text->size()))

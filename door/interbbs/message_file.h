@@ -4,6 +4,7 @@
 // what arrives in the same directory.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,9 @@ bool WriteMessageFile(InterBbsInfo& info, const char* directory, std::uint32_t n
 bool ReadMessageFile(InterBbsInfo& info, const char* directory, std::uint32_t number,
                      NetmailHeader& header, std::string& text);
 
-// The reading behind ReadMessageFile, on a path. Without text only the header is read (and no
-// control line applied). The file is read only when it is an ordinary file that no writer of
-// this program holds.
-InterBbsResult ReadMessageAt(const std::string& path, NetmailHeader& header, std::string* text);
+// The reading behind ReadMessageFile, on a path, in one open of the file. Without text only the
+// header is read (and no control line applied); so too when textWanted is given and refuses the
+// header as the file holds it, which leaves text empty. The file is read only when it is an
+// ordinary file that no writer of this program holds.
+InterBbsResult ReadMessageAt(const std::string& path, NetmailHeader& header, std::string* text,
+                             const std::function<bool(const NetmailHeader&)>& textWanted = {});

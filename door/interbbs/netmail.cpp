@@ -137,12 +137,11 @@ bool ReceiveNetmail(InterBbsInfo& info, std::uint8_t* lpBuffer, std::size_t size
   while (scan.Next(directory, entry)) {
     const std::string path = JoinPath(directory.c_str(), entry.name.c_str());
     // The header alone decides for most of the BBS's other mail; only messages to the program
-    // are read whole.
+    // are read whole, in the same open.
     NetmailHeader header;
     std::string text;
-    if (ReadMessageAt(path, header, nullptr) != InterBbsResult::Success ||
-        !AddressedToUs(header, info) ||
-        ReadMessageAt(path, header, &text) != InterBbsResult::Success ||
+    const auto toProgram = [&info](const NetmailHeader& h) { return AddressedToUs(h, info); };
+    if (ReadMessageAt(path, header, &text, toProgram) != InterBbsResult::Success ||
         !AddressedToUs(header, info) || !AtAddress(header, own)) {
       scan.LeftInPlace(directory, entry);
       continue;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -247,4 +250,39 @@ TEST_F(NetmailTest, TenThousandForeignNetmailsAreEachReadOnceAndNeverTouched) {
   ASSERT_EQ(::stat(bbs.Message("17.msg").c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// Opens counted by the system: a message to the program is read whole in the open that read its
+// header, so no file of the directory is opened twice.
+TEST_F(NetmailTest, EachMessageIsOpenedOnce) {
+  HandMessage foreign = FromAlpha("abc");
+  foreign.to = "Sysop";
+  HandMessage otherNode = FromAlpha("abc");
+  otherNode.destNode = 103;
+  WriteBytes(bbs.Message("2.msg"), FromAlpha("two").Bytes());
+  WriteBytes(bbs.Message("3.msg"), foreign.Bytes());
+  WriteBytes(bbs.Message("4.msg"), otherNode.Bytes());
+  WriteBytes(bbs.Message("5.msg"), FromAlpha("five").Bytes());
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  // Closes too: inotify merges an event into an identical one just before it.
+  ASSERT_GE(::inotify_add_watch(watch, bbs.Netmail().c_str(), IN_OPEN | IN_CLOSE), 0);
+
+  EXPECT_EQ(Receive(), "two");
+  EXPECT_EQ(Receive(), "five");
+  EXPECT_EQ(Receive(), "");
+
+  std::map<std::string, int> opens;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if ((event->mask & IN_OPEN) && event->len > 0)
+        ++opens[event->name];
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(opens,
+            (std::map<std::string, int>{{"2.msg", 1}, {"3.msg", 1}, {"4.msg", 1}, {"5.msg", 1}}));
 }

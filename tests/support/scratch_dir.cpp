@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 
 namespace testkit {
@@ -43,8 +44,11 @@ bool ScratchDir::WriteFile(std::string_view name, std::string_view bytes) const 
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
+  // In one piece: a character at a time is slow on files of megabytes under the sanitizers.
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
