@@ -1,9 +1,14 @@
 // The six bulletins of 100,000 users (a tenth of them writers), written by GenerateBulletins from
 // a ranking in memory and from the user file as the door's exit streams it (UserFileRanking),
-// beside writing the same bytes plainly with one buffered stream per file, in the same run. The
-// ratios are printed at the end; the goal is within 2x.
+// beside writing the same bytes plainly with one buffered stream per file, in turns in the same
+// run. Before each turn the files of the last turns are put on disk (untimed), so that each turn
+// replaces files that are on disk, as at the end of a call, and none waits for another's writes.
+// The goal is the door's path within 2x the plain writes; a second baseline adds a plain read of
+// the user file, to show what the reading costs. The fastest, mean and median ratios are printed
+// at the end; scripts/bench's table shows the medians.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/beside_baseline.h"
 #include "datastore/user_file.h"
 #include "door/bulletins/bulletins.h"
 #include "door/bulletins/user_file_ranking.h"
@@ -72,6 +78,13 @@ class Folder {
     std::filesystem::remove_all(m_Path, ignored);
   }
   const Settings& BulletinSettings() const { return m_Settings; }
+  void Sync() const {
+    for (const auto& entry : std::filesystem::directory_iterator(m_Path)) {
+      const int fd = open(entry.path().c_str(), O_RDONLY);
+      fdatasync(fd);
+      close(fd);
+    }
+  }
   std::string File(const char* name) const { return m_Path + "/" + name; }
 
  private:
@@ -129,67 +142,126 @@ Fixture& TheFixture() {
   return fixture;
 }
 
-// Wall time of one iteration of each benchmark, in seconds: the fastest, which other work on a
-// shared machine disturbs least, and the mean, which includes the disk's write-back.
-struct Times {
-  double fastest = 0;
-  double mean = 0;
+// The six files written plainly from their bytes, each with one buffered stream, over the files
+// of the last turn.
+void PlainWrites(const Fixture& f) {
+  for (std::size_t i = 0; i < std::size(kFiles); ++i) {
+    std::FILE* out = std::fopen(f.plain.File(kFiles[i]).c_str(), "wb");
+    std::fwrite(f.bytes[i].data(), 1, f.bytes[i].size(), out);
+    std::fclose(out);
+  }
+}
+
+// The user file read plainly, in blocks of 64 KiB.
+void PlainRead(const Fixture& f) {
+  const int fd = open(f.streamed.File("QuilUser.Dbf").c_str(), O_RDONLY);
+  if (fd < 0)
+    return;
+  static char block[64 * 1024];
+  while (read(fd, block, sizeof block) > 0) {
+  }
+  close(fd);
+}
+
+// Wall times of the turns of a figure and of its baseline, in seconds.
+struct Turns {
+  Turns(const char* figureName, const char* baselineName)
+      : figure(figureName), baseline(baselineName) {}
+  const char* figure;
+  const char* baseline;
+  std::vector<double> figureSeconds, baselineSeconds;
 };
-Times g_Generate, g_Streamed, g_Plain;
+std::vector<Turns> g_Turns;
 
 template <typename Body>
-void Timed(benchmark::State& state, Times* times, Body body) {
-  double total = 0;
+double TimeOf(Body body) {
+  const auto start = std::chrono::steady_clock::now();
+  body();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Puts what the last turns wrote on disk, untimed: each turn then replaces files that are on
+// disk, as at the end of a call, and none waits for another's writes.
+void Settle() {
+  const Fixture& f = TheFixture();
+  for (const Folder* folder : {&f.bulletins, &f.plain, &f.streamed})
+    folder->Sync();
+}
+
+// Runs the figure and its baseline in turns, so that both meet the same state of a shared
+// machine and of the disk's write-back; the iteration's time is the figure's.
+template <typename Figure, typename Baseline>
+void InTurns(benchmark::State& state, Turns turns, Figure figure, Baseline baseline) {
+  std::vector<double>& f = turns.figureSeconds;
+  std::vector<double>& b = turns.baselineSeconds;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    total += seconds;
-    if (times->fastest == 0 || seconds < times->fastest)
-      times->fastest = seconds;
+    Settle();
+    f.push_back(TimeOf(figure));
+    Settle();
+    b.push_back(TimeOf(baseline));
+    state.SetIterationTime(f.back());
   }
-  times->mean = total / static_cast<double>(state.iterations());
+  bench::ReportBeside(state, f, b);
   std::int64_t size = 0;
-  for (const std::string& b : TheFixture().bytes)
-    size += static_cast<std::int64_t>(b.size());
+  for (const std::string& bytes : TheFixture().bytes)
+    size += static_cast<std::int64_t>(bytes.size());
   state.SetBytesProcessed(state.iterations() * size);
+  g_Turns.push_back(std::move(turns));
 }
 
-void BM_GenerateBulletins(benchmark::State& state) {
+void BM_FromMemory(benchmark::State& state) {
   Fixture& f = TheFixture();
-  Timed(state, &g_Generate,
-        [&f] { GenerateBulletins(f.bulletins.BulletinSettings(), f.ranking, nullptr, nullptr); });
+  InTurns(
+      state, Turns("GenerateBulletins from memory", "plain writes"),
+      [&f] { GenerateBulletins(f.bulletins.BulletinSettings(), f.ranking, nullptr, nullptr); },
+      [&f] { PlainWrites(f); });
 }
 
-void BM_GenerateFromUserFile(benchmark::State& state) {
+// The door's path: the ranking streamed from the user file.
+void FromUserFile(benchmark::State& state, const char* baselineName, bool baselineReads) {
   Fixture& f = TheFixture();
   if (!f.same) {
     state.SkipWithError("the bulletins streamed from the user file differ");
     return;
   }
-  Timed(state, &g_Streamed, [&f] {
-    UserFileRanking ranking(f.users, -1, false);
-    GenerateBulletins(f.streamed.BulletinSettings(), ranking, nullptr, nullptr);
-  });
+  InTurns(
+      state, Turns("GenerateBulletins from the user file", baselineName),
+      [&f] {
+        UserFileRanking ranking(f.users, -1, false);
+        GenerateBulletins(f.streamed.BulletinSettings(), ranking, nullptr, nullptr);
+      },
+      [&f, baselineReads] {
+        if (baselineReads)
+          PlainRead(f);
+        PlainWrites(f);
+      });
 }
 
-void BM_PlainStreams(benchmark::State& state) {
-  Fixture& f = TheFixture();
-  Timed(state, &g_Plain, [&f] {
-    for (std::size_t i = 0; i < std::size(kFiles); ++i) {
-      std::FILE* out = std::fopen(f.plain.File(kFiles[i]).c_str(), "wb");
-      std::fwrite(f.bytes[i].data(), 1, f.bytes[i].size(), out);
-      std::fclose(out);
-    }
-  });
+void BM_FromUserFile(benchmark::State& state) {
+  FromUserFile(state, "plain writes", false);
 }
 
-BENCHMARK(BM_GenerateBulletins)->Name("bulletins/GenerateBulletins")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GenerateFromUserFile)
-    ->Name("bulletins/GenerateBulletins_from_user_file")
+// A second baseline, not the goal's: what reading the user file adds to the plain cost.
+void BM_FromUserFileBesideReadAndWrites(benchmark::State& state) {
+  FromUserFile(state, "plain read of the user file and plain writes", true);
+}
+
+constexpr int kTurns = 60;
+BENCHMARK(BM_FromMemory)
+    ->Name("bulletins/from_memory_vs_plain_writes")
+    ->Iterations(kTurns)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainStreams)->Name("bulletins/plain_streams")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FromUserFile)
+    ->Name("bulletins/from_user_file_vs_plain_writes")
+    ->Iterations(kTurns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FromUserFileBesideReadAndWrites)
+    ->Name("bulletins/from_user_file_vs_plain_read_and_writes")
+    ->Iterations(kTurns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -199,20 +271,28 @@ int main(int argc, char** argv) {
     return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_Generate.mean > 0 && g_Plain.mean > 0) {
-    std::printf("GenerateBulletins / plain streams, fastest runs: %.1f ms / %.1f ms = %.2fx\n",
-                g_Generate.fastest * 1000, g_Plain.fastest * 1000,
-                g_Generate.fastest / g_Plain.fastest);
-    std::printf(
-        "GenerateBulletins / plain streams, mean: %.1f ms / %.1f ms = %.2fx (goal: within 2x)\n",
-        g_Generate.mean * 1000, g_Plain.mean * 1000, g_Generate.mean / g_Plain.mean);
+  for (const Turns& t : g_Turns) {
+    auto fastest = [](const std::vector<double>& v) {
+      return *std::min_element(v.begin(), v.end());
+    };
+    auto mean = [](const std::vector<double>& v) {
+      double total = 0;
+      for (double seconds : v)
+        total += seconds;
+      return total / static_cast<double>(v.size());
+    };
+    if (t.figureSeconds.empty())
+      continue;
+    std::printf("%s / %s, in turns:\n", t.figure, t.baseline);
+    std::printf("  fastest %.1f ms / %.1f ms = %.2fx\n", 1000 * fastest(t.figureSeconds),
+                1000 * fastest(t.baselineSeconds),
+                fastest(t.figureSeconds) / fastest(t.baselineSeconds));
+    std::printf("  mean %.1f ms / %.1f ms = %.2fx\n", 1000 * mean(t.figureSeconds),
+                1000 * mean(t.baselineSeconds), mean(t.figureSeconds) / mean(t.baselineSeconds));
+    std::printf("  median %.1f ms / %.1f ms = %.2fx\n", 1000 * bench::Median(t.figureSeconds),
+                1000 * bench::Median(t.baselineSeconds),
+                bench::Median(t.figureSeconds) / bench::Median(t.baselineSeconds));
   }
-  if (g_Streamed.mean > 0 && g_Plain.mean > 0) {
-    std::printf("from the user file / plain streams, fastest runs: %.1f ms / %.1f ms = %.2fx\n",
-                g_Streamed.fastest * 1000, g_Plain.fastest * 1000,
-                g_Streamed.fastest / g_Plain.fastest);
-    std::printf("from the user file / plain streams, mean: %.1f ms / %.1f ms = %.2fx\n",
-                g_Streamed.mean * 1000, g_Plain.mean * 1000, g_Streamed.mean / g_Plain.mean);
-  }
+  std::printf("(goal: the door's path from the user file within 2x the plain writes)\n");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 FileStream::~FileStream() {
   Close();
@@ -29,8 +30,15 @@ bool FileStream::Open(const std::string& path, int flags, int permissions, bool 
     m_Bad = true;
     return false;
   }
-  if (!m_pBuffer)
-    m_pBuffer.reset(new std::uint8_t[kBufferSize]);
+  if (!m_pBuffer || m_BufferSize != m_NextBufferSize) {
+    m_pBuffer.reset(new (std::nothrow) std::uint8_t[m_NextBufferSize]);
+    m_BufferSize = m_pBuffer ? m_NextBufferSize : 0;
+    if (!m_pBuffer) {
+      ::close(fd);
+      m_Bad = true;
+      return false;
+    }
+  }
   m_Fd = fd;
   m_Append = appendWrites;
   m_Eof = false;
@@ -144,7 +152,7 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
     return 0;
   auto* out = static_cast<std::uint8_t*>(buffer);
   std::size_t done = 0;
-  if (count >= kBufferSize) {
+  if (count >= m_BufferSize) {
     // A read of a buffer's worth or more goes straight to the caller's memory; what the buffer
     // held is read again with it.
     DropReadBuffer();
@@ -181,7 +189,7 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
     m_BufLen = 0;
     ssize_t n;
     do {
-      n = ::pread(m_Fd, m_pBuffer.get(), kBufferSize, static_cast<off_t>(m_Pos));
+      n = ::pread(m_Fd, m_pBuffer.get(), m_BufferSize, static_cast<off_t>(m_Pos));
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
       m_Bad = true;
@@ -196,22 +204,62 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
   return done;
 }
 
+bool FileStream::WriteWholePages() {
+  const std::int64_t end = m_BufStart + static_cast<std::int64_t>(m_BufLen);
+  const std::int64_t boundary = end & ~static_cast<std::int64_t>(kPageSize - 1);
+  if (boundary <= m_BufStart)
+    return true;
+  const std::size_t whole = static_cast<std::size_t>(boundary - m_BufStart);
+  m_Pos = m_BufStart;
+  std::size_t written;
+  if (!WriteThrough(m_pBuffer.get(), whole, &written)) {
+    m_Direction = Direction::kIdle;
+    m_BufLen = 0;
+    return false;
+  }
+  m_BufLen -= whole;
+  std::memmove(m_pBuffer.get(), m_pBuffer.get() + whole, m_BufLen);
+  m_BufStart = boundary;
+  m_Pos = boundary + static_cast<std::int64_t>(m_BufLen);
+  return true;
+}
+
+bool FileStream::MakeRoom(std::size_t count) {
+  if (count <= m_BufferSize - m_BufLen)
+    return true;
+  if (!WriteWholePages())
+    return false;
+  return count <= m_BufferSize - m_BufLen || Flush();
+}
+
+std::uint8_t* FileStream::WriteSpaceSlowly(std::size_t count) {
+  if (m_Fd < 0 || m_Bad || m_Append || count > m_BufferSize)
+    return nullptr;
+  DropReadBuffer();
+  if (m_Direction == Direction::kWriting && !MakeRoom(count))
+    return nullptr;
+  if (m_Direction != Direction::kWriting) {
+    m_Direction = Direction::kWriting;
+    m_BufStart = m_Pos;
+    m_BufLen = 0;
+  }
+  return m_pBuffer.get() + m_BufLen;
+}
+
 std::size_t FileStream::WriteSlowly(const void* bytes, std::size_t count) {
   if (m_Fd < 0 || m_Bad)
     return 0;
   const auto* in = static_cast<const std::uint8_t*>(bytes);
   DropReadBuffer();
-  if (m_Append || count >= kBufferSize) {
+  if (m_Append || count >= m_BufferSize) {
     if (!Flush())
       return 0;
     std::size_t written;
     WriteThrough(in, count, &written);
     return written;
   }
-  if (m_Direction == Direction::kWriting && m_BufLen + count > kBufferSize) {
-    if (!Flush())
-      return 0;
-  }
+  if (m_Direction == Direction::kWriting && !MakeRoom(count))
+    return 0;
   if (m_Direction != Direction::kWriting) {
     m_Direction = Direction::kWriting;
     m_BufStart = m_Pos;

@@ -70,6 +70,21 @@ class RecordFile {
   // Reads up to count bytes at the current position, fewer at the end of the file; for scans
   // that take many records at once (a block of a buffer's size or more bypasses the buffer).
   std::size_t ReadBlock(void* buffer, std::size_t count);
+  // For writers of many small pieces: room for count bytes at the write position, where the
+  // caller builds them in place, then Wrote(n) writes the first n of them (n at most count, no
+  // other call between), as RecordFile::Write would. nullptr when they cannot be built there
+  // (the file is not open for writing, a write failed, it appends, or count is more than the
+  // buffer); Write then gives the result.
+  char* WriteSpace(std::size_t count) {
+    if (!m_Open || !(m_Mode & (ModeWrite | ModeAppend)))
+      return nullptr;
+    return reinterpret_cast<char*>(m_Stream.WriteSpace(count));
+  }
+  void Wrote(std::size_t count) { m_Stream.Wrote(count); }
+  // The stream's buffer from the next Open on (FileStream::kBufferSize until then), for files
+  // written in long runs: a larger one makes fewer and larger writes, which cost the kernel
+  // less.
+  void SetBufferSize(std::size_t bytes) { m_Stream.SetBufferSize(bytes); }
   // Writes what the stream still buffers; false when the file is closed or a write failed.
   // Data-file writes end with it so that their result covers the bytes on disk.
   bool Flush();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "datastore/binary_file.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
@@ -292,4 +294,85 @@ TEST(RecordFile, SeekInsideTheBufferKeepsReadingTheSameBytes) {
   EXPECT_EQ(record[0], 'Q');
   file.Close();
   EXPECT_EQ(ReadBytes(path)[10], 'Q');
+}
+
+TEST(RecordFile, BytesBuiltInPlaceGoWhereWritesWould) {
+  ScratchDir dir;
+  std::string path = dir.File("f.dat");
+  std::vector<std::uint8_t> expected;
+  for (std::size_t buffer : {FileStream::kBufferSize, 4 * FileStream::kBufferSize + 100}) {
+    SCOPED_TRACE(buffer);
+    RecordFile file(path.c_str(), RecordFile::kWriteMode);
+    file.SetBufferSize(buffer);
+    ASSERT_TRUE(file.Open());
+    expected.clear();
+    // Pieces of many sizes, in place and written, across several buffers; more room asked for
+    // than used.
+    for (int i = 0; expected.size() < 3 * buffer; ++i) {
+      const std::size_t size = 1 + static_cast<std::size_t>(i * 37) % 300;
+      const char c = static_cast<char>('a' + i % 26);
+      if (i % 3 == 0) {
+        const std::string piece(size, c);
+        ASSERT_TRUE(file.Write(piece.data(), static_cast<std::int16_t>(size)));
+      } else {
+        char* space = file.WriteSpace(size + 100);
+        ASSERT_NE(space, nullptr);
+        std::memset(space, c, size + 100);
+        file.Wrote(size);
+      }
+      expected.insert(expected.end(), size, static_cast<std::uint8_t>(c));
+    }
+    file.Close();
+    EXPECT_EQ(ReadBytes(path), expected);
+  }
+
+  // After reading, bytes built in place go at the read position.
+  RecordFile both(path.c_str(), RecordFile::kReadWriteMode);
+  ASSERT_TRUE(both.Open());
+  char first[10];
+  ASSERT_TRUE(both.Read(first, 10));
+  char* space = both.WriteSpace(2);
+  ASSERT_NE(space, nullptr);
+  std::memcpy(space, "XY", 2);
+  both.Wrote(2);
+  both.Close();
+  expected[10] = 'X';
+  expected[11] = 'Y';
+  EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST(RecordFile, NoRoomInPlaceWhereWritesFail) {
+  ScratchDir dir;
+  std::string path = dir.File("f.dat");
+  WriteBytes(path, kOld);
+  RecordFile closed(path.c_str(), RecordFile::kWriteMode);
+  EXPECT_EQ(closed.WriteSpace(1), nullptr);
+  RecordFile reader(path.c_str(), RecordFile::kReadMode);
+  ASSERT_TRUE(reader.Open());
+  EXPECT_EQ(reader.WriteSpace(1), nullptr);
+  reader.Close();
+  RecordFile appender(path.c_str(), RecordFile::ModeAppend);
+  ASSERT_TRUE(appender.Open());
+  EXPECT_EQ(appender.WriteSpace(1), nullptr);  // each append goes to the end, as written
+  appender.Close();
+  EXPECT_EQ(ReadBytes(path), kOld);
+
+  RecordFile writer(path.c_str(), RecordFile::kWriteMode);
+  ASSERT_TRUE(writer.Open());
+  EXPECT_EQ(writer.WriteSpace(FileStream::kBufferSize + 1), nullptr);
+  EXPECT_NE(writer.WriteSpace(FileStream::kBufferSize), nullptr);
+  writer.SetBufferSize(2 * FileStream::kBufferSize);  // from the next Open on
+  EXPECT_EQ(writer.WriteSpace(FileStream::kBufferSize + 1), nullptr);
+  writer.Close();
+  ASSERT_TRUE(writer.Open());
+  EXPECT_NE(writer.WriteSpace(2 * FileStream::kBufferSize), nullptr);
+  writer.Close();
+
+  BinaryFile full("/dev/full", RecordFile::kUpdateMode);
+  ASSERT_TRUE(full.Open());
+  char* space = full.WriteSpace(FileStream::kBufferSize);
+  ASSERT_NE(space, nullptr);
+  full.Wrote(FileStream::kBufferSize);
+  EXPECT_EQ(full.WriteSpace(1), nullptr);  // the flush to make room failed
+  EXPECT_FALSE(full.Flush());
 }

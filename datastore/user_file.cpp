@@ -419,7 +419,8 @@ std::int32_t UserFile::ScanRecords(std::int32_t first, const BlockVisitor& visit
   if (!IsOpen() || first < 0 || first >= count)
     return first;
   // Just over the stream's buffer, so that each block goes from the file straight into it.
-  constexpr std::int32_t kBlockRecords = 575;
+  constexpr std::int32_t kBlockRecords = kMaxBlockRecords;
+  static_assert(kBlockRecords * kRecordSize > FileStream::kBufferSize);
   std::unique_ptr<std::uint8_t[]> block(new (std::nothrow)
                                             std::uint8_t[kBlockRecords * kRecordSize]);
   if (!block || !SeekRecord(first))
@@ -443,6 +444,11 @@ std::int32_t UserFile::ScanRecords(std::int32_t first, const BlockVisitor& visit
 
 bool UserFile::IsValidRecord(const std::uint8_t* record) const {
   return Crc32(m_Crc32Table, record, kRecordSize) == kCrc32Residue;
+}
+
+void UserFile::CheckRecords(const RecordBlock& block, bool* valid) const {
+  for (std::int32_t r = 0; r < block.count; ++r)
+    valid[r] = IsValidRecord(block.Record(r));
 }
 
 std::string_view UserFile::NameOf(const std::uint8_t* record) {

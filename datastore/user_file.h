@@ -152,6 +152,12 @@ class UserFile : public ContentsFile {
   std::int32_t ScanRecords(std::int32_t first, const BlockVisitor& visit);
   // True when the record's CRC-32 checks: ReadUser would take it as it stands.
   bool IsValidRecord(const std::uint8_t* record) const;
+  // The most records a block of ScanRecords holds.
+  static constexpr std::int32_t kMaxBlockRecords = 575;
+  // IsValidRecord of each record of a block, into valid (block.count entries): checked in one
+  // tight pass, the records' checks overlap in the processor, where a check between other work
+  // waits for its own result.
+  void CheckRecords(const RecordBlock& block, bool* valid) const;
   // The fields of a record in a block, as NameView, HandleView and GetMessages give them.
   static std::string_view NameOf(const std::uint8_t* record);
   static std::string_view HandleOf(const std::uint8_t* record);

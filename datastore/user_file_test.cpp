@@ -467,3 +467,29 @@ TEST_F(UserFileTest, ScanFromAnIndexAndStopped) {
   EXPECT_EQ(users.ScanRecords(1000, [](const UserFile::RecordBlock&) { return true; }), 1000);
   EXPECT_EQ(users.ScanRecords(990, [](const UserFile::RecordBlock&) { return true; }), 1000);
 }
+
+TEST_F(UserFileTest, BlocksCheckedWholeAgreeWithEachRecord) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1500; ++i)
+    names.push_back("U" + std::to_string(i));
+  std::vector<std::uint8_t> bytes = UserFileBytes(names);
+  const std::size_t header = HeaderBytes(1500).size();
+  for (std::size_t damaged : {0, 574, 575, 1000, 1499})
+    bytes[header + damaged * UserFile::kRecordSize + 20] ^= 0x01;
+  WriteBytes(Path(), bytes);
+  UserFile users(Path().c_str(), 0);
+  Load(users);
+  std::vector<std::int32_t> invalid;
+  users.ScanRecords(0, [&](const UserFile::RecordBlock& block) {
+    EXPECT_LE(block.count, UserFile::kMaxBlockRecords);
+    bool valid[UserFile::kMaxBlockRecords];
+    users.CheckRecords(block, valid);
+    for (std::int32_t r = 0; r < block.count; ++r) {
+      EXPECT_EQ(valid[r], users.IsValidRecord(block.Record(r)));
+      if (!valid[r])
+        invalid.push_back(block.first + r);
+    }
+    return true;
+  });
+  EXPECT_EQ(invalid, (std::vector<std::int32_t>{0, 574, 575, 1000, 1499}));
+}

@@ -25,23 +25,26 @@ struct AnsiColour {
   }
 };
 
+// A colour code ("ESC[", the parameters, "m") written at out.
 class Parameters {
  public:
+  explicit Parameters(char* out) : m_Start(out), m_End(out) {
+    *m_End++ = '\033';
+    *m_End++ = '[';
+  }
   void Add(int value) {
-    if (m_Length > 2)
-      m_Text[m_Length++] = ';';
-    m_Length = static_cast<int>(
-        std::to_chars(m_Text + m_Length, m_Text + sizeof m_Text, value).ptr - m_Text);
+    if (m_End - m_Start > 2)
+      *m_End++ = ';';
+    m_End = std::to_chars(m_End, m_Start + ColourWriter::kMaxCode, value).ptr;
   }
-  const char* Finish() {
-    m_Text[m_Length++] = 'm';
-    return m_Text;
+  std::size_t Finish() {
+    *m_End++ = 'm';
+    return static_cast<std::size_t>(m_End - m_Start);
   }
-  std::int16_t Length() const { return static_cast<std::int16_t>(m_Length); }
 
  private:
-  char m_Text[32] = {'\033', '['};
-  int m_Length = 2;
+  char* m_Start;
+  char* m_End;
 };
 
 }  // namespace
@@ -66,18 +69,22 @@ bool AnsiFile::PutChars(char c, std::int16_t count) {
     return false;
   if (c != ' ')
     return TextFile::PutChars(c, count);
-  char code[16] = {'\033', '['};
-  char* end = std::to_chars(code + 2, code + sizeof code - 1, count).ptr;
-  *end++ = 'C';
-  return Write(code, static_cast<std::int16_t>(end - code));
+  char code[kMaxCode];
+  return Write(code, static_cast<std::int16_t>(BlanksCode(count, code)));
 }
 
 bool AnsiFile::EmitColour(std::uint16_t attribute) {
+  char code[kMaxCode];
+  const std::size_t length = ColourCode(attribute, code);
+  return length == 0 || Write(code, static_cast<std::int16_t>(length));
+}
+
+std::size_t AnsiFile::ColourCode(std::uint16_t attribute, char* out) {
   if (attribute == CurrentColour())
-    return true;
+    return 0;
   const AnsiColour from(CurrentColour()), to(attribute);
   SetCurrentColour(attribute);
-  Parameters parameters;
+  Parameters parameters(out);
   if ((from.bright && !to.bright) || (from.blink && !to.blink)) {
     parameters.Add(0);
     if (to.bright)
@@ -98,8 +105,7 @@ bool AnsiFile::EmitColour(std::uint16_t attribute) {
     if (to.background != from.background)
       parameters.Add(to.background);
   }
-  const char* code = parameters.Finish();
-  return Write(code, parameters.Length());
+  return parameters.Finish();
 }
 
 bool AnsiFile::ClearScreen() {

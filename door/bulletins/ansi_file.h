@@ -9,6 +9,8 @@
 // other character n bytes; clear screen "ESC[2J"; cursor "ESC[row;columnH"; Close appends
 // "ESC[0mESC[255D".
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 
 #include "door/bulletins/colour_writer.h"
@@ -28,6 +30,18 @@ class AnsiFile : public TextFile, public ColourWriter {
   // which resets a terminal to its default colours: then every part of the new colour that is
   // not the default follows the 0.
   bool EmitColour(std::uint16_t attribute) override;
+  std::size_t ColourCode(std::uint16_t attribute, char* out) override;
   bool ClearScreen() override;
   bool GotoXY(int column, int row) override;
+
+  // What PutChars(' ', count) writes after the pending colour, put at out (kMaxCode bytes);
+  // returns its length.
+  static std::size_t BlanksCode(std::int16_t count, char* out) {
+    char* end = out;
+    *end++ = '\033';
+    *end++ = '[';
+    end = std::to_chars(end, out + kMaxCode - 1, count).ptr;
+    *end++ = 'C';
+    return static_cast<std::size_t>(end - out);
+  }
 };

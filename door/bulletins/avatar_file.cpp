@@ -6,7 +6,6 @@ constexpr char kAvatarCommand = 0x16;  // ^V
 constexpr char kSetAttribute = 0x01;   // ^V ^A a
 constexpr char kBlinkOn = 0x02;        // ^V ^B
 constexpr char kGotoRowColumn = 0x08;  // ^V ^H r c
-constexpr char kRepeat = 0x19;         // ^Y c n
 constexpr char kClearScreen = 0x0C;    // ^L
 
 }  // namespace
@@ -41,17 +40,28 @@ bool AvatarFile::WriteString(const char* text) {
 bool AvatarFile::PutChars(char c, std::int16_t count) {
   if (!FlushColour())
     return false;
-  const char code[3] = {kRepeat, c, static_cast<char>(count)};
-  return Write(code, 3);
+  char code[kMaxCode];
+  return Write(code, static_cast<std::int16_t>(RepeatCode(c, count, code)));
 }
 
 bool AvatarFile::EmitColour(std::uint16_t attribute) {
+  char code[kMaxCode];
+  const std::size_t length = ColourCode(attribute, code);
+  return length == 0 || Write(code, static_cast<std::int16_t>(length));
+}
+
+std::size_t AvatarFile::ColourCode(std::uint16_t attribute, char* out) {
   if (attribute == CurrentColour())
-    return true;
+    return 0;
   SetCurrentColour(attribute);
-  const char code[5] = {kAvatarCommand, kSetAttribute, static_cast<char>(attribute), kAvatarCommand,
-                        kBlinkOn};
-  return Write(code, (attribute & 0x80) ? 5 : 3);
+  out[0] = kAvatarCommand;
+  out[1] = kSetAttribute;
+  out[2] = static_cast<char>(attribute);
+  if (!(attribute & 0x80))
+    return 3;
+  out[3] = kAvatarCommand;
+  out[4] = kBlinkOn;
+  return 5;
 }
 
 bool AvatarFile::ClearScreen() {

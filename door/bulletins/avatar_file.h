@@ -8,6 +8,7 @@
 // Codes: colour 0x16 0x01 attribute, then 0x16 0x02 (blink) when bit 7 is set; a run of n
 // characters c 0x19 c n; clear screen 0x0C; cursor 0x16 0x08 row column; Close sends colour 7.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "datastore/binary_file.h"
@@ -28,9 +29,18 @@ class AvatarFile : public BinaryFile, public ColourWriter {
   bool PutChars(char c, std::int16_t count) override;
 
   bool EmitColour(std::uint16_t attribute) override;
+  std::size_t ColourCode(std::uint16_t attribute, char* out) override;
   bool ClearScreen() override;
   // The row and the column each go out as one byte.
   bool GotoXY(int column, int row) override;
+
+  // What PutChars(c, count) writes after the pending colour, put at out; returns its length.
+  static std::size_t RepeatCode(char c, std::int16_t count, char* out) {
+    out[0] = 0x19;  // ^Y c n
+    out[1] = c;
+    out[2] = static_cast<char>(count);
+    return 3;
+  }
 
   // As for TextFile: SetReplaceOnWrite makes an Open that empties the file write a new file that
   // Close renames over the old one; WroteWhole tells after Close whether every write succeeded and

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,6 +76,16 @@ std::string LineOf(const std::string& text, int n, const std::string& end) {
   for (int i = 0; i < n; ++i)
     start = text.find(end, start) + end.size();
   return text.substr(start, text.find(end, start) - start);
+}
+
+// The lines of a file whose lines end with CR LF, the last one without.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  lines.push_back(text.substr(start));
+  return lines;
 }
 
 }  // namespace
@@ -171,6 +183,47 @@ TEST(Bulletins, WriterLinesAtTheirEdges) {
     const std::string file = c.kind == BulletinKind::Ascii ? "Writers.Asc" : "Writers.Ans";
     EXPECT_EQ(LineOf(ReadFileText(dir.File(file)), 6, "\r\n"), c.line);
   }
+}
+
+// Enough lines of every name length (a control byte now and then) and count width that the
+// plain files span several of the writer's buffers, each line laid out as printf would.
+TEST(Bulletins, ManyListedLinesKeepTheirLayout) {
+  constexpr int kUsers = 20000;  // the plain non-writers' file is about a megabyte
+  const std::uint16_t counts[] = {1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 65535};
+  RankingList ranking;
+  std::vector<std::string> shown;
+  for (int i = 0; i < kUsers; ++i) {
+    std::string name(1 + i % 45, static_cast<char>('a' + i % 26));
+    if (i % 97 == 0)
+      name[i % name.size()] = '\t';
+    ranking.Add(name, i < 2000 ? counts[i % 10] : 0);
+    if (i % 500 == 1)
+      ranking.Add("", 0);  // listed in neither
+    name.resize(std::min<std::size_t>(name.size(), 40));
+    for (char& c : name)
+      c = c == '\t' ? ' ' : c;
+    shown.push_back(name);
+  }
+  ScratchDir dir;
+  Settings settings = SettingsIn(dir.Path());
+  GenerateBulletins(settings, ranking, nullptr, nullptr);
+  const std::vector<std::string> top = LinesOf(ReadFileText(dir.File("Writers.Asc")));
+  const std::vector<std::string> non = LinesOf(ReadFileText(dir.File("!Writers.Asc")));
+  ASSERT_EQ(top.size(), 6 + 2000u + 3);
+  ASSERT_EQ(non.size(), 6 + kUsers - 2000u + 3);
+  for (int i = 0; i < kUsers; ++i) {
+    char line[128];
+    if (i < 2000) {
+      std::snprintf(line, sizeof line, "%14s%-40s%10u", "", shown[i].c_str(), counts[i % 10]);
+      ASSERT_EQ(top[6 + i], line) << i;
+    } else {
+      std::snprintf(line, sizeof line, "%*s%s", 40 - static_cast<int>(shown[i].size()) / 2, "",
+                    shown[i].c_str());
+      ASSERT_EQ(non[6 + i - 2000], line) << i;
+    }
+  }
+  EXPECT_EQ(top[2006], std::string(13, ' ') + std::string(52, '\xC4'));
+  EXPECT_EQ(non[6 + kUsers - 2000], std::string(13, ' ') + std::string(52, '\xC4'));
 }
 
 TEST(Bulletins, NobodyHasWritten) {
