@@ -10,6 +10,7 @@
 #include <new>
 
 #include "base/file_names.h"
+#include "datastore/ascii_fold.h"
 #include "datastore/assertion.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/little_endian.h"
@@ -31,6 +32,8 @@ constexpr int kLastWriteDate = 102;
 constexpr int kLastWriteTime = 106;
 constexpr int kCrc = 110;
 
+constexpr std::uint8_t kRightsMask = 0x3F;  // the six rights; the other bits are never stored
+
 static_assert(kUserCount + 4 == UserFile::kHeaderSize);
 static_assert(kCrc + 4 == UserFile::kRecordSize);
 
@@ -38,17 +41,6 @@ static_assert(std::endian::native == std::endian::little, "names are compared as
 
 // Writes begun through any UserFile of the process, for Version.
 std::atomic<std::uint64_t> g_Writes{0};
-
-// Eight bytes with the ASCII letters a-z made capitals, every other byte as it was.
-std::uint64_t FoldWord(std::uint64_t x) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const std::uint64_t low7 = x & ~kHigh;
-  const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'a');    // high bit: byte >= 'a'
-  const std::uint64_t aboveZ = low7 + kOnes * (0x80 - 'z' - 1);  // high bit: byte > 'z'
-  const std::uint64_t lower = atLeastA & ~aboveZ & ~x & kHigh;   // and below 0x80
-  return x ^ (lower >> 2);                                       // clears bit 5 (0x20)
-}
 
 std::uint64_t LoadWord(const std::uint8_t* bytes) {
   std::uint64_t word;
@@ -186,50 +178,97 @@ bool UserFile::AppendUser() {
 }
 
 bool UserFile::AppendUserBuffered() {
-  return AppendBuffered(true);
-}
-
-bool UserFile::AppendKeptUserBuffered(const UserFile& from) {
-  USER_ASSERT_USER();
-  if (!from.m_pUser)
+  std::uint8_t* record = AppendSpace();
+  if (!record)
     return false;
-  ClearUser();
-  SetName(from.NameView());
-  SetHandle(from.HandleView());
-  SetRights(from.GetRights());
-  SetMessages(from.GetMessages());
-  // The two records XORed, eight bytes a step, from the first step in which they differ.
-  constexpr std::size_t kCovered = kCrc;
-  const std::uint8_t* old = from.m_pUser.get();
-  std::uint8_t* kept = m_pUser.get();
-  std::uint8_t changed[kCovered];
-  std::size_t first = kCovered;
-  for (std::size_t at = 0; at < kCovered; at += 8) {
-    const std::size_t take = kCovered - at < 8 ? kCovered - at : 8;
-    std::uint64_t a = 0, b = 0;
-    std::memcpy(&a, old + at, take);
-    std::memcpy(&b, kept + at, take);
-    const std::uint64_t x = a ^ b;
-    std::memcpy(changed + at, &x, take);
-    if (x != 0 && first == kCovered)
-      first = at;
-  }
-  PutUint32(kept + kCrc,
-            Crc32OfChanged(m_Crc32Table, GetUint32(old + kCrc), changed + first, kCovered - first));
-  return AppendBuffered(false);
+  PutUint32(m_pUser.get() + kCrc, Crc32(m_Crc32Table, m_pUser.get(), kCrc));
+  if (record != m_pUser.get())
+    std::memcpy(record, m_pUser.get(), kRecordSize);
+  return AppendBuilt(record);
 }
 
-bool UserFile::AppendBuffered(bool freshCrc) {
+namespace {
+
+// A text field as SetText stores it: up to its terminator, at most kMaxName bytes, then zeros.
+void PutText(std::uint8_t* field, std::string_view text) {
+  std::size_t length = std::min(text.size(), static_cast<std::size_t>(UserFile::kMaxName));
+  if (const void* zero = std::memchr(text.data(), 0, length))
+    length = static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
+  std::memcpy(field, text.data(), length);
+}
+
+}  // namespace
+
+bool UserFile::AppendUserBuffered(std::string_view name, std::string_view handle,
+                                  std::uint8_t rights, std::uint16_t messages) {
+  std::uint8_t* record = AppendSpace();
+  if (!record)
+    return false;
+  std::memset(record, 0, kRecordSize);
+  PutText(record + kName, name);
+  PutText(record + kHandle, handle);
+  record[kRights] = rights & kRightsMask;
+  PutUint16(record + kMessages, messages);
+  PutUint32(record + kCrc, Crc32(m_Crc32Table, record, kCrc));
+  return AppendBuilt(record);
+}
+
+bool UserFile::AppendKeptUserBuffered(const std::uint8_t* old) {
+  std::uint8_t* kept = AppendSpace();
+  if (!kept)
+    return false;
+  std::memset(kept, 0, kRecordSize);
+  std::memcpy(kept + kName, old + kName,
+              strnlen(reinterpret_cast<const char*>(old + kName), kMaxName));
+  std::memcpy(kept + kHandle, old + kHandle,
+              strnlen(reinterpret_cast<const char*>(old + kHandle), kMaxName));
+  kept[kRights] = old[kRights] & kRightsMask;
+  std::memcpy(kept + kMessages, old + kMessages, 2);
+  // The kept record is the old one with some bytes cleared: the two XORed, eight bytes a step
+  // (the last step without the Crc's bytes), from the first step in which they differ.
+  constexpr std::size_t kWords = (kCrc + 7) / 8;
+  static_assert(kWords * 8 <= kRecordSize);
+  std::uint64_t changed[kWords];
+  std::size_t first = kWords;
+  for (std::size_t w = 0; w < kWords; ++w) {
+    changed[w] = LoadWord(old + 8 * w) ^ LoadWord(kept + 8 * w);
+    if (first == kWords && changed[w] != 0)
+      first = w;
+  }
+  constexpr int kTailBytes = kCrc - 8 * (kWords - 1);
+  changed[kWords - 1] &= (std::uint64_t{1} << (8 * kTailBytes)) - 1;
+  const std::uint32_t oldCrc = GetUint32(old + kCrc);
+  std::uint32_t crc = oldCrc;
+  if (first < kWords)
+    crc = Crc32OfChanged(m_Crc32Table, oldCrc,
+                         reinterpret_cast<const std::uint8_t*>(changed) + 8 * first,
+                         kCrc - 8 * first);
+  PutUint32(kept + kCrc, crc);
+  return AppendBuilt(kept);
+}
+
+std::uint8_t* UserFile::AppendSpace() {
   USER_ASSERT_CONTENTS();
   USER_ASSERT_USER();
   if (!IsOpen())
-    return false;
-  std::int32_t count = GetUserCount();
-  if (count < 0 || count == std::numeric_limits<std::int32_t>::max())
-    return false;
-  if (freshCrc ? !PutUser(count) : !(SeekRecord(count) && Write(m_pUser.get(), kRecordSize)))
-    return false;
-  PutInt32(m_pContents.get() + kUserCount, count + 1);
+    return nullptr;
+  const std::int32_t count = GetUserCount();
+  if (count < 0 || count == std::numeric_limits<std::int32_t>::max() || !SeekRecord(count))
+    return nullptr;
+  if (char* space = WriteSpace(kRecordSize))
+    return reinterpret_cast<std::uint8_t*>(space);
+  return m_pUser.get();
+}
+
+bool UserFile::AppendBuilt(std::uint8_t* record) {
+  ++g_Writes;
+  if (record == m_pUser.get()) {
+    if (!Write(record, kRecordSize))
+      return false;
+  } else {
+    Wrote(kRecordSize);
+  }
+  PutInt32(m_pContents.get() + kUserCount, GetUserCount() + 1);
   return true;
 }
 
@@ -324,7 +363,7 @@ std::uint8_t UserFile::GetRights() const {
 }
 
 void UserFile::SetRights(std::uint8_t rights) {
-  *User(kRights) = rights & 0x3F;
+  *User(kRights) = rights & kRightsMask;
 }
 
 bool UserFile::GetRight(std::uint8_t bit) const {

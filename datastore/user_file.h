@@ -78,10 +78,15 @@ class UserFile : public ContentsFile {
   // rewritten. Such a writer appends every record this way, then writes the header once
   // (WriteHeader flushes all).
   bool AppendUserBuffered();
-  // AppendUserBuffered of what a compaction keeps of from's current record: its name, handle,
-  // rights and messages, every other field zero. from's record must be one that ReadUser
-  // accepted: the new Crc is worked out from its Crc and the few bytes that differ.
-  bool AppendKeptUserBuffered(const UserFile& from);
+  // AppendUserBuffered of a record that holds only these fields (every other byte zero), built
+  // in place in the stream's buffer; m_pUser stays as it was.
+  bool AppendUserBuffered(std::string_view name, std::string_view handle, std::uint8_t rights,
+                          std::uint16_t messages);
+  // AppendUserBuffered of what a compaction keeps of record (kRecordSize bytes, one that
+  // IsValidRecord accepts, for example in a block of ScanRecords): its name, handle, rights and
+  // messages, every other field zero. Built in place in the stream's buffer, its Crc worked out
+  // from record's and the few bytes that differ; m_pUser stays as it was.
+  bool AppendKeptUserBuffered(const std::uint8_t* record);
   std::int16_t GetRevision() const;
   std::int32_t GetUserCount() const;
 
@@ -214,8 +219,10 @@ class UserFile : public ContentsFile {
                          const BlockVisitor* alsoSee);
   // Seek, fresh Crc, write; no lock, no flush.
   bool PutUser(std::int32_t lUser);
-  // Appends m_pUser, with a fresh Crc or the one it has, to the stream's buffer.
-  bool AppendBuffered(bool freshCrc);
+  // Where the record at index UserCount is built: in the stream's buffer, or in m_pUser where
+  // it cannot be built there. Null when no record can be appended. AppendBuilt then takes it.
+  std::uint8_t* AppendSpace();
+  bool AppendBuilt(std::uint8_t* record);
 
   Crc32Table m_Crc32Table;
   std::unique_ptr<std::uint8_t[]> m_pUser;

@@ -12,6 +12,7 @@
 
 #include "base/file_names.h"
 #include "console/text/local_console.h"
+#include "datastore/ascii_fold.h"
 #include "datastore/banner.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/data_store_step.h"
@@ -51,17 +52,21 @@ class ConvertedNames {
     m_Starts.reserve(names);
   }
 
-  // Fetches the slot where name's lookup starts into the cache: a lookup that waits for memory
-  // is most of its cost.
-  void Prefetch(std::string_view name) {
+  // The folded name's hash, its slot fetched into the cache meanwhile: a lookup that waits for
+  // memory is most of its cost. FindOrAdd takes it a few names later.
+  std::uint64_t Prepare(std::string_view name) {
+    const std::uint64_t hash = Hash(Fold(name));
     if (!m_Slots.empty())
-      __builtin_prefetch(&m_Slots[Hash(Fold(name)) & (m_Slots.size() - 1)]);
+      __builtin_prefetch(&m_Slots[hash & (m_Slots.size() - 1)]);
+    return hash;
   }
 
   // The index of name's first occurrence, and whether this call added it (at the next index).
   std::pair<std::int32_t, bool> FindOrAdd(std::string_view name) {
-    std::string_view folded = Fold(name);
-    const std::uint64_t hash = Hash(folded);
+    return FindOrAdd(name, Hash(Fold(name)));
+  }
+  // The same with the hash that Prepare gave for name.
+  std::pair<std::int32_t, bool> FindOrAdd(std::string_view name, std::uint64_t hash) {
     if (2 * (m_Starts.size() + 1) > m_Slots.size())
       Rehash(m_Slots.empty() ? 1024 : 2 * m_Slots.size());
     const std::uint32_t check = static_cast<std::uint32_t>(hash >> 32);
@@ -71,22 +76,29 @@ class ConvertedNames {
       if (slot.index < 0) {
         slot = {check, static_cast<std::int32_t>(m_Starts.size())};
         m_Starts.push_back(m_Arena.size());
-        m_Arena.append(folded);
+        m_Arena.append(Fold(name));
         return {slot.index, true};
       }
-      if (slot.check == check && Key(slot.index) == folded)
+      if (slot.check == check && Key(slot.index) == Fold(name))
         return {slot.index, false};
     }
   }
 
  private:
+  // name with its ASCII letters made capitals, in m_Folded, which holds whole words of it and
+  // zeros after it up to the end of the word after its last whole one.
   std::string_view Fold(std::string_view name) {
-    m_Folded.assign(name);
-    for (char& c : m_Folded) {
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
+    const std::size_t words = name.size() / 8 + 1;
+    m_Folded.resize(8 * words);
+    std::memcpy(m_Folded.data(), name.data(), name.size());
+    std::memset(m_Folded.data() + name.size(), 0, 8 * words - name.size());
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t word;
+      std::memcpy(&word, m_Folded.data() + 8 * w, 8);
+      word = FoldWord(word);
+      std::memcpy(m_Folded.data() + 8 * w, &word, 8);
     }
-    return m_Folded;
+    return std::string_view(m_Folded.data(), name.size());
   }
 
   std::string_view Key(std::int32_t index) const {
@@ -101,7 +113,7 @@ class ConvertedNames {
     std::vector<Slot> slots(slotCount);
     std::size_t mask = slots.size() - 1;
     for (std::size_t i = 0; i < m_Starts.size(); ++i) {
-      std::uint64_t hash = Hash(Key(static_cast<std::int32_t>(i)));
+      std::uint64_t hash = Hash(Fold(Key(static_cast<std::int32_t>(i))));  // folded already
       std::size_t at = hash & mask;
       while (slots[at].index >= 0)
         at = (at + 1) & mask;
@@ -111,18 +123,14 @@ class ConvertedNames {
   }
 
   // Eight bytes a step, each mixed in by a multiply (names are short; byte by byte, the hash
-  // was a large part of the conversion).
+  // was a large part of the conversion). folded is what Fold gave: whole words to read.
   static std::uint64_t Hash(std::string_view folded) {
     std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ folded.size();
-    std::size_t i = 0;
-    for (;; i += 8) {
-      std::uint64_t word = 0;
-      const std::size_t take = folded.size() - i < 8 ? folded.size() - i : 8;
-      std::memcpy(&word, folded.data() + i, take);
+    for (std::size_t i = 0; i <= folded.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, folded.data() + i, 8);
       hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
       hash ^= hash >> 32;
-      if (take < 8)
-        break;
     }
     return hash;
   }
@@ -150,6 +158,23 @@ std::size_t OldRecordsThatFit(std::int32_t count) {
       std::min<std::uintmax_t>(fit, static_cast<std::uintmax_t>(count)));
 }
 
+// Hands the old user records 0 to count - 1 to visit (the records, how many) a block at a time,
+// up to the first that cannot be read; false when there was one.
+template <typename Visit>
+bool ForEachOldBlock(UserFileRev1& users, std::int32_t count, Visit visit) {
+  constexpr std::int32_t kBlockRecords = 1536;  // 64.5 KiB: each read bypasses the stream's buffer
+  std::vector<std::uint8_t> block(kBlockRecords * UserFileRev1::kRecordSize);
+  for (std::int32_t first = 0; first < count;) {
+    const std::int32_t wanted = std::min(kBlockRecords, count - first);
+    const std::int32_t got = users.ReadUsers(first, wanted, block.data());
+    visit(static_cast<const std::uint8_t*>(block.data()), got);
+    if (got < wanted)
+      return false;
+    first += got;
+  }
+  return true;
+}
+
 // Where each old user record ends up in the converted user file: duplicates (letter case
 // ignored) collapse into their first occurrence, so later users move up. Built by reading the
 // old records exactly as the conversion will, so both agree record for record.
@@ -163,23 +188,28 @@ class UserIndexMap {
     const std::int32_t count = users.GetUserCount();
     table.Reserve(OldRecordsThatFit(count));
     m_NewIndex.reserve(OldRecordsThatFit(count));
-    // Names are read a few records ahead of their lookup, their slots fetched meanwhile.
+    // The records are read a block at a time; each name's slot is fetched a few records ahead
+    // of its lookup.
     constexpr std::int32_t kAhead = 8;
-    std::string names[kAhead];
-    std::int32_t end = count;  // up to the first record that cannot be read
-    std::int32_t fetched = 0;
-    for (std::int32_t i = 0; i < end; ++i) {
-      while (fetched < end && fetched < i + kAhead) {
-        const bool read = users.ReadUser(fetched);
-        std::string& name = names[fetched % kAhead];
-        name.assign(users.NameView());
-        table.Prefetch(name);
-        ++fetched;
-        if (!read)
-          end = fetched;  // it repeats the record in the buffer, and so would the rest
-      }
-      m_NewIndex.push_back(table.FindOrAdd(names[i % kAhead]).first);
-    }
+    std::uint64_t hashes[kAhead];
+    const bool whole =
+        ForEachOldBlock(users, count, [&](const std::uint8_t* records, std::int32_t n) {
+          const auto name = [records](std::int32_t r) {
+            return UserFileRev1::NameOf(records +
+                                        static_cast<std::size_t>(r) * UserFileRev1::kRecordSize);
+          };
+          for (std::int32_t r = 0; r < n && r < kAhead; ++r)
+            hashes[r] = table.Prepare(name(r));
+          for (std::int32_t r = 0; r < n; ++r) {
+            const std::uint64_t hash = hashes[r % kAhead];
+            if (r + kAhead < n)
+              hashes[r % kAhead] = table.Prepare(name(r + kAhead));
+            m_NewIndex.push_back(table.FindOrAdd(name(r), hash).first);
+          }
+        });
+    // A record that cannot be read repeats the one in the buffer, and so would the rest.
+    if (!whole)
+      m_NewIndex.push_back(table.FindOrAdd(users.NameView()).first);
   }
 
   // Whether the map was built (the user file is at revision 1).
@@ -266,7 +296,9 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
   ConvertedNames names;
   if (!built.Known())
     names.Reserve(OldRecordsThatFit(n));
-  for (std::int32_t i = 0; i < n; ++i) {
+  // Record i (its name and messages) as FindOrAddUser would take it; false when it could not
+  // be added.
+  const auto take = [&](std::int32_t i, std::string_view name, std::int16_t messages) {
     shown = i + 1;
     if (console.IsTerminal()) {
       console.SetCursor(counter);
@@ -274,27 +306,28 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
                     static_cast<long>(n));
       console.WriteText(text);
     }
-    bool read = old.ReadUser(i);
-    const std::string_view name = old.NameView();
     // The map, when the data file's conversion built it, already knows the first occurrences.
     const bool first =
         built.Known() ? built.NewIndexOf(i) == users.GetUserCount() : names.FindOrAdd(name).second;
-    if (first) {
-      users.ClearUser();
-      users.SetName(name);
-      users.SetHandle(name);
-      users.SetRights(UserFile::kNewUserRights);
-      users.SetMessages(static_cast<std::uint16_t>(old.GetMessages()));
-      // A user that cannot be added would be lost from the converted file.
-      if (!users.AppendUserBuffered())
-        return kCannotWriteUsersTmp;
+    // A user that cannot be added would be lost from the converted file.
+    return !first || users.AppendUserBuffered(name, name, UserFile::kNewUserRights,
+                                              static_cast<std::uint16_t>(messages));
+  };
+  bool added = true;
+  const bool whole = ForEachOldBlock(old, n, [&](const std::uint8_t* records, std::int32_t count) {
+    for (std::int32_t r = 0; added && r < count; ++r) {
+      const std::uint8_t* record =
+          records + static_cast<std::size_t>(r) * UserFileRev1::kRecordSize;
+      added = take(shown, UserFileRev1::NameOf(record), UserFileRev1::MessagesOf(record));
     }
-    // A record that cannot be read repeats the one in the buffer, which is found again and
-    // adds nothing; so do all after it (past the end, or beyond what 32-bit offsets reach), so
-    // the loop stops instead of running on a damaged count.
-    if (!read)
-      break;
-  }
+  });
+  // A record that cannot be read repeats the one in the buffer, which is found again and adds
+  // nothing; so would all after it (past the end, or beyond what 32-bit offsets reach), so the
+  // pass stops there instead of running on a damaged count.
+  if (added && !whole)
+    added = take(shown, old.NameView(), old.GetMessages());
+  if (!added)
+    return kCannotWriteUsersTmp;
   if (!console.IsTerminal() && shown > 0) {
     std::snprintf(text, sizeof text, " (Record %li of %li)", static_cast<long>(shown),
                   static_cast<long>(n));
