@@ -217,32 +217,36 @@ bool UserFile::AppendKeptUserBuffered(const std::uint8_t* old) {
   std::uint8_t* kept = AppendSpace();
   if (!kept)
     return false;
-  std::memset(kept, 0, kRecordSize);
-  std::memcpy(kept + kName, old + kName,
-              strnlen(reinterpret_cast<const char*>(old + kName), kMaxName));
-  std::memcpy(kept + kHandle, old + kHandle,
-              strnlen(reinterpret_cast<const char*>(old + kHandle), kMaxName));
-  kept[kRights] = old[kRights] & kRightsMask;
-  std::memcpy(kept + kMessages, old + kMessages, 2);
-  // The kept record is the old one with some bytes cleared: the two XORed, eight bytes a step
-  // (the last step without the Crc's bytes), from the first step in which they differ.
+  // The old record up to the messages, then what is not kept cleared: the text behind each
+  // terminator (and a 41st character), the reserved bytes, the rights' other bits, the stamps.
+  std::memcpy(kept, old, kLastOnDate);
+  for (int field : {kName, kHandle}) {
+    const std::size_t length = strnlen(reinterpret_cast<const char*>(old + field), kMaxName);
+    std::memset(kept + field + length, 0, kNameSize - length);
+  }
+  kept[kRights] &= kRightsMask;
+  std::memset(kept + kRights + 1, 0, kMessages - kRights - 1);
+  std::memset(kept + kLastOnDate, 0, kRecordSize - kLastOnDate);
+  // The two XORed, eight bytes a step (the last step without the Crc's bytes), from the first
+  // step in which they differ.
   constexpr std::size_t kWords = (kCrc + 7) / 8;
   static_assert(kWords * 8 <= kRecordSize);
+  constexpr int kTailBytes = kCrc - 8 * (kWords - 1);
   std::uint64_t changed[kWords];
   std::size_t first = kWords;
   for (std::size_t w = 0; w < kWords; ++w) {
     changed[w] = LoadWord(old + 8 * w) ^ LoadWord(kept + 8 * w);
+    if (w == kWords - 1)
+      changed[w] &= (std::uint64_t{1} << (8 * kTailBytes)) - 1;
     if (first == kWords && changed[w] != 0)
       first = w;
   }
-  constexpr int kTailBytes = kCrc - 8 * (kWords - 1);
-  changed[kWords - 1] &= (std::uint64_t{1} << (8 * kTailBytes)) - 1;
   const std::uint32_t oldCrc = GetUint32(old + kCrc);
-  std::uint32_t crc = oldCrc;
-  if (first < kWords)
-    crc = Crc32OfChanged(m_Crc32Table, oldCrc,
-                         reinterpret_cast<const std::uint8_t*>(changed) + 8 * first,
-                         kCrc - 8 * first);
+  const std::uint32_t crc =
+      first == kWords ? oldCrc
+                      : Crc32OfChanged(m_Crc32Table, oldCrc,
+                                       reinterpret_cast<const std::uint8_t*>(changed) + 8 * first,
+                                       kCrc - 8 * first);
   PutUint32(kept + kCrc, crc);
   return AppendBuilt(kept);
 }

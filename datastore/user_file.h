@@ -78,6 +78,9 @@ class UserFile : public ContentsFile {
   // rewritten. Such a writer appends every record this way, then writes the header once
   // (WriteHeader flushes all).
   bool AppendUserBuffered();
+  // The stream's buffer for such a writer (SetBufferSize before Open): fewer and larger writes,
+  // which the page cache takes at less cost.
+  static constexpr std::size_t kWholeFileBufferSize = 256 * 1024;
   // AppendUserBuffered of a record that holds only these fields (every other byte zero), built
   // in place in the stream's buffer; m_pUser stays as it was.
   bool AppendUserBuffered(std::string_view name, std::string_view handle, std::uint8_t rights,

@@ -27,6 +27,7 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
   std::filesystem::remove(session.names.temp, ignored);
   // A fresh header copy: the temporary file counts from 0.
   temp.SetStaged(true);
+  temp.SetBufferSize(UserFile::kWholeFileBufferSize);
   if (!temp.Initialise() || !temp.Open(UserFile::kUpdateMode)) {
     users.Close();
     return false;

@@ -456,6 +456,7 @@ int RunUpdater(LocalConsole& console) {
     step.Prepare();
   files.newData.SetStaged(true);
   files.newUsers.SetStaged(true);
+  files.newUsers.SetBufferSize(UserFile::kWholeFileBufferSize);
 
   int code;
   bool dataConverted = false;
