@@ -19,6 +19,13 @@ std::uint32_t UpdateByTable(const Crc32Table& table, std::uint32_t reg, const st
           table.Slice(3, p[i + 4]) ^ table.Slice(2, p[i + 5]) ^ table.Slice(1, p[i + 6]) ^
           table.Slice(0, p[i + 7]);
   }
+  // Four bytes in one step where they remain: a record's tail is often 6 or 14 bytes.
+  if (i + 4 <= count) {
+    reg ^= p[i] | p[i + 1] << 8 | p[i + 2] << 16 | static_cast<std::uint32_t>(p[i + 3]) << 24;
+    reg = table.Slice(3, reg & 0xFF) ^ table.Slice(2, (reg >> 8) & 0xFF) ^
+          table.Slice(1, (reg >> 16) & 0xFF) ^ table.Slice(0, reg >> 24);
+    i += 4;
+  }
   for (; i < count; ++i) {
     reg = (reg >> 8) ^ table[static_cast<std::uint8_t>(reg ^ p[i])];
   }

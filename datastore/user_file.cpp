@@ -48,6 +48,22 @@ std::uint64_t LoadWord(const std::uint8_t* bytes) {
   return word;
 }
 
+// strnlen of a Name or Handle field up to kMaxName, eight bytes a step: the lowest byte whose
+// high bit the subtraction sets, and that had it clear, is the first zero (bytes above it may
+// show falsely).
+std::size_t TextLength(const std::uint8_t* field) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  static_assert(UserFile::kMaxName % 8 == 0);
+  for (std::size_t at = 0; at < UserFile::kMaxName; at += 8) {
+    const std::uint64_t x = LoadWord(field + at);
+    const std::uint64_t zero = (x - kOnes) & ~x & kHigh;
+    if (zero != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+  }
+  return UserFile::kMaxName;
+}
+
 // A name folded once, compared with stored names eight bytes at a time.
 class FoldedName {
  public:
@@ -221,7 +237,7 @@ bool UserFile::AppendKeptUserBuffered(const std::uint8_t* old) {
   // terminator (and a 41st character), the reserved bytes, the rights' other bits, the stamps.
   std::memcpy(kept, old, kLastOnDate);
   for (int field : {kName, kHandle}) {
-    const std::size_t length = strnlen(reinterpret_cast<const char*>(old + field), kMaxName);
+    const std::size_t length = TextLength(old + field);
     std::memset(kept + field + length, 0, kNameSize - length);
   }
   kept[kRights] &= kRightsMask;
@@ -233,14 +249,13 @@ bool UserFile::AppendKeptUserBuffered(const std::uint8_t* old) {
   static_assert(kWords * 8 <= kRecordSize);
   constexpr int kTailBytes = kCrc - 8 * (kWords - 1);
   std::uint64_t changed[kWords];
-  std::size_t first = kWords;
-  for (std::size_t w = 0; w < kWords; ++w) {
+  unsigned differing = 0;  // bit w: step w differs
+  for (std::size_t w = 0; w < kWords; ++w)
     changed[w] = LoadWord(old + 8 * w) ^ LoadWord(kept + 8 * w);
-    if (w == kWords - 1)
-      changed[w] &= (std::uint64_t{1} << (8 * kTailBytes)) - 1;
-    if (first == kWords && changed[w] != 0)
-      first = w;
-  }
+  changed[kWords - 1] &= (std::uint64_t{1} << (8 * kTailBytes)) - 1;
+  for (std::size_t w = 0; w < kWords; ++w)
+    differing |= static_cast<unsigned>(changed[w] != 0) << w;
+  const std::size_t first = differing == 0 ? kWords : std::countr_zero(differing);
   const std::uint32_t oldCrc = GetUint32(old + kCrc);
   const std::uint32_t crc =
       first == kWords ? oldCrc
@@ -257,7 +272,10 @@ std::uint8_t* UserFile::AppendSpace() {
   if (!IsOpen())
     return nullptr;
   const std::int32_t count = GetUserCount();
-  if (count < 0 || count == std::numeric_limits<std::int32_t>::max() || !SeekRecord(count))
+  if (count < 0 || count == std::numeric_limits<std::int32_t>::max())
+    return nullptr;
+  // Appends follow each other: the stream is already where the record goes.
+  if (Position() != RecordOffset(count) && !SeekRecord(count))
     return nullptr;
   if (char* space = WriteSpace(kRecordSize))
     return reinterpret_cast<std::uint8_t*>(space);
@@ -265,7 +283,7 @@ std::uint8_t* UserFile::AppendSpace() {
 }
 
 bool UserFile::AppendBuilt(std::uint8_t* record) {
-  ++g_Writes;
+  // Not counted in the writes: the header that such a writer writes last counts the file.
   if (record == m_pUser.get()) {
     if (!Write(record, kRecordSize))
       return false;
@@ -495,13 +513,13 @@ void UserFile::CheckRecords(const RecordBlock& block, bool* valid) const {
 }
 
 std::string_view UserFile::NameOf(const std::uint8_t* record) {
-  const char* field = reinterpret_cast<const char*>(record + kName);
-  return std::string_view(field, strnlen(field, kMaxName));
+  return std::string_view(reinterpret_cast<const char*>(record + kName),
+                          TextLength(record + kName));
 }
 
 std::string_view UserFile::HandleOf(const std::uint8_t* record) {
-  const char* field = reinterpret_cast<const char*>(record + kHandle);
-  return std::string_view(field, strnlen(field, kMaxName));
+  return std::string_view(reinterpret_cast<const char*>(record + kHandle),
+                          TextLength(record + kHandle));
 }
 
 std::uint16_t UserFile::MessagesOf(const std::uint8_t* record) {
