@@ -10,10 +10,10 @@
 #include <new>
 
 #include "base/file_names.h"
-#include "datastore/ascii_fold.h"
 #include "datastore/assertion.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/little_endian.h"
+#include "datastore/name_words.h"
 #include "datastore/revision_header.h"
 
 namespace {
@@ -38,6 +38,7 @@ static_assert(kUserCount + 4 == UserFile::kHeaderSize);
 static_assert(kCrc + 4 == UserFile::kRecordSize);
 
 static_assert(std::endian::native == std::endian::little, "names are compared as words");
+static_assert(UserFile::kMaxName == 40, "NameFieldLength takes 40 characters");
 
 // Writes begun through any UserFile of the process, for Version.
 std::atomic<std::uint64_t> g_Writes{0};
@@ -48,21 +49,12 @@ std::uint64_t LoadWord(const std::uint8_t* bytes) {
   return word;
 }
 
-// strnlen of a Name or Handle field up to kMaxName, eight bytes a step: the lowest byte whose
-// high bit the subtraction sets, and that had it clear, is the first zero (bytes above it may
-// show falsely).
-std::size_t TextLength(const std::uint8_t* field) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  static_assert(UserFile::kMaxName % 8 == 0);
-  for (std::size_t at = 0; at < UserFile::kMaxName; at += 8) {
-    const std::uint64_t x = LoadWord(field + at);
-    const std::uint64_t zero = (x - kOnes) & ~x & kHigh;
-    if (zero != 0)
-      return at + static_cast<std::size_t>(std::countr_zero(zero) / 8);
-  }
-  return UserFile::kMaxName;
-}
+// The Crc of a record whose stamps are zero, so that the last bytes before the Crc are: the
+// bytes from kCrcHead on are taken as zeros in one step.
+constexpr int kCrcHead = 96;
+static_assert(kCrcHead >= kLastOnDate && kCrcHead % 16 == 0 && kCrcHead <= kCrc);
+const Crc32Table kStampsTable;
+const Crc32WithZeros StampsZeroCrc(kStampsTable, kCrc - kCrcHead);
 
 // A name folded once, compared with stored names eight bytes at a time.
 class FoldedName {
@@ -225,7 +217,7 @@ bool UserFile::AppendUserBuffered(std::string_view name, std::string_view handle
   PutText(record + kHandle, handle);
   record[kRights] = rights & kRightsMask;
   PutUint16(record + kMessages, messages);
-  PutUint32(record + kCrc, Crc32(m_Crc32Table, record, kCrc));
+  PutUint32(record + kCrc, StampsZeroCrc(record, kCrcHead));
   return AppendBuilt(record);
 }
 
@@ -237,31 +229,13 @@ bool UserFile::AppendKeptUserBuffered(const std::uint8_t* old) {
   // terminator (and a 41st character), the reserved bytes, the rights' other bits, the stamps.
   std::memcpy(kept, old, kLastOnDate);
   for (int field : {kName, kHandle}) {
-    const std::size_t length = TextLength(old + field);
+    const std::size_t length = NameFieldLength(old + field);
     std::memset(kept + field + length, 0, kNameSize - length);
   }
   kept[kRights] &= kRightsMask;
   std::memset(kept + kRights + 1, 0, kMessages - kRights - 1);
   std::memset(kept + kLastOnDate, 0, kRecordSize - kLastOnDate);
-  // The two XORed, eight bytes a step (the last step without the Crc's bytes), from the first
-  // step in which they differ.
-  constexpr std::size_t kWords = (kCrc + 7) / 8;
-  static_assert(kWords * 8 <= kRecordSize);
-  constexpr int kTailBytes = kCrc - 8 * (kWords - 1);
-  std::uint64_t changed[kWords];
-  unsigned differing = 0;  // bit w: step w differs
-  for (std::size_t w = 0; w < kWords; ++w)
-    changed[w] = LoadWord(old + 8 * w) ^ LoadWord(kept + 8 * w);
-  changed[kWords - 1] &= (std::uint64_t{1} << (8 * kTailBytes)) - 1;
-  for (std::size_t w = 0; w < kWords; ++w)
-    differing |= static_cast<unsigned>(changed[w] != 0) << w;
-  const std::size_t first = differing == 0 ? kWords : std::countr_zero(differing);
-  const std::uint32_t oldCrc = GetUint32(old + kCrc);
-  const std::uint32_t crc =
-      first == kWords ? oldCrc
-                      : Crc32OfChanged(m_Crc32Table, oldCrc,
-                                       reinterpret_cast<const std::uint8_t*>(changed) + 8 * first,
-                                       kCrc - 8 * first);
+  const std::uint32_t crc = StampsZeroCrc(kept, kCrcHead);
   PutUint32(kept + kCrc, crc);
   return AppendBuilt(kept);
 }
@@ -508,18 +482,26 @@ bool UserFile::IsValidRecord(const std::uint8_t* record) const {
 }
 
 void UserFile::CheckRecords(const RecordBlock& block, bool* valid) const {
-  for (std::int32_t r = 0; r < block.count; ++r)
+  if (block.count <= 0)
+    return;
+  std::uint32_t crcs[kMaxBlockRecords];
+  const auto count = static_cast<std::size_t>(std::min(block.count, kMaxBlockRecords));
+  Crc32OfEach(m_Crc32Table, block.bytes, kRecordSize, count, crcs);
+  for (std::size_t r = 0; r < count; ++r)
+    valid[r] = crcs[r] == kCrc32Residue;
+  // A block is never longer than ScanRecords makes it; one that is is checked a record at a time.
+  for (std::int32_t r = kMaxBlockRecords; r < block.count; ++r)
     valid[r] = IsValidRecord(block.Record(r));
 }
 
 std::string_view UserFile::NameOf(const std::uint8_t* record) {
   return std::string_view(reinterpret_cast<const char*>(record + kName),
-                          TextLength(record + kName));
+                          NameFieldLength(record + kName));
 }
 
 std::string_view UserFile::HandleOf(const std::uint8_t* record) {
   return std::string_view(reinterpret_cast<const char*>(record + kHandle),
-                          TextLength(record + kHandle));
+                          NameFieldLength(record + kHandle));
 }
 
 std::uint16_t UserFile::MessagesOf(const std::uint8_t* record) {

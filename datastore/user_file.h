@@ -85,10 +85,9 @@ class UserFile : public ContentsFile {
   // in place in the stream's buffer; m_pUser stays as it was.
   bool AppendUserBuffered(std::string_view name, std::string_view handle, std::uint8_t rights,
                           std::uint16_t messages);
-  // AppendUserBuffered of what a compaction keeps of record (kRecordSize bytes, one that
-  // IsValidRecord accepts, for example in a block of ScanRecords): its name, handle, rights and
-  // messages, every other field zero. Built in place in the stream's buffer, its Crc worked out
-  // from record's and the few bytes that differ; m_pUser stays as it was.
+  // AppendUserBuffered of what a compaction keeps of record (kRecordSize bytes, for example in
+  // a block of ScanRecords): its name, handle, rights and messages, every other field zero.
+  // Built in place in the stream's buffer; m_pUser stays as it was.
   bool AppendKeptUserBuffered(const std::uint8_t* record);
   std::int16_t GetRevision() const;
   std::int32_t GetUserCount() const;

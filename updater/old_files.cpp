@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "datastore/little_endian.h"
+#include "datastore/name_words.h"
 #include "datastore/revision_header.h"
 
 namespace {
@@ -125,8 +126,8 @@ std::int32_t UserFileRev1::ReadUsers(std::int32_t first, std::int32_t count,
 }
 
 std::string_view UserFileRev1::NameOf(const std::uint8_t* record) {
-  const char* name = reinterpret_cast<const char*>(record);
-  return std::string_view(name, strnlen(name, kMaxName));
+  static_assert(kMaxName == 40, "NameFieldLength takes 40 characters");
+  return std::string_view(reinterpret_cast<const char*>(record), NameFieldLength(record));
 }
 
 std::int16_t UserFileRev1::MessagesOf(const std::uint8_t* record) {

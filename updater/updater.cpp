@@ -12,10 +12,10 @@
 
 #include "base/file_names.h"
 #include "console/text/local_console.h"
-#include "datastore/ascii_fold.h"
 #include "datastore/banner.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/data_store_step.h"
+#include "datastore/name_words.h"
 #include "datastore/oneliner_file.h"
 #include "datastore/user_file.h"
 #include "updater/old_files.h"
@@ -42,6 +42,15 @@ void PrintCode(LocalConsole& console, int code) {
 // in constant time. Open addressing over the folded names kept side by side in one arena.
 class ConvertedNames {
  public:
+  // A name folded and hashed, ready for FindOrAdd. Names are Name fields: at most 40 bytes.
+  struct Key {
+    static constexpr std::size_t kMaxSize = 40;
+    std::uint64_t words[kMaxSize / 8 + 1];  // the folded name, then zeros to the end
+    std::size_t size;
+    std::uint64_t hash;
+    const char* Bytes() const { return reinterpret_cast<const char*>(words); }
+  };
+
   // Room for names without growing: the table is rehashed as it grows otherwise.
   void Reserve(std::size_t names) {
     std::size_t slots = 1024;
@@ -50,89 +59,81 @@ class ConvertedNames {
     if (slots > m_Slots.size())
       Rehash(slots);
     m_Starts.reserve(names);
+    // Only the part that the names take is ever touched.
+    m_Arena.reserve(names * Key::kMaxSize);
   }
 
-  // The folded name's hash, its slot fetched into the cache meanwhile: a lookup that waits for
-  // memory is most of its cost. FindOrAdd takes it a few names later.
-  std::uint64_t Prepare(std::string_view name) {
-    const std::uint64_t hash = Hash(Fold(name));
+  // name's key, its slot fetched into the cache meanwhile: a lookup that waits for memory is
+  // most of its cost, so a caller prepares a few names ahead of their lookups.
+  Key Prepare(std::string_view name) const {
+    Key key;
+    MakeKey(name, &key);
     if (!m_Slots.empty())
-      __builtin_prefetch(&m_Slots[hash & (m_Slots.size() - 1)]);
-    return hash;
+      __builtin_prefetch(&m_Slots[key.hash & (m_Slots.size() - 1)]);
+    return key;
   }
 
-  // The index of name's first occurrence, and whether this call added it (at the next index).
+  // The index of the name's first occurrence, and whether this call added it (at the next
+  // index).
   std::pair<std::int32_t, bool> FindOrAdd(std::string_view name) {
-    return FindOrAdd(name, Hash(Fold(name)));
+    return FindOrAdd(Prepare(name));
   }
-  // The same with the hash that Prepare gave for name.
-  std::pair<std::int32_t, bool> FindOrAdd(std::string_view name, std::uint64_t hash) {
+  std::pair<std::int32_t, bool> FindOrAdd(const Key& key) {
     if (2 * (m_Starts.size() + 1) > m_Slots.size())
       Rehash(m_Slots.empty() ? 1024 : 2 * m_Slots.size());
-    const std::uint32_t check = static_cast<std::uint32_t>(hash >> 32);
+    const std::uint32_t check = static_cast<std::uint32_t>(key.hash >> 32);
+    const std::string_view folded(key.Bytes(), key.size);
     std::size_t mask = m_Slots.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
       Slot& slot = m_Slots[at];
       if (slot.index < 0) {
         slot = {check, static_cast<std::int32_t>(m_Starts.size())};
-        m_Starts.push_back(m_Arena.size());
-        m_Arena.append(Fold(name));
+        m_Starts.push_back(static_cast<std::uint32_t>(m_Arena.size()));
+        m_Arena.append(folded);
         return {slot.index, true};
       }
-      if (slot.check == check && Key(slot.index) == Fold(name))
+      if (slot.check == check && Stored(slot.index) == folded)
         return {slot.index, false};
     }
   }
 
  private:
-  // name with its ASCII letters made capitals, in m_Folded, which holds whole words of it and
-  // zeros after it up to the end of the word after its last whole one.
-  std::string_view Fold(std::string_view name) {
-    const std::size_t words = name.size() / 8 + 1;
-    m_Folded.resize(8 * words);
-    std::memcpy(m_Folded.data(), name.data(), name.size());
-    std::memset(m_Folded.data() + name.size(), 0, 8 * words - name.size());
-    for (std::size_t w = 0; w < words; ++w) {
-      std::uint64_t word;
-      std::memcpy(&word, m_Folded.data() + 8 * w, 8);
-      word = FoldWord(word);
-      std::memcpy(m_Folded.data() + 8 * w, &word, 8);
+  // name with its ASCII letters made capitals, zeros after it, and its hash: eight bytes a
+  // step, each mixed in by a multiply (names are short; byte by byte, the hash was a large part
+  // of the conversion).
+  static void MakeKey(std::string_view name, Key* key) {
+    key->size = std::min(name.size(), Key::kMaxSize);
+    std::memset(key->words, 0, sizeof key->words);
+    std::memcpy(key->words, name.data(), key->size);
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ key->size;
+    for (std::size_t w = 0; w <= key->size / 8; ++w) {
+      key->words[w] = FoldWord(key->words[w]);
+      hash = (hash ^ key->words[w]) * 0xFF51AFD7ED558CCDull;
+      hash ^= hash >> 32;
     }
-    return std::string_view(m_Folded.data(), name.size());
+    key->hash = hash;
   }
 
-  std::string_view Key(std::int32_t index) const {
+  std::string_view Stored(std::int32_t index) const {
     std::size_t i = static_cast<std::size_t>(index);
     std::size_t end = i + 1 < m_Starts.size() ? m_Starts[i + 1] : m_Arena.size();
     return std::string_view(m_Arena).substr(m_Starts[i], end - m_Starts[i]);
   }
 
   // Every name goes again where its hash puts it in a table of slotCount (hashed anew from the
-  // arena).
+  // arena; folding a folded name changes nothing).
   void Rehash(std::size_t slotCount) {
     std::vector<Slot> slots(slotCount);
     std::size_t mask = slots.size() - 1;
+    Key key;
     for (std::size_t i = 0; i < m_Starts.size(); ++i) {
-      std::uint64_t hash = Hash(Fold(Key(static_cast<std::int32_t>(i))));  // folded already
-      std::size_t at = hash & mask;
+      MakeKey(Stored(static_cast<std::int32_t>(i)), &key);
+      std::size_t at = key.hash & mask;
       while (slots[at].index >= 0)
         at = (at + 1) & mask;
-      slots[at] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::int32_t>(i)};
+      slots[at] = {static_cast<std::uint32_t>(key.hash >> 32), static_cast<std::int32_t>(i)};
     }
     m_Slots.swap(slots);
-  }
-
-  // Eight bytes a step, each mixed in by a multiply (names are short; byte by byte, the hash
-  // was a large part of the conversion). folded is what Fold gave: whole words to read.
-  static std::uint64_t Hash(std::string_view folded) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ folded.size();
-    for (std::size_t i = 0; i <= folded.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, folded.data() + i, 8);
-      hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-      hash ^= hash >> 32;
-    }
-    return hash;
   }
 
   // The upper half of the hash beside the index, so that a probe rarely looks at the arena.
@@ -142,10 +143,13 @@ class ConvertedNames {
   };
 
   std::vector<Slot> m_Slots;
-  std::vector<std::size_t> m_Starts;  // where each folded name starts in the arena
+  // Where each folded name starts in the arena: it stays below 4 GiB, as the readable records
+  // end at a 2 GiB offset.
+  std::vector<std::uint32_t> m_Starts;
   std::string m_Arena;
-  std::string m_Folded;
 };
+
+static_assert(UserFileRev1::kMaxName <= ConvertedNames::Key::kMaxSize);
 
 // How many old user records the file can hold: a damaged count reserves nothing beyond them.
 std::size_t OldRecordsThatFit(std::int32_t count) {
@@ -191,7 +195,7 @@ class UserIndexMap {
     // The records are read a block at a time; each name's slot is fetched a few records ahead
     // of its lookup.
     constexpr std::int32_t kAhead = 8;
-    std::uint64_t hashes[kAhead];
+    ConvertedNames::Key keys[kAhead];
     const bool whole =
         ForEachOldBlock(users, count, [&](const std::uint8_t* records, std::int32_t n) {
           const auto name = [records](std::int32_t r) {
@@ -199,12 +203,11 @@ class UserIndexMap {
                                         static_cast<std::size_t>(r) * UserFileRev1::kRecordSize);
           };
           for (std::int32_t r = 0; r < n && r < kAhead; ++r)
-            hashes[r] = table.Prepare(name(r));
+            keys[r] = table.Prepare(name(r));
           for (std::int32_t r = 0; r < n; ++r) {
-            const std::uint64_t hash = hashes[r % kAhead];
+            m_NewIndex.push_back(table.FindOrAdd(keys[r % kAhead]).first);
             if (r + kAhead < n)
-              hashes[r % kAhead] = table.Prepare(name(r + kAhead));
-            m_NewIndex.push_back(table.FindOrAdd(name(r), hash).first);
+              keys[r % kAhead] = table.Prepare(name(r + kAhead));
           }
         });
     // A record that cannot be read repeats the one in the buffer, and so would the rest.
