@@ -221,39 +221,79 @@ bool UserFile::AppendUserBuffered(std::string_view name, std::string_view handle
   return AppendBuilt(record);
 }
 
+namespace {
+
+// What a compaction keeps of record old, built at kept: the old record up to the messages, then
+// what is not kept cleared: the text behind each terminator (and a 41st character), the
+// reserved bytes, the rights' other bits, the stamps; a fresh Crc.
+void BuildKept(const std::uint8_t* old, std::uint8_t* kept) {
+  std::memcpy(kept, old, kLastOnDate);
+  for (int field : {kName, kHandle}) {
+    const std::size_t length = NameFieldLength(old + field);
+    std::memset(kept + field + length, 0, UserFile::kNameSize - length);
+  }
+  kept[kRights] &= kRightsMask;
+  std::memset(kept + kRights + 1, 0, kMessages - kRights - 1);
+  std::memset(kept + kLastOnDate, 0, UserFile::kRecordSize - kLastOnDate);
+  PutUint32(kept + kCrc, StampsZeroCrc(kept, kCrcHead));
+}
+
+}  // namespace
+
 bool UserFile::AppendKeptUserBuffered(const std::uint8_t* old) {
   std::uint8_t* kept = AppendSpace();
   if (!kept)
     return false;
-  // The old record up to the messages, then what is not kept cleared: the text behind each
-  // terminator (and a 41st character), the reserved bytes, the rights' other bits, the stamps.
-  std::memcpy(kept, old, kLastOnDate);
-  for (int field : {kName, kHandle}) {
-    const std::size_t length = NameFieldLength(old + field);
-    std::memset(kept + field + length, 0, kNameSize - length);
-  }
-  kept[kRights] &= kRightsMask;
-  std::memset(kept + kRights + 1, 0, kMessages - kRights - 1);
-  std::memset(kept + kLastOnDate, 0, kRecordSize - kLastOnDate);
-  const std::uint32_t crc = StampsZeroCrc(kept, kCrcHead);
-  PutUint32(kept + kCrc, crc);
+  BuildKept(old, kept);
   return AppendBuilt(kept);
 }
 
-std::uint8_t* UserFile::AppendSpace() {
+std::int32_t UserFile::AppendKeptUsersBuffered(const RecordBlock& block, const bool* keep,
+                                               std::int32_t* index) {
+  std::int32_t wanted = 0;
+  for (std::int32_t r = 0; r < block.count; ++r)
+    wanted += keep[r] ? 1 : 0;
+  std::int32_t appended = 0;
+  std::uint8_t* space = wanted > 1 ? AppendSpace(wanted) : nullptr;
+  if (!space) {
+    // One at a time where they cannot all be built in the buffer at once.
+    for (std::int32_t r = 0; r < block.count; ++r) {
+      if (!keep[r])
+        continue;
+      index[r] = GetUserCount();
+      if (!AppendKeptUserBuffered(block.Record(r)))
+        return appended;
+      ++appended;
+    }
+    return appended;
+  }
+  const std::int32_t count = GetUserCount();
+  for (std::int32_t r = 0; r < block.count; ++r) {
+    if (!keep[r])
+      continue;
+    BuildKept(block.Record(r), space + static_cast<std::size_t>(appended) * kRecordSize);
+    index[r] = count + appended;
+    ++appended;
+  }
+  Wrote(static_cast<std::size_t>(appended) * kRecordSize);
+  PutInt32(m_pContents.get() + kUserCount, count + appended);
+  return appended;
+}
+
+std::uint8_t* UserFile::AppendSpace(std::int32_t records) {
   USER_ASSERT_CONTENTS();
   USER_ASSERT_USER();
-  if (!IsOpen())
+  if (!IsOpen() || records <= 0)
     return nullptr;
   const std::int32_t count = GetUserCount();
-  if (count < 0 || count == std::numeric_limits<std::int32_t>::max())
+  if (count < 0 || count > std::numeric_limits<std::int32_t>::max() - records)
     return nullptr;
   // Appends follow each other: the stream is already where the record goes.
   if (Position() != RecordOffset(count) && !SeekRecord(count))
     return nullptr;
-  if (char* space = WriteSpace(kRecordSize))
+  if (char* space = WriteSpace(static_cast<std::size_t>(records) * kRecordSize))
     return reinterpret_cast<std::uint8_t*>(space);
-  return m_pUser.get();
+  return records == 1 ? m_pUser.get() : nullptr;
 }
 
 bool UserFile::AppendBuilt(std::uint8_t* record) {

@@ -165,6 +165,11 @@ class UserFile : public ContentsFile {
   // tight pass, the records' checks overlap in the processor, where a check between other work
   // waits for its own result.
   void CheckRecords(const RecordBlock& block, bool* valid) const;
+  // AppendKeptUserBuffered of each record r of block for which keep[r], in order, built in the
+  // stream's buffer together; index[r] gets the index at which each was appended (the others are
+  // not touched). The number appended: fewer than wanted when one could not be.
+  std::int32_t AppendKeptUsersBuffered(const RecordBlock& block, const bool* keep,
+                                       std::int32_t* index);
   // The fields of a record in a block, as NameView, HandleView and GetMessages give them.
   static std::string_view NameOf(const std::uint8_t* record);
   static std::string_view HandleOf(const std::uint8_t* record);
@@ -223,7 +228,8 @@ class UserFile : public ContentsFile {
   bool PutUser(std::int32_t lUser);
   // Where the record at index UserCount is built: in the stream's buffer, or in m_pUser where
   // it cannot be built there. Null when no record can be appended. AppendBuilt then takes it.
-  std::uint8_t* AppendSpace();
+  // For more records at once: room for all of them in the stream's buffer, or null.
+  std::uint8_t* AppendSpace(std::int32_t records = 1);
   bool AppendBuilt(std::uint8_t* record);
 
   Crc32Table m_Crc32Table;

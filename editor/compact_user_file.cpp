@@ -38,22 +38,22 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
   bool ok = true;
   newIndex->assign(static_cast<std::size_t>(count), -1);
   bool valid[UserFile::kMaxBlockRecords];
+  bool keep[UserFile::kMaxBlockRecords];
   const std::int32_t scanned = users.ScanRecords(0, [&](const UserFile::RecordBlock& block) {
     users.CheckRecords(block, valid);
+    std::int32_t kept = 0;
     for (std::int32_t r = 0; r < block.count; ++r) {
-      const std::int32_t record = block.first + r;
-      if (session.IsMarked(record))
-        continue;
+      keep[r] = !session.IsMarked(block.first + r);
       // A kept record that does not check would be lost from the compacted file.
-      if (!valid[r]) {
+      if (keep[r] && !valid[r]) {
         ok = false;
         return false;
       }
-      (*newIndex)[static_cast<std::size_t>(record)] = temp.GetUserCount();
-      if (!temp.AppendKeptUserBuffered(block.Record(r))) {
-        ok = false;
-        return false;
-      }
+      kept += keep[r] ? 1 : 0;
+    }
+    if (temp.AppendKeptUsersBuffered(block, keep, newIndex->data() + block.first) != kept) {
+      ok = false;
+      return false;
     }
     return true;
   });
