@@ -76,7 +76,7 @@ class UserFile : public ContentsFile {
   // For a writer of a whole new file: appends m_pUser at index UserCount and counts it in the
   // header copy, but the record may stay in the stream's buffer and the header on disk is not
   // rewritten. Such a writer appends every record this way, then writes the header once
-  // (WriteHeader flushes all).
+  // (WriteHeader flushes all, and counts as the writer's write in CurrentVersion).
   bool AppendUserBuffered();
   // The stream's buffer for such a writer (SetBufferSize before Open): fewer and larger writes,
   // which the page cache takes at less cost.
