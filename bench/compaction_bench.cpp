@@ -1,7 +1,8 @@
 // The editor's compaction of 100,000 users with every tenth marked, beside a plain copy of the
 // same user file in 64 KiB blocks, interleaved run by run in the same process; each figure is
-// the median of the runs. A second row sets it beside the copy made durable (synced), as the
-// compaction's commit is: on this kind of disk putting 11 MB on it costs more than the copy.
+// the median of the runs (the fastest beside it), each run started on a settled disk. A second
+// row sets it beside the copy made durable (synced), as the compaction's commit is: on this kind
+// of disk putting 11 MB on it costs more than the copy.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,6 +96,7 @@ void CompactionBeside(benchmark::State& state, bool syncedCopy) {
     session.ReserveMarks(kUsers);
     for (int i = 1; i < kUsers; i += 10)
       session.SetMarked(i, true);
+    bench::SettleDisk(dir.string());
     const Clock::time_point start = Clock::now();
     const bool compacted = CompactUserFile(session);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -102,6 +104,7 @@ void CompactionBeside(benchmark::State& state, bool syncedCopy) {
       state.SkipWithError("the compaction failed");
       break;
     }
+    bench::SettleDisk(dir.string());
     const Clock::time_point copyStart = Clock::now();
     PlainCopy(names.old, dir / "Copy.Dbf", syncedCopy);
     copies.push_back(std::chrono::duration<double>(Clock::now() - copyStart).count());
@@ -114,12 +117,12 @@ void CompactionBeside(benchmark::State& state, bool syncedCopy) {
 
 BENCHMARK_CAPTURE(CompactionBeside, copy, false)
     ->Name("Compaction/100000_users_vs_copy")
-    ->Iterations(15)
+    ->Iterations(31)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CompactionBeside, synced_copy, true)
     ->Name("Compaction/100000_users_vs_synced_copy")
-    ->Iterations(15)
+    ->Iterations(31)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

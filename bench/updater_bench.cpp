@@ -1,7 +1,8 @@
 // The updater as a whole process converting 100,000 revision 1 users, beside a plain copy of
 // the files it writes (`cp` of the converted pair) in the same run, interleaved run by run;
-// each figure is the median of the runs. A second row sets it beside the copy made durable
-// (`cp`, then the copies synced), as the updater's commit is.
+// each figure is the median of the runs (the fastest beside it), each run started on a settled
+// disk. A second row sets it beside the copy made durable (`cp`, then the copies synced), as the
+// updater's commit is.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -92,12 +93,14 @@ void UpdaterBeside(benchmark::State& state, bool syncedCopy) {
   std::vector<double> updates, copiesMade;
   for (auto _ : state) {
     lay();
+    bench::SettleDisk(work.string());
     const bench::ProcessTiming run = bench::RunProcess(work.string(), {updater});
     if (run.status != 0) {
       state.SkipWithError("the updater did not end with status 0");
       break;
     }
     // The files it wrote, copied plainly.
+    bench::SettleDisk(copies.string());
     const auto copyStart = std::chrono::steady_clock::now();
     bench::RunProcess(work.string(), {"cp", "QuilUser.Dbf", "QuilData.Dbf", copies.string() + "/"});
     if (syncedCopy) {
@@ -116,12 +119,12 @@ void UpdaterBeside(benchmark::State& state, bool syncedCopy) {
 
 BENCHMARK_CAPTURE(UpdaterBeside, cp, false)
     ->Name("Updater/100000_users_vs_cp")
-    ->Iterations(11)
+    ->Iterations(31)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(UpdaterBeside, synced_cp, true)
     ->Name("Updater/100000_users_vs_synced_cp")
-    ->Iterations(11)
+    ->Iterations(31)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,13 @@ std::uint32_t UpdateByTable(const Crc32Table& table, std::uint32_t reg, const st
           table.Slice(3, p[i + 4]) ^ table.Slice(2, p[i + 5]) ^ table.Slice(1, p[i + 6]) ^
           table.Slice(0, p[i + 7]);
   }
+  // Four bytes in one step where they remain: a record's tail is often 6 or 14 bytes.
+  if (i + 4 <= count) {
+    reg ^= p[i] | p[i + 1] << 8 | p[i + 2] << 16 | static_cast<std::uint32_t>(p[i + 3]) << 24;
+    reg = table.Slice(3, reg & 0xFF) ^ table.Slice(2, (reg >> 8) & 0xFF) ^
+          table.Slice(1, (reg >> 16) & 0xFF) ^ table.Slice(0, reg >> 24);
+    i += 4;
+  }
   for (; i < count; ++i) {
     reg = (reg >> 8) ^ table[static_cast<std::uint8_t>(reg ^ p[i])];
   }
@@ -163,9 +170,55 @@ std::uint32_t Crc32(const void* bytes, std::size_t count) {
   return Crc32(table, bytes, count);
 }
 
-std::uint32_t Crc32OfChanged(const Crc32Table& table, std::uint32_t otherCrc, const void* changed,
-                             std::size_t count) {
-  // Same lengths: the starting register and the final complement cancel out, what remains is
-  // the register of the XOR from zero.
-  return otherCrc ^ UpdateByTable(table, 0, static_cast<const std::uint8_t*>(changed), count);
+void Crc32OfEach(const Crc32Table& table, const void* bytes, std::size_t size, std::size_t count,
+                 std::uint32_t* crcs) {
+  const auto* p = static_cast<const std::uint8_t*>(bytes);
+#ifdef QUILL_CRC32_CLMUL
+  if (size >= 64 && Crc32HasCarrylessMultiply()) {
+    const std::size_t whole = size & ~static_cast<std::size_t>(15);
+    for (std::size_t i = 0; i < count; ++i, p += size) {
+      std::uint32_t reg = UpdateByCarrylessMultiply(0xFFFFFFFFu, p, whole);
+      if (size - whole < 4) {
+        // A record's last two bytes, say: byte by byte here costs less than the call.
+        for (std::size_t j = whole; j < size; ++j)
+          reg = (reg >> 8) ^ table[static_cast<std::uint8_t>(reg ^ p[j])];
+      } else {
+        reg = UpdateByTable(table, reg, p + whole, size - whole);
+      }
+      crcs[i] = ~reg;
+    }
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i, p += size)
+    crcs[i] = ~UpdateByTable(table, 0xFFFFFFFFu, p, size);
+}
+
+Crc32WithZeros::Crc32WithZeros(const Crc32Table& table, std::size_t zeros) : m_Table(table) {
+  for (int k = 0; k < 4; ++k) {
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      std::uint32_t reg = b << (8 * k);
+      for (std::size_t i = 0; i < zeros; ++i)
+        reg = (reg >> 8) ^ table[static_cast<std::uint8_t>(reg)];
+      m_aAfterZeros[k][b] = reg;
+    }
+  }
+}
+
+std::uint32_t Crc32WithZeros::operator()(const void* bytes, std::size_t count) const {
+  const auto* p = static_cast<const std::uint8_t*>(bytes);
+  std::uint32_t reg = 0xFFFFFFFFu;
+#ifdef QUILL_CRC32_CLMUL
+  if (count >= 64 && Crc32HasCarrylessMultiply()) {
+    const std::size_t whole = count & ~static_cast<std::size_t>(15);
+    reg = UpdateByCarrylessMultiply(reg, p, whole);
+    p += whole;
+    count -= whole;
+  }
+#endif
+  if (count > 0)
+    reg = UpdateByTable(m_Table, reg, p, count);
+  reg = m_aAfterZeros[0][reg & 0xFF] ^ m_aAfterZeros[1][(reg >> 8) & 0xFF] ^
+        m_aAfterZeros[2][(reg >> 16) & 0xFF] ^ m_aAfterZeros[3][reg >> 24];
+  return ~reg;
 }

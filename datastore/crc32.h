@@ -35,8 +35,20 @@ std::uint32_t Crc32ByCarrylessMultiply(const Crc32Table& table, const void* byte
 // The same with a table built once for the process.
 std::uint32_t Crc32(const void* bytes, std::size_t count);
 
-// The CRC-32 of a block from otherCrc, that of another block of the same length, and changed,
-// the two blocks XORed from the first byte in which they differ to the end (leading zero bytes
-// change nothing): where few bytes differ, much less work than the whole block.
-std::uint32_t Crc32OfChanged(const Crc32Table& table, std::uint32_t otherCrc, const void* changed,
-                             std::size_t count);
+// Crc32 of each of count blocks of size bytes that follow each other from bytes, into crcs: the
+// form is chosen once for all of them, and the blocks' work overlaps in the processor.
+void Crc32OfEach(const Crc32Table& table, const void* bytes, std::size_t size, std::size_t count,
+                 std::uint32_t* crcs);
+
+// Crc32 of blocks that end in the same number of zero bytes: the zeros are taken in one step of
+// four table lookups (feeding zeros is linear in the register) instead of one a byte.
+class Crc32WithZeros {
+ public:
+  Crc32WithZeros(const Crc32Table& table, std::size_t zeros);
+  // The CRC-32 of the count bytes at bytes followed by the zeros.
+  std::uint32_t operator()(const void* bytes, std::size_t count) const;
+
+ private:
+  const Crc32Table& m_Table;
+  std::uint32_t m_aAfterZeros[4][256];  // the register after the zeros from byte k of it alone
+};

@@ -69,3 +69,36 @@ TEST(Crc32, AgreesOnUniformBlocks) {
     }
   }
 }
+
+// Each block of a run gets the CRC that a call for it alone gives, on both sides of the sizes
+// where the carry-less form starts and where its 16-byte steps end.
+TEST(Crc32, EachOfManyBlocksAsAlone) {
+  Crc32Table table;
+  std::uint8_t data[7 * 130];
+  for (std::size_t i = 0; i < sizeof data; ++i)
+    data[i] = static_cast<std::uint8_t>(i * 37 + (i >> 3));
+  for (std::size_t size : {1u, 7u, 63u, 64u, 65u, 79u, 80u, 114u, 130u}) {
+    std::uint32_t crcs[7];
+    Crc32OfEach(table, data, size, 7, crcs);
+    for (std::size_t b = 0; b < 7; ++b)
+      EXPECT_EQ(crcs[b], Crc32ByTable(table, data + b * size, size)) << size << " " << b;
+  }
+}
+
+// The zeros taken in one step give what feeding them byte by byte gives, whichever form takes
+// the bytes before them.
+TEST(Crc32, ZerosAfterABlockInOneStep) {
+  Crc32Table table;
+  struct Case {
+    std::size_t count, zeros;
+  };
+  for (const Case c : {Case{0, 0}, Case{0, 5}, Case{5, 3}, Case{63, 20}, Case{64, 0}, Case{96, 14},
+                       Case{100, 14}, Case{112, 2}}) {
+    std::uint8_t data[160] = {};
+    for (std::size_t i = 0; i < c.count; ++i)
+      data[i] = static_cast<std::uint8_t>(i * 91 + 7);
+    const Crc32WithZeros withZeros(table, c.zeros);
+    EXPECT_EQ(withZeros(data, c.count), Crc32ByTable(table, data, c.count + c.zeros))
+        << c.count << " " << c.zeros;
+  }
+}

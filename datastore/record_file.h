@@ -81,6 +81,8 @@ class RecordFile {
     return reinterpret_cast<char*>(m_Stream.WriteSpace(count));
   }
   void Wrote(std::size_t count) { m_Stream.Wrote(count); }
+  // The position of the open file (where the next read or write goes).
+  std::int64_t Position() const { return m_Stream.Tell(); }
   // The stream's buffer from the next Open on (FileStream::kBufferSize until then), for files
   // written in long runs: a larger one makes fewer and larger writes, which cost the kernel
   // less.

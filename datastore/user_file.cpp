@@ -13,6 +13,7 @@
 #include "datastore/assertion.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/little_endian.h"
+#include "datastore/name_words.h"
 #include "datastore/revision_header.h"
 
 namespace {
@@ -31,30 +32,29 @@ constexpr int kLastWriteDate = 102;
 constexpr int kLastWriteTime = 106;
 constexpr int kCrc = 110;
 
+constexpr std::uint8_t kRightsMask = 0x3F;  // the six rights; the other bits are never stored
+
 static_assert(kUserCount + 4 == UserFile::kHeaderSize);
 static_assert(kCrc + 4 == UserFile::kRecordSize);
 
 static_assert(std::endian::native == std::endian::little, "names are compared as words");
+static_assert(UserFile::kMaxName == 40, "NameFieldLength takes 40 characters");
 
 // Writes begun through any UserFile of the process, for Version.
 std::atomic<std::uint64_t> g_Writes{0};
-
-// Eight bytes with the ASCII letters a-z made capitals, every other byte as it was.
-std::uint64_t FoldWord(std::uint64_t x) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const std::uint64_t low7 = x & ~kHigh;
-  const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'a');    // high bit: byte >= 'a'
-  const std::uint64_t aboveZ = low7 + kOnes * (0x80 - 'z' - 1);  // high bit: byte > 'z'
-  const std::uint64_t lower = atLeastA & ~aboveZ & ~x & kHigh;   // and below 0x80
-  return x ^ (lower >> 2);                                       // clears bit 5 (0x20)
-}
 
 std::uint64_t LoadWord(const std::uint8_t* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
   return word;
 }
+
+// The Crc of a record whose stamps are zero, so that the last bytes before the Crc are: the
+// bytes from kCrcHead on are taken as zeros in one step.
+constexpr int kCrcHead = 96;
+static_assert(kCrcHead >= kLastOnDate && kCrcHead % 16 == 0 && kCrcHead <= kCrc);
+const Crc32Table kStampsTable;
+const Crc32WithZeros StampsZeroCrc(kStampsTable, kCrc - kCrcHead);
 
 // A name folded once, compared with stored names eight bytes at a time.
 class FoldedName {
@@ -186,50 +186,125 @@ bool UserFile::AppendUser() {
 }
 
 bool UserFile::AppendUserBuffered() {
-  return AppendBuffered(true);
-}
-
-bool UserFile::AppendKeptUserBuffered(const UserFile& from) {
-  USER_ASSERT_USER();
-  if (!from.m_pUser)
+  std::uint8_t* record = AppendSpace();
+  if (!record)
     return false;
-  ClearUser();
-  SetName(from.NameView());
-  SetHandle(from.HandleView());
-  SetRights(from.GetRights());
-  SetMessages(from.GetMessages());
-  // The two records XORed, eight bytes a step, from the first step in which they differ.
-  constexpr std::size_t kCovered = kCrc;
-  const std::uint8_t* old = from.m_pUser.get();
-  std::uint8_t* kept = m_pUser.get();
-  std::uint8_t changed[kCovered];
-  std::size_t first = kCovered;
-  for (std::size_t at = 0; at < kCovered; at += 8) {
-    const std::size_t take = kCovered - at < 8 ? kCovered - at : 8;
-    std::uint64_t a = 0, b = 0;
-    std::memcpy(&a, old + at, take);
-    std::memcpy(&b, kept + at, take);
-    const std::uint64_t x = a ^ b;
-    std::memcpy(changed + at, &x, take);
-    if (x != 0 && first == kCovered)
-      first = at;
-  }
-  PutUint32(kept + kCrc,
-            Crc32OfChanged(m_Crc32Table, GetUint32(old + kCrc), changed + first, kCovered - first));
-  return AppendBuffered(false);
+  PutUint32(m_pUser.get() + kCrc, Crc32(m_Crc32Table, m_pUser.get(), kCrc));
+  if (record != m_pUser.get())
+    std::memcpy(record, m_pUser.get(), kRecordSize);
+  return AppendBuilt(record);
 }
 
-bool UserFile::AppendBuffered(bool freshCrc) {
+namespace {
+
+// A text field as SetText stores it: up to its terminator, at most kMaxName bytes, then zeros.
+void PutText(std::uint8_t* field, std::string_view text) {
+  std::size_t length = std::min(text.size(), static_cast<std::size_t>(UserFile::kMaxName));
+  if (const void* zero = std::memchr(text.data(), 0, length))
+    length = static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
+  std::memcpy(field, text.data(), length);
+}
+
+}  // namespace
+
+bool UserFile::AppendUserBuffered(std::string_view name, std::string_view handle,
+                                  std::uint8_t rights, std::uint16_t messages) {
+  std::uint8_t* record = AppendSpace();
+  if (!record)
+    return false;
+  std::memset(record, 0, kRecordSize);
+  PutText(record + kName, name);
+  PutText(record + kHandle, handle);
+  record[kRights] = rights & kRightsMask;
+  PutUint16(record + kMessages, messages);
+  PutUint32(record + kCrc, StampsZeroCrc(record, kCrcHead));
+  return AppendBuilt(record);
+}
+
+namespace {
+
+// What a compaction keeps of record old, built at kept: the old record up to the messages, then
+// what is not kept cleared: the text behind each terminator (and a 41st character), the
+// reserved bytes, the rights' other bits, the stamps; a fresh Crc.
+void BuildKept(const std::uint8_t* old, std::uint8_t* kept) {
+  std::memcpy(kept, old, kLastOnDate);
+  for (int field : {kName, kHandle}) {
+    const std::size_t length = NameFieldLength(old + field);
+    std::memset(kept + field + length, 0, UserFile::kNameSize - length);
+  }
+  kept[kRights] &= kRightsMask;
+  std::memset(kept + kRights + 1, 0, kMessages - kRights - 1);
+  std::memset(kept + kLastOnDate, 0, UserFile::kRecordSize - kLastOnDate);
+  PutUint32(kept + kCrc, StampsZeroCrc(kept, kCrcHead));
+}
+
+}  // namespace
+
+bool UserFile::AppendKeptUserBuffered(const std::uint8_t* old) {
+  std::uint8_t* kept = AppendSpace();
+  if (!kept)
+    return false;
+  BuildKept(old, kept);
+  return AppendBuilt(kept);
+}
+
+std::int32_t UserFile::AppendKeptUsersBuffered(const RecordBlock& block, const bool* keep,
+                                               std::int32_t* index) {
+  std::int32_t wanted = 0;
+  for (std::int32_t r = 0; r < block.count; ++r)
+    wanted += keep[r] ? 1 : 0;
+  std::int32_t appended = 0;
+  std::uint8_t* space = wanted > 1 ? AppendSpace(wanted) : nullptr;
+  if (!space) {
+    // One at a time where they cannot all be built in the buffer at once.
+    for (std::int32_t r = 0; r < block.count; ++r) {
+      if (!keep[r])
+        continue;
+      index[r] = GetUserCount();
+      if (!AppendKeptUserBuffered(block.Record(r)))
+        return appended;
+      ++appended;
+    }
+    return appended;
+  }
+  const std::int32_t count = GetUserCount();
+  for (std::int32_t r = 0; r < block.count; ++r) {
+    if (!keep[r])
+      continue;
+    BuildKept(block.Record(r), space + static_cast<std::size_t>(appended) * kRecordSize);
+    index[r] = count + appended;
+    ++appended;
+  }
+  Wrote(static_cast<std::size_t>(appended) * kRecordSize);
+  PutInt32(m_pContents.get() + kUserCount, count + appended);
+  return appended;
+}
+
+std::uint8_t* UserFile::AppendSpace(std::int32_t records) {
   USER_ASSERT_CONTENTS();
   USER_ASSERT_USER();
-  if (!IsOpen())
-    return false;
-  std::int32_t count = GetUserCount();
-  if (count < 0 || count == std::numeric_limits<std::int32_t>::max())
-    return false;
-  if (freshCrc ? !PutUser(count) : !(SeekRecord(count) && Write(m_pUser.get(), kRecordSize)))
-    return false;
-  PutInt32(m_pContents.get() + kUserCount, count + 1);
+  if (!IsOpen() || records <= 0)
+    return nullptr;
+  const std::int32_t count = GetUserCount();
+  if (count < 0 || count > std::numeric_limits<std::int32_t>::max() - records)
+    return nullptr;
+  // Appends follow each other: the stream is already where the record goes.
+  if (Position() != RecordOffset(count) && !SeekRecord(count))
+    return nullptr;
+  if (char* space = WriteSpace(static_cast<std::size_t>(records) * kRecordSize))
+    return reinterpret_cast<std::uint8_t*>(space);
+  return records == 1 ? m_pUser.get() : nullptr;
+}
+
+bool UserFile::AppendBuilt(std::uint8_t* record) {
+  // Not counted in the writes: the header that such a writer writes last counts the file.
+  if (record == m_pUser.get()) {
+    if (!Write(record, kRecordSize))
+      return false;
+  } else {
+    Wrote(kRecordSize);
+  }
+  PutInt32(m_pContents.get() + kUserCount, GetUserCount() + 1);
   return true;
 }
 
@@ -324,7 +399,7 @@ std::uint8_t UserFile::GetRights() const {
 }
 
 void UserFile::SetRights(std::uint8_t rights) {
-  *User(kRights) = rights & 0x3F;
+  *User(kRights) = rights & kRightsMask;
 }
 
 bool UserFile::GetRight(std::uint8_t bit) const {
@@ -447,18 +522,26 @@ bool UserFile::IsValidRecord(const std::uint8_t* record) const {
 }
 
 void UserFile::CheckRecords(const RecordBlock& block, bool* valid) const {
-  for (std::int32_t r = 0; r < block.count; ++r)
+  if (block.count <= 0)
+    return;
+  std::uint32_t crcs[kMaxBlockRecords];
+  const auto count = static_cast<std::size_t>(std::min(block.count, kMaxBlockRecords));
+  Crc32OfEach(m_Crc32Table, block.bytes, kRecordSize, count, crcs);
+  for (std::size_t r = 0; r < count; ++r)
+    valid[r] = crcs[r] == kCrc32Residue;
+  // A block is never longer than ScanRecords makes it; one that is is checked a record at a time.
+  for (std::int32_t r = kMaxBlockRecords; r < block.count; ++r)
     valid[r] = IsValidRecord(block.Record(r));
 }
 
 std::string_view UserFile::NameOf(const std::uint8_t* record) {
-  const char* field = reinterpret_cast<const char*>(record + kName);
-  return std::string_view(field, strnlen(field, kMaxName));
+  return std::string_view(reinterpret_cast<const char*>(record + kName),
+                          NameFieldLength(record + kName));
 }
 
 std::string_view UserFile::HandleOf(const std::uint8_t* record) {
-  const char* field = reinterpret_cast<const char*>(record + kHandle);
-  return std::string_view(field, strnlen(field, kMaxName));
+  return std::string_view(reinterpret_cast<const char*>(record + kHandle),
+                          NameFieldLength(record + kHandle));
 }
 
 std::uint16_t UserFile::MessagesOf(const std::uint8_t* record) {

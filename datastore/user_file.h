@@ -76,12 +76,19 @@ class UserFile : public ContentsFile {
   // For a writer of a whole new file: appends m_pUser at index UserCount and counts it in the
   // header copy, but the record may stay in the stream's buffer and the header on disk is not
   // rewritten. Such a writer appends every record this way, then writes the header once
-  // (WriteHeader flushes all).
+  // (WriteHeader flushes all, and counts as the writer's write in CurrentVersion).
   bool AppendUserBuffered();
-  // AppendUserBuffered of what a compaction keeps of from's current record: its name, handle,
-  // rights and messages, every other field zero. from's record must be one that ReadUser
-  // accepted: the new Crc is worked out from its Crc and the few bytes that differ.
-  bool AppendKeptUserBuffered(const UserFile& from);
+  // The stream's buffer for such a writer (SetBufferSize before Open): fewer and larger writes,
+  // which the page cache takes at less cost.
+  static constexpr std::size_t kWholeFileBufferSize = 256 * 1024;
+  // AppendUserBuffered of a record that holds only these fields (every other byte zero), built
+  // in place in the stream's buffer; m_pUser stays as it was.
+  bool AppendUserBuffered(std::string_view name, std::string_view handle, std::uint8_t rights,
+                          std::uint16_t messages);
+  // AppendUserBuffered of what a compaction keeps of record (kRecordSize bytes, for example in
+  // a block of ScanRecords): its name, handle, rights and messages, every other field zero.
+  // Built in place in the stream's buffer; m_pUser stays as it was.
+  bool AppendKeptUserBuffered(const std::uint8_t* record);
   std::int16_t GetRevision() const;
   std::int32_t GetUserCount() const;
 
@@ -158,6 +165,11 @@ class UserFile : public ContentsFile {
   // tight pass, the records' checks overlap in the processor, where a check between other work
   // waits for its own result.
   void CheckRecords(const RecordBlock& block, bool* valid) const;
+  // AppendKeptUserBuffered of each record r of block for which keep[r], in order, built in the
+  // stream's buffer together; index[r] gets the index at which each was appended (the others are
+  // not touched). The number appended: fewer than wanted when one could not be.
+  std::int32_t AppendKeptUsersBuffered(const RecordBlock& block, const bool* keep,
+                                       std::int32_t* index);
   // The fields of a record in a block, as NameView, HandleView and GetMessages give them.
   static std::string_view NameOf(const std::uint8_t* record);
   static std::string_view HandleOf(const std::uint8_t* record);
@@ -214,8 +226,11 @@ class UserFile : public ContentsFile {
                          const BlockVisitor* alsoSee);
   // Seek, fresh Crc, write; no lock, no flush.
   bool PutUser(std::int32_t lUser);
-  // Appends m_pUser, with a fresh Crc or the one it has, to the stream's buffer.
-  bool AppendBuffered(bool freshCrc);
+  // Where the record at index UserCount is built: in the stream's buffer, or in m_pUser where
+  // it cannot be built there. Null when no record can be appended. AppendBuilt then takes it.
+  // For more records at once: room for all of them in the stream's buffer, or null.
+  std::uint8_t* AppendSpace(std::int32_t records = 1);
+  bool AppendBuilt(std::uint8_t* record);
 
   Crc32Table m_Crc32Table;
   std::unique_ptr<std::uint8_t[]> m_pUser;

@@ -360,9 +360,10 @@ TEST_F(UserFileTest, FastFindAgreesWithThePlainRuleOverManyRecords) {
   }
 }
 
-// The compaction's copy of a record, its CRC worked out from the old one, against the plain way
-// (ClearUser, the four setters, AppendUserBuffered) on random records: names and handles with
-// bytes behind their terminator or without one, any rights, reserved bytes and stamps.
+// The compaction's copy of a record, its CRC worked out from the old one, and a record built
+// from its fields, both in the stream's buffer, against the plain way (ClearUser, the four
+// setters, AppendUserBuffered) on random records: names and handles with bytes behind their
+// terminator or without one, any rights, reserved bytes and stamps.
 TEST_F(UserFileTest, KeptCopyAgreesWithThePlainWay) {
   std::mt19937 random(11);
   for (int round = 0; round < 300; ++round) {
@@ -387,21 +388,34 @@ TEST_F(UserFileTest, KeptCopyAgreesWithThePlainWay) {
     UserFile source(Path().c_str(), 0);
     Load(source);
     ASSERT_TRUE(source.ReadUser(0)) << round;
-    UserFile kept(dir.File("Kept.Tmp").c_str(), 0), plain(dir.File("Plain.Tmp").c_str(), 0);
-    for (UserFile* copy : {&kept, &plain}) {
+    const std::string keptName = dir.File("Kept.Tmp"), fieldsName = dir.File("Fields.Tmp"),
+                      plainName = dir.File("Plain.Tmp");
+    UserFile kept(keptName.c_str(), 0), fields(fieldsName.c_str(), 0), plain(plainName.c_str(), 0);
+    for (UserFile* copy : {&kept, &fields, &plain}) {
       ASSERT_TRUE(copy->Initialise());
       ASSERT_TRUE(copy->Open(RecordFile::kWriteMode));
     }
-    ASSERT_TRUE(kept.AppendKeptUserBuffered(source));
-    plain.ClearUser();
-    plain.SetName(source.NameView());
-    plain.SetHandle(source.HandleView());
-    plain.SetRights(source.GetRights());
-    plain.SetMessages(source.GetMessages());
-    ASSERT_TRUE(plain.AppendUserBuffered());
-    ASSERT_EQ(std::vector<std::uint8_t>(kept.Record(), kept.Record() + 114),
-              std::vector<std::uint8_t>(plain.Record(), plain.Record() + 114))
-        << round;
+    // Twice each, so that the second is built where the first ended.
+    for (int twice = 0; twice < 2; ++twice) {
+      ASSERT_TRUE(kept.AppendKeptUserBuffered(source.Record())) << round;
+      ASSERT_TRUE(fields.AppendUserBuffered(source.NameView(), source.HandleView(),
+                                            source.GetRights(), source.GetMessages()))
+          << round;
+      plain.ClearUser();
+      plain.SetName(source.NameView());
+      plain.SetHandle(source.HandleView());
+      plain.SetRights(source.GetRights());
+      plain.SetMessages(source.GetMessages());
+      ASSERT_TRUE(plain.AppendUserBuffered());
+    }
+    for (UserFile* copy : {&kept, &fields, &plain}) {
+      ASSERT_TRUE(copy->WriteHeader());
+      copy->Close();
+    }
+    const std::vector<std::uint8_t> expected = ReadBytes(plainName);
+    ASSERT_EQ(expected.size(), 87u + 2 * 114) << round;
+    ASSERT_EQ(ReadBytes(keptName), expected) << round;
+    ASSERT_EQ(ReadBytes(fieldsName), expected) << round;
   }
 }
 

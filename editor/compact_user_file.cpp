@@ -5,9 +5,9 @@
 #include <system_error>
 #include <vector>
 
+#include "base/file_names.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/data_store_step.h"
-#include "base/file_names.h"
 
 namespace {
 
@@ -27,27 +27,39 @@ bool CopyKeptUsers(EditorSession& session, std::vector<std::int32_t>* newIndex) 
   std::filesystem::remove(session.names.temp, ignored);
   // A fresh header copy: the temporary file counts from 0.
   temp.SetStaged(true);
+  temp.SetBufferSize(UserFile::kWholeFileBufferSize);
   if (!temp.Initialise() || !temp.Open(UserFile::kUpdateMode)) {
     users.Close();
     return false;
   }
-  // The records go out through the stream's buffer, the header with the final count once at the
-  // end (also when every user was removed).
+  // The records are read a block at a time and checked together, each kept one built in the
+  // stream's buffer; the header with the final count is written once at the end (also when
+  // every user was removed).
   bool ok = true;
   newIndex->assign(static_cast<std::size_t>(count), -1);
-  for (std::int32_t record = 0; record < count; ++record) {
-    if (session.IsMarked(record))
-      continue;
-    if (!users.ReadUser(record)) {
-      ok = false;
-      break;
+  bool valid[UserFile::kMaxBlockRecords];
+  bool keep[UserFile::kMaxBlockRecords];
+  const std::int32_t scanned = users.ScanRecords(0, [&](const UserFile::RecordBlock& block) {
+    users.CheckRecords(block, valid);
+    std::int32_t kept = 0;
+    for (std::int32_t r = 0; r < block.count; ++r) {
+      keep[r] = !session.IsMarked(block.first + r);
+      // A kept record that does not check would be lost from the compacted file.
+      if (keep[r] && !valid[r]) {
+        ok = false;
+        return false;
+      }
+      kept += keep[r] ? 1 : 0;
     }
-    (*newIndex)[static_cast<std::size_t>(record)] = temp.GetUserCount();
-    if (!temp.AppendKeptUserBuffered(users)) {
+    if (temp.AppendKeptUsersBuffered(block, keep, newIndex->data() + block.first) != kept) {
       ok = false;
-      break;
+      return false;
     }
-  }
+    return true;
+  });
+  // Records the scan did not reach could not be read: only removed ones may be among them.
+  for (std::int32_t record = scanned; ok && record < count; ++record)
+    ok = session.IsMarked(record);
   ok = ok && temp.WriteHeader();
   users.Close();
   temp.Close();

@@ -1,9 +1,11 @@
 #include "updater/old_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "datastore/little_endian.h"
+#include "datastore/name_words.h"
 #include "datastore/revision_header.h"
 
 namespace {
@@ -101,6 +103,35 @@ bool UserFileRev1::ReadUser(std::int32_t index) {
     return false;
   std::memcpy(m_pUser.get(), record, kRecordSize);
   return true;
+}
+
+std::int32_t UserFileRev1::ReadUsers(std::int32_t first, std::int32_t count,
+                                     std::uint8_t* records) {
+  if (!m_pUser || first < 0 || count <= 0)
+    return 0;
+  // Records whose offset does not fit the file layer's 32-bit positions cannot be read.
+  constexpr std::int64_t kLastReadable =
+      (std::numeric_limits<std::int32_t>::max() - kHeaderSize) / kRecordSize;
+  const std::int64_t readable = std::min<std::int64_t>(count, kLastReadable + 1 - first);
+  if (readable <= 0)
+    return 0;
+  if (!Seek(static_cast<std::int32_t>(kHeaderSize + std::int64_t{kRecordSize} * first)))
+    return 0;
+  const std::size_t got = ReadBlock(records, static_cast<std::size_t>(readable) * kRecordSize);
+  const auto whole = static_cast<std::int32_t>(got / kRecordSize);
+  if (whole > 0)
+    std::memcpy(m_pUser.get(), records + static_cast<std::size_t>(whole - 1) * kRecordSize,
+                kRecordSize);
+  return whole;
+}
+
+std::string_view UserFileRev1::NameOf(const std::uint8_t* record) {
+  static_assert(kMaxName == 40, "NameFieldLength takes 40 characters");
+  return std::string_view(reinterpret_cast<const char*>(record), NameFieldLength(record));
+}
+
+std::int16_t UserFileRev1::MessagesOf(const std::uint8_t* record) {
+  return GetInt16(record + kUserMessages);
 }
 
 std::int16_t UserFileRev1::GetRevision() const {

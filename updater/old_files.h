@@ -51,6 +51,13 @@ class UserFileRev1 : public ContentsFile {
   bool ReadHeader();
   // A record that cannot be read in full leaves the previous one in the buffer.
   bool ReadUser(std::int32_t index);
+  // The records from index first on, at most count of them, into records (kRecordSize bytes
+  // each) in one read: how many were read, fewer than count where ReadUser would fail. The last
+  // one read is left in the buffer, as ReadUser leaves it.
+  std::int32_t ReadUsers(std::int32_t first, std::int32_t count, std::uint8_t* records);
+  // NameView and GetMessages of a record read by ReadUsers.
+  static std::string_view NameOf(const std::uint8_t* record);
+  static std::int16_t MessagesOf(const std::uint8_t* record);
 
   std::int16_t GetRevision() const;
   std::int32_t GetUserCount() const;

@@ -15,6 +15,7 @@
 #include "datastore/banner.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/data_store_step.h"
+#include "datastore/name_words.h"
 #include "datastore/oneliner_file.h"
 #include "datastore/user_file.h"
 #include "updater/old_files.h"
@@ -41,6 +42,15 @@ void PrintCode(LocalConsole& console, int code) {
 // in constant time. Open addressing over the folded names kept side by side in one arena.
 class ConvertedNames {
  public:
+  // A name folded and hashed, ready for FindOrAdd. Names are Name fields: at most 40 bytes.
+  struct Key {
+    static constexpr std::size_t kMaxSize = 40;
+    std::uint64_t words[kMaxSize / 8 + 1];  // the folded name, then zeros to the end
+    std::size_t size;
+    std::uint64_t hash;
+    const char* Bytes() const { return reinterpret_cast<const char*>(words); }
+  };
+
   // Room for names without growing: the table is rehashed as it grows otherwise.
   void Reserve(std::size_t names) {
     std::size_t slots = 1024;
@@ -49,82 +59,81 @@ class ConvertedNames {
     if (slots > m_Slots.size())
       Rehash(slots);
     m_Starts.reserve(names);
+    // Only the part that the names take is ever touched.
+    m_Arena.reserve(names * Key::kMaxSize);
   }
 
-  // Fetches the slot where name's lookup starts into the cache: a lookup that waits for memory
-  // is most of its cost.
-  void Prefetch(std::string_view name) {
+  // name's key, its slot fetched into the cache meanwhile: a lookup that waits for memory is
+  // most of its cost, so a caller prepares a few names ahead of their lookups.
+  Key Prepare(std::string_view name) const {
+    Key key;
+    MakeKey(name, &key);
     if (!m_Slots.empty())
-      __builtin_prefetch(&m_Slots[Hash(Fold(name)) & (m_Slots.size() - 1)]);
+      __builtin_prefetch(&m_Slots[key.hash & (m_Slots.size() - 1)]);
+    return key;
   }
 
-  // The index of name's first occurrence, and whether this call added it (at the next index).
+  // The index of the name's first occurrence, and whether this call added it (at the next
+  // index).
   std::pair<std::int32_t, bool> FindOrAdd(std::string_view name) {
-    std::string_view folded = Fold(name);
-    const std::uint64_t hash = Hash(folded);
+    return FindOrAdd(Prepare(name));
+  }
+  std::pair<std::int32_t, bool> FindOrAdd(const Key& key) {
     if (2 * (m_Starts.size() + 1) > m_Slots.size())
       Rehash(m_Slots.empty() ? 1024 : 2 * m_Slots.size());
-    const std::uint32_t check = static_cast<std::uint32_t>(hash >> 32);
+    const std::uint32_t check = static_cast<std::uint32_t>(key.hash >> 32);
+    const std::string_view folded(key.Bytes(), key.size);
     std::size_t mask = m_Slots.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
       Slot& slot = m_Slots[at];
       if (slot.index < 0) {
         slot = {check, static_cast<std::int32_t>(m_Starts.size())};
-        m_Starts.push_back(m_Arena.size());
+        m_Starts.push_back(static_cast<std::uint32_t>(m_Arena.size()));
         m_Arena.append(folded);
         return {slot.index, true};
       }
-      if (slot.check == check && Key(slot.index) == folded)
+      if (slot.check == check && Stored(slot.index) == folded)
         return {slot.index, false};
     }
   }
 
  private:
-  std::string_view Fold(std::string_view name) {
-    m_Folded.assign(name);
-    for (char& c : m_Folded) {
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
+  // name with its ASCII letters made capitals, zeros after it, and its hash: eight bytes a
+  // step, each mixed in by a multiply (names are short; byte by byte, the hash was a large part
+  // of the conversion).
+  static void MakeKey(std::string_view name, Key* key) {
+    key->size = std::min(name.size(), Key::kMaxSize);
+    std::memset(key->words, 0, sizeof key->words);
+    std::memcpy(key->words, name.data(), key->size);
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ key->size;
+    for (std::size_t w = 0; w <= key->size / 8; ++w) {
+      key->words[w] = FoldWord(key->words[w]);
+      hash = (hash ^ key->words[w]) * 0xFF51AFD7ED558CCDull;
+      hash ^= hash >> 32;
     }
-    return m_Folded;
+    key->hash = hash;
   }
 
-  std::string_view Key(std::int32_t index) const {
+  std::string_view Stored(std::int32_t index) const {
     std::size_t i = static_cast<std::size_t>(index);
     std::size_t end = i + 1 < m_Starts.size() ? m_Starts[i + 1] : m_Arena.size();
     return std::string_view(m_Arena).substr(m_Starts[i], end - m_Starts[i]);
   }
 
   // Every name goes again where its hash puts it in a table of slotCount (hashed anew from the
-  // arena).
+  // arena; folding a folded name changes nothing).
   void Rehash(std::size_t slotCount) {
     std::vector<Slot> slots(slotCount);
     std::size_t mask = slots.size() - 1;
+    Key key;
     for (std::size_t i = 0; i < m_Starts.size(); ++i) {
-      std::uint64_t hash = Hash(Key(static_cast<std::int32_t>(i)));
-      std::size_t at = hash & mask;
+      MakeKey(Stored(static_cast<std::int32_t>(i)), &key);
+      std::size_t at = key.hash & mask;
       while (slots[at].index >= 0)
         at = (at + 1) & mask;
-      slots[at] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::int32_t>(i)};
+      slots[at] = {static_cast<std::uint32_t>(key.hash >> 32), static_cast<std::int32_t>(i)};
     }
     m_Slots.swap(slots);
-  }
-
-  // Eight bytes a step, each mixed in by a multiply (names are short; byte by byte, the hash
-  // was a large part of the conversion).
-  static std::uint64_t Hash(std::string_view folded) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ folded.size();
-    std::size_t i = 0;
-    for (;; i += 8) {
-      std::uint64_t word = 0;
-      const std::size_t take = folded.size() - i < 8 ? folded.size() - i : 8;
-      std::memcpy(&word, folded.data() + i, take);
-      hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-      hash ^= hash >> 32;
-      if (take < 8)
-        break;
-    }
-    return hash;
   }
 
   // The upper half of the hash beside the index, so that a probe rarely looks at the arena.
@@ -134,10 +143,13 @@ class ConvertedNames {
   };
 
   std::vector<Slot> m_Slots;
-  std::vector<std::size_t> m_Starts;  // where each folded name starts in the arena
+  // Where each folded name starts in the arena: it stays below 4 GiB, as the readable records
+  // end at a 2 GiB offset.
+  std::vector<std::uint32_t> m_Starts;
   std::string m_Arena;
-  std::string m_Folded;
 };
+
+static_assert(UserFileRev1::kMaxName <= ConvertedNames::Key::kMaxSize);
 
 // How many old user records the file can hold: a damaged count reserves nothing beyond them.
 std::size_t OldRecordsThatFit(std::int32_t count) {
@@ -148,6 +160,23 @@ std::size_t OldRecordsThatFit(std::int32_t count) {
   const auto fit = (size - UserFileRev1::kHeaderSize) / UserFileRev1::kRecordSize;
   return static_cast<std::size_t>(
       std::min<std::uintmax_t>(fit, static_cast<std::uintmax_t>(count)));
+}
+
+// Hands the old user records 0 to count - 1 to visit (the records, how many) a block at a time,
+// up to the first that cannot be read; false when there was one.
+template <typename Visit>
+bool ForEachOldBlock(UserFileRev1& users, std::int32_t count, Visit visit) {
+  constexpr std::int32_t kBlockRecords = 1536;  // 64.5 KiB: each read bypasses the stream's buffer
+  std::vector<std::uint8_t> block(kBlockRecords * UserFileRev1::kRecordSize);
+  for (std::int32_t first = 0; first < count;) {
+    const std::int32_t wanted = std::min(kBlockRecords, count - first);
+    const std::int32_t got = users.ReadUsers(first, wanted, block.data());
+    visit(static_cast<const std::uint8_t*>(block.data()), got);
+    if (got < wanted)
+      return false;
+    first += got;
+  }
+  return true;
 }
 
 // Where each old user record ends up in the converted user file: duplicates (letter case
@@ -163,23 +192,27 @@ class UserIndexMap {
     const std::int32_t count = users.GetUserCount();
     table.Reserve(OldRecordsThatFit(count));
     m_NewIndex.reserve(OldRecordsThatFit(count));
-    // Names are read a few records ahead of their lookup, their slots fetched meanwhile.
+    // The records are read a block at a time; each name's slot is fetched a few records ahead
+    // of its lookup.
     constexpr std::int32_t kAhead = 8;
-    std::string names[kAhead];
-    std::int32_t end = count;  // up to the first record that cannot be read
-    std::int32_t fetched = 0;
-    for (std::int32_t i = 0; i < end; ++i) {
-      while (fetched < end && fetched < i + kAhead) {
-        const bool read = users.ReadUser(fetched);
-        std::string& name = names[fetched % kAhead];
-        name.assign(users.NameView());
-        table.Prefetch(name);
-        ++fetched;
-        if (!read)
-          end = fetched;  // it repeats the record in the buffer, and so would the rest
-      }
-      m_NewIndex.push_back(table.FindOrAdd(names[i % kAhead]).first);
-    }
+    ConvertedNames::Key keys[kAhead];
+    const bool whole =
+        ForEachOldBlock(users, count, [&](const std::uint8_t* records, std::int32_t n) {
+          const auto name = [records](std::int32_t r) {
+            return UserFileRev1::NameOf(records +
+                                        static_cast<std::size_t>(r) * UserFileRev1::kRecordSize);
+          };
+          for (std::int32_t r = 0; r < n && r < kAhead; ++r)
+            keys[r] = table.Prepare(name(r));
+          for (std::int32_t r = 0; r < n; ++r) {
+            m_NewIndex.push_back(table.FindOrAdd(keys[r % kAhead]).first);
+            if (r + kAhead < n)
+              keys[r % kAhead] = table.Prepare(name(r + kAhead));
+          }
+        });
+    // A record that cannot be read repeats the one in the buffer, and so would the rest.
+    if (!whole)
+      m_NewIndex.push_back(table.FindOrAdd(users.NameView()).first);
   }
 
   // Whether the map was built (the user file is at revision 1).
@@ -266,7 +299,9 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
   ConvertedNames names;
   if (!built.Known())
     names.Reserve(OldRecordsThatFit(n));
-  for (std::int32_t i = 0; i < n; ++i) {
+  // Record i (its name and messages) as FindOrAddUser would take it; false when it could not
+  // be added.
+  const auto take = [&](std::int32_t i, std::string_view name, std::int16_t messages) {
     shown = i + 1;
     if (console.IsTerminal()) {
       console.SetCursor(counter);
@@ -274,27 +309,28 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
                     static_cast<long>(n));
       console.WriteText(text);
     }
-    bool read = old.ReadUser(i);
-    const std::string_view name = old.NameView();
     // The map, when the data file's conversion built it, already knows the first occurrences.
     const bool first =
         built.Known() ? built.NewIndexOf(i) == users.GetUserCount() : names.FindOrAdd(name).second;
-    if (first) {
-      users.ClearUser();
-      users.SetName(name);
-      users.SetHandle(name);
-      users.SetRights(UserFile::kNewUserRights);
-      users.SetMessages(static_cast<std::uint16_t>(old.GetMessages()));
-      // A user that cannot be added would be lost from the converted file.
-      if (!users.AppendUserBuffered())
-        return kCannotWriteUsersTmp;
+    // A user that cannot be added would be lost from the converted file.
+    return !first || users.AppendUserBuffered(name, name, UserFile::kNewUserRights,
+                                              static_cast<std::uint16_t>(messages));
+  };
+  bool added = true;
+  const bool whole = ForEachOldBlock(old, n, [&](const std::uint8_t* records, std::int32_t count) {
+    for (std::int32_t r = 0; added && r < count; ++r) {
+      const std::uint8_t* record =
+          records + static_cast<std::size_t>(r) * UserFileRev1::kRecordSize;
+      added = take(shown, UserFileRev1::NameOf(record), UserFileRev1::MessagesOf(record));
     }
-    // A record that cannot be read repeats the one in the buffer, which is found again and
-    // adds nothing; so do all after it (past the end, or beyond what 32-bit offsets reach), so
-    // the loop stops instead of running on a damaged count.
-    if (!read)
-      break;
-  }
+  });
+  // A record that cannot be read repeats the one in the buffer, which is found again and adds
+  // nothing; so would all after it (past the end, or beyond what 32-bit offsets reach), so the
+  // pass stops there instead of running on a damaged count.
+  if (added && !whole)
+    added = take(shown, old.NameView(), old.GetMessages());
+  if (!added)
+    return kCannotWriteUsersTmp;
   if (!console.IsTerminal() && shown > 0) {
     std::snprintf(text, sizeof text, " (Record %li of %li)", static_cast<long>(shown),
                   static_cast<long>(n));
@@ -423,6 +459,7 @@ int RunUpdater(LocalConsole& console) {
     step.Prepare();
   files.newData.SetStaged(true);
   files.newUsers.SetStaged(true);
+  files.newUsers.SetBufferSize(UserFile::kWholeFileBufferSize);
 
   int code;
   bool dataConverted = false;
