@@ -197,7 +197,7 @@ bool UserFile::AppendUserBuffered() {
 
 namespace {
 
-// A text field as SetText stores it: up to its terminator, at most kMaxName bytes, then zeros.
+// A text into a zeroed field: up to its terminator, at most kMaxName bytes.
 void PutText(std::uint8_t* field, std::string_view text) {
   std::size_t length = std::min(text.size(), static_cast<std::size_t>(UserFile::kMaxName));
   if (const void* zero = std::memchr(text.data(), 0, length))
@@ -337,10 +337,7 @@ void UserFile::SetText(int offset, const char* text) {
 void UserFile::SetText(int offset, std::string_view text) {
   std::uint8_t* field = User(offset);
   std::memset(field, 0, kNameSize);
-  std::size_t length = std::min(text.size(), static_cast<std::size_t>(kMaxName));
-  if (const void* zero = std::memchr(text.data(), 0, length))
-    length = static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
-  std::memcpy(field, text.data(), length);
+  PutText(field, text);
 }
 
 std::string UserFile::GetText(int offset) const {
