@@ -16,6 +16,7 @@
 
 #include "base/file_names.h"
 #include "datastore/crc32.h"
+#include "datastore/file_system.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ std::string Absolute(const std::string& name) {
 bool Exists(const std::string& name) {
   struct stat st;
   return ::lstat(name.c_str(), &st) == 0;
-}
-
-bool SyncDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
@@ -67,13 +59,14 @@ bool FromHex(const std::string& text, std::vector<std::uint8_t>* bytes) {
 
 bool WriteBytesAt(const std::string& target, std::int64_t offset,
                   const std::vector<std::uint8_t>& bytes) {
-  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  FileSystem& fs = StepFileSystem();
+  const int fd = fs.Open(target, O_WRONLY | O_CLOEXEC, 0);
   if (fd < 0)
     return false;
-  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
-                static_cast<ssize_t>(bytes.size()) &&
-            ::fdatasync(fd) == 0;
-  ::close(fd);
+  const bool ok = fs.WriteAt(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                      static_cast<ssize_t>(bytes.size()) &&
+                  fs.DataSync(fd);
+  fs.Close(fd);
   return ok;
 }
 
@@ -83,11 +76,12 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 bool SyncFile(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  FileSystem& fs = StepFileSystem();
+  const int fd = fs.Open(name, O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0)
     return false;
-  bool ok = ::fdatasync(fd) == 0;
-  ::close(fd);
+  const bool ok = fs.DataSync(fd);
+  fs.Close(fd);
   return ok;
 }
 
@@ -95,6 +89,7 @@ bool SyncFile(const std::string& name) {
 // its target; writes are done again (the same bytes). Every directory in which a name changed
 // is synced, so that the record is cleared only after the renames are on disk.
 bool FinishActions(const std::vector<std::string>& lines) {
+  FileSystem& fs = StepFileSystem();
   bool ok = true;
   std::vector<std::string> renamedIn;
   for (const std::string& line : lines) {
@@ -110,8 +105,8 @@ bool FinishActions(const std::vector<std::string>& lines) {
         continue;
       // A backup that could not be a second name is made by moving the old file now.
       if (backup != "-" && !Exists(backup) && Exists(target))
-        ok = std::rename(target.c_str(), backup.c_str()) == 0 && ok;
-      ok = std::rename(staged.c_str(), target.c_str()) == 0 && ok;
+        ok = fs.Rename(target, backup) && ok;
+      ok = fs.Rename(staged, target) && ok;
       for (const std::string* name : {&target, &staged}) {
         const std::string directory = DirectoryOf(*name);
         if (std::find(renamedIn.begin(), renamedIn.end(), directory) == renamedIn.end())
@@ -127,7 +122,7 @@ bool FinishActions(const std::vector<std::string>& lines) {
     }
   }
   for (const std::string& directory : renamedIn)
-    ok = SyncDirectory(directory) && ok;
+    ok = fs.SyncDirectory(directory) && ok;
   return ok;
 }
 
@@ -140,7 +135,7 @@ void RemoveStaged(const std::vector<std::string>& lines) {
     std::getline(fields, target, '\t');
     std::getline(fields, staged, '\t');
     if (kind == "replace")
-      ::unlink(staged.c_str());
+      StepFileSystem().Unlink(staged);
   }
 }
 
@@ -170,7 +165,7 @@ void RemoveStaleReplacements(const std::string& directory) {
   }
   ::closedir(dir);
   for (const std::string& name : stale)
-    ::unlink(name.c_str());
+    StepFileSystem().Unlink(name);
 }
 
 std::string CrcText(const std::string& text) {
@@ -182,17 +177,18 @@ std::string CrcText(const std::string& text) {
 // Written in place; a longer record before leaves its end behind this one until the truncation,
 // and readers stop at the first end line anyway.
 bool WriteRecordText(int lockFile, const std::string& text, bool durable) {
+  FileSystem& fs = StepFileSystem();
   return lockFile >= 0 &&
-         ::pwrite(lockFile, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
-         ::ftruncate(lockFile, static_cast<off_t>(text.size())) == 0 &&
-         (!durable || ::fdatasync(lockFile) == 0);
+         fs.WriteAt(lockFile, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+         fs.Truncate(lockFile, static_cast<off_t>(text.size())) &&
+         (!durable || fs.DataSync(lockFile));
 }
 
 void ClearRecord(int lockFile, bool durable) {
   struct stat st;
   if (lockFile >= 0 && ::fstat(lockFile, &st) == 0 && st.st_size > 0 &&
-      ::ftruncate(lockFile, 0) == 0 && durable)
-    ::fdatasync(lockFile);
+      StepFileSystem().Truncate(lockFile, 0) && durable)
+    StepFileSystem().DataSync(lockFile);
 }
 
 // The record a step left in a lock file: its state ("prepared" or "committed") and its actions,
@@ -202,7 +198,8 @@ std::vector<std::string> ReadStepRecord(int lockFile) {
   if (lockFile < 0 || ::fstat(lockFile, &st) != 0 || st.st_size <= 0 || st.st_size > (1 << 24))
     return {};
   std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  if (::pread(lockFile, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+  if (StepFileSystem().ReadAt(lockFile, text.data(), text.size(), 0) !=
+      static_cast<ssize_t>(text.size()))
     return {};
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -235,7 +232,7 @@ DataStoreStep::~DataStoreStep() {
   if (!m_KeepStaged) {
     for (const Action& action : m_Actions) {
       if (action.replace)
-        ::unlink(action.staged.c_str());
+        StepFileSystem().Unlink(action.staged);
     }
   }
   RemoveRecord();
@@ -296,7 +293,7 @@ void DataStoreStep::Forget(const std::string& target) {
   const std::string name = Absolute(target);
   for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
     if (it->replace && it->target == name) {
-      ::unlink(it->staged.c_str());
+      StepFileSystem().Unlink(it->staged);
       m_Actions.erase(it);
       return;
     }
@@ -312,11 +309,12 @@ bool DataStoreStep::Prepare() {
 bool DataStoreStep::Backup(Action& a) {
   if (!a.replace || a.backup.empty() || a.backedUp || !Exists(a.target))
     return true;
-  ::unlink(a.backup.c_str());
+  FileSystem& fs = StepFileSystem();
+  fs.Unlink(a.backup);
   if (Exists(a.backup))
     return false;  // a folder, or what we may not remove, stands in the way
-  if (::link(a.target.c_str(), a.backup.c_str()) != 0 && errno != EPERM && errno != EXDEV &&
-      errno != ENOTSUP && errno != EMLINK)
+  if (!fs.Link(a.target, a.backup) && errno != EPERM && errno != EXDEV && errno != ENOTSUP &&
+      errno != EMLINK)
     return false;
   a.backedUp = true;
   return true;
@@ -333,18 +331,25 @@ bool DataStoreStep::MakeBackup(const std::string& target) {
 
 bool DataStoreStep::Commit() {
   // The staged files go to disk (before the record that makes them the new state) while the
-  // backups are made: with a large file both take long, and neither needs the other.
-  std::vector<std::string> staged;
+  // backups are made: with a large file both take long, and neither needs the other. Their
+  // names too: a record that outlives them would take them for renamed already.
+  std::vector<std::string> staged, stagedIn;
   bool backupsToMake = false;
   for (const Action& a : m_Actions) {
-    if (a.replace)
+    if (a.replace) {
       staged.push_back(a.staged);
+      const std::string directory = DirectoryOf(a.staged);
+      if (std::find(stagedIn.begin(), stagedIn.end(), directory) == stagedIn.end())
+        stagedIn.push_back(directory);
+    }
     backupsToMake = backupsToMake || (a.replace && !a.backup.empty() && !a.backedUp);
   }
   bool synced = true;
-  auto syncStaged = [&staged, &synced] {
+  auto syncStaged = [&staged, &stagedIn, &synced] {
     for (const std::string& name : staged)
       synced = SyncFile(name) && synced;
+    for (const std::string& directory : stagedIn)
+      synced = synced && StepFileSystem().SyncDirectory(directory);
   };
   std::thread syncing;
   if (backupsToMake) {
