@@ -453,10 +453,15 @@ int RunUpdater(LocalConsole& console) {
     step.ReplaceFile(data.target, data.staged, data.backup);
   if (convertUsers)
     step.ReplaceFile(users.target, users.staged, users.backup);
-  // Without the prepared record (it cannot be written) a kill could leave a *.Tmp behind; the
-  // commit cannot be recorded either then, so nothing is replaced.
-  if (convertData || convertUsers)
-    step.Prepare();
+  // Without the prepared record a kill would leave the *.Tmp files behind. Without the lock
+  // there is no record at all: the commit cannot be recorded either then, so nothing is
+  // replaced, and the run goes on to say what it can of the files.
+  if ((convertData || convertUsers) && !step.Prepare() && lock->IsHeld()) {
+    PrintLine(console, std::string("Error: ") + kLockFileName +
+                           " cannot record the replacement; nothing was converted");
+    console.WriteText("\r\n");
+    return Finish(files, kCannotReplace);
+  }
   files.newData.SetStaged(true);
   files.newUsers.SetStaged(true);
   files.newUsers.SetBufferSize(UserFile::kWholeFileBufferSize);
