@@ -167,9 +167,11 @@ TEST_F(CompactUserFileTest, RemovingEveryUserLeavesAnEmptyUserFileOfRevisionTwo)
   file.Close();
 }
 
+class CompactUserFileFaults : public CompactUserFileTest {};
+
 // Killed before each call of its step in turn: the next lock taker finds the files before or
 // after the compaction, and neither temporary file (the prepared records name them).
-TEST_F(CompactUserFileTest, KilledAtEveryCallLeavesOnePairAndNoTemporaryFile) {
+TEST_F(CompactUserFileFaults, KilledAtEveryCallLeavesOnePairAndNoTemporaryFile) {
   LayFilesWithBobMarked();
   int calls = 0;
   {
@@ -195,7 +197,7 @@ TEST_F(CompactUserFileTest, KilledAtEveryCallLeavesOnePairAndNoTemporaryFile) {
 
 // A prepared record that cannot be written, the first (the user file) or the second (the
 // wall): the compaction says so and changes nothing.
-TEST_F(CompactUserFileTest, PreparedRecordThatCannotBeWrittenChangesNothing) {
+TEST_F(CompactUserFileFaults, PreparedRecordThatCannotBeWrittenChangesNothing) {
   for (int n : {1, 2}) {
     SCOPED_TRACE("record write " + std::to_string(n) + " fails");
     LayFilesWithBobMarked();

@@ -45,7 +45,7 @@ Bytes OldUserFile() {
   return users;
 }
 
-class UpdaterFaultTest : public testing::Test {
+class UpdaterFaults : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.WriteFile("QuilData.Dbf", OldDataFile()));
@@ -94,7 +94,7 @@ class UpdaterFaultTest : public testing::Test {
 // Killed before each call of the replacement in turn: the next lock taker finds the revision 1
 // pair or the converted pair, and no converted file left behind (which is what the prepared
 // record is for).
-TEST_F(UpdaterFaultTest, KilledAtEveryCallLeavesOnePairAndNoTemporaryFile) {
+TEST_F(UpdaterFaults, KilledAtEveryCallLeavesOnePairAndNoTemporaryFile) {
   // How many calls one whole run makes: the child's status says it.
   const int calls = RunInAChild([](FaultFileSystem&) {}, true);
   ASSERT_LT(calls, 200);
@@ -117,7 +117,7 @@ TEST_F(UpdaterFaultTest, KilledAtEveryCallLeavesOnePairAndNoTemporaryFile) {
 }
 
 // A lock file that cannot take the prepared record stops the run before anything is written.
-TEST_F(UpdaterFaultTest, PreparedRecordThatCannotBeWrittenConvertsNothing) {
+TEST_F(UpdaterFaults, PreparedRecordThatCannotBeWrittenConvertsNothing) {
   const int status = RunInAChild(
       [](FaultFileSystem& fs) { fs.FailCall(FaultFileSystem::Call::kWriteAt, 1, EIO); });
   EXPECT_EQ(status, kCannotReplace);
