@@ -453,15 +453,11 @@ int RunUpdater(LocalConsole& console) {
     step.ReplaceFile(data.target, data.staged, data.backup);
   if (convertUsers)
     step.ReplaceFile(users.target, users.staged, users.backup);
-  // Without the prepared record a kill would leave the *.Tmp files behind. Without the lock
-  // there is no record at all: the commit cannot be recorded either then, so nothing is
-  // replaced, and the run goes on to say what it can of the files.
-  if ((convertData || convertUsers) && !step.Prepare() && lock->IsHeld()) {
-    PrintLine(console, std::string("Error: ") + kLockFileName +
-                           " cannot record the replacement; nothing was converted");
-    console.WriteText("\r\n");
-    return Finish(files, kCannotReplace);
-  }
+  // Without the prepared record a kill would leave the *.Tmp files behind, so they are not put
+  // in place without it (they wait for the sysop, as when a backup cannot be made). Without the
+  // lock there is no record at all, and the commit cannot be recorded either.
+  const bool recorded = !(convertData || convertUsers) || step.Prepare() || !lock->IsHeld();
+  const std::string notRecorded = std::string(kLockFileName) + " cannot record the replacement";
   files.newData.SetStaged(true);
   files.newUsers.SetStaged(true);
   files.newUsers.SetBufferSize(UserFile::kWholeFileBufferSize);
@@ -501,9 +497,11 @@ int RunUpdater(LocalConsole& console) {
   // The user file is not converted: the data file's conversion goes in place on its own.
   auto withDataAlone = [&](int status) {
     step.Forget(users.target);
-    if (!dataConverted || !dataInPlace || step.Commit())
+    if (!dataConverted || !dataInPlace || (recorded && step.Commit()))
       return status;
-    SayNotReplaced(console, kDataFile, kDataTmp, "it could not be put in place");
+    SayNotReplaced(console, kDataFile, kDataTmp,
+                   recorded ? "it could not be put in place" : notRecorded);
+    step.KeepStagedFiles();
     return static_cast<int>(kCannotReplace);
   };
 
@@ -534,6 +532,8 @@ int RunUpdater(LocalConsole& console) {
     notReplaced = std::string(kDataFile) + " was not replaced";
   else if (!step.MakeBackup(users.target))
     notReplaced = std::string(kUserOld) + " could not be made";
+  else if (!recorded)
+    notReplaced = notRecorded;
   else if (!step.Commit())
     notReplaced = "the files could not be replaced";
   if (!notReplaced.empty()) {

@@ -116,18 +116,19 @@ TEST_F(UpdaterFaults, KilledAtEveryCallLeavesOnePairAndNoTemporaryFile) {
   EXPECT_GT(converted, 0);
 }
 
-// A lock file that cannot take the prepared record stops the run before anything is written.
-TEST_F(UpdaterFaults, PreparedRecordThatCannotBeWrittenConvertsNothing) {
+// A lock file that cannot take the prepared record: the converted files are not put in place
+// (a kill could not have been undone); they wait beside the old ones, as the run says.
+TEST_F(UpdaterFaults, PreparedRecordThatCannotBeWrittenReplacesNothing) {
   const int status = RunInAChild(
       [](FaultFileSystem& fs) { fs.FailCall(FaultFileSystem::Call::kWriteAt, 1, EIO); });
   EXPECT_EQ(status, kCannotReplace);
-  EXPECT_NE(output.ReadFile("out").find(
-                "Error: Quillbrd.Lck cannot record the replacement; nothing was converted"),
+  EXPECT_NE(output.ReadFile("out").find("Error: QuilUser.Dbf was not converted in place: "
+                                        "Quillbrd.Lck cannot record the replacement"),
             std::string::npos)
       << output.ReadFile("out");
   EXPECT_EQ(RevisionOfThePair(), 1);
-  for (const char* gone : {"QuilData.Tmp", "QuilUser.Tmp", "QuilData.Old", "QuilUser.Old"})
-    EXPECT_FALSE(dir.Exists(gone)) << gone;
+  for (const char* waiting : {"QuilData.Tmp", "QuilUser.Tmp"})
+    EXPECT_TRUE(dir.Exists(waiting)) << waiting;
 }
 
 }  // namespace
