@@ -202,6 +202,19 @@ TEST_F(LeagueExchangeTest, HostilePacketsAreRefusedAndConsumed) {
   EXPECT_TRUE(MessageFiles(beta.Netmail()).empty());
 }
 
+// A message for this BBS that is a header and nothing more carries no packet: refused with one
+// error line and not left under its name to be read again.
+TEST_F(LeagueExchangeTest, AMessageOfOnlyAHeaderIsABadPacket) {
+  std::vector<std::uint8_t> bytes = FromAlpha(Bytes(AlphaPacket("x")).data(), 221).Bytes();
+  bytes.resize(190);
+  WriteBytes(beta.Message("2.msg"), bytes);
+  Process();
+  EXPECT_TRUE(store.stored.empty());
+  ASSERT_EQ(output.log.size(), 1u);
+  EXPECT_EQ(output.log[0].rfind("Error: ", 0), 0u) << output.log[0];
+  EXPECT_TRUE(MessageFiles(beta.Netmail()).empty());
+}
+
 TEST_F(LeagueExchangeTest, StoreFailuresAreLogged) {
   struct Case {
     LeagueStoreResult result;
