@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/file_names.h"
-#include "datastore/banner.h"
+#include "console/text/banner.h"
 #include "datastore/data_store_lock.h"
 #include "door/config/door_options.h"
 #include "door/interbbs/interbbs_report.h"
@@ -127,6 +127,7 @@ int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, R
     return RunMaintenance(call, league, console);
   }
   console.SetAttribute(7);
-  WriteInterBbsReport(league, call.InterBbsActive, console);
+  console.ClearScreen();
+  console.WriteText(WriteInterBbsReport(league, call.InterBbsActive).consoleLine);
   return kExitNormal;
 }
