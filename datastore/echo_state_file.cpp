@@ -16,7 +16,6 @@ namespace {
 
 constexpr char kMark[8] = {'Q', 'u', 'i', 'l', 'E', 'c', 'h', 'o'};
 constexpr std::uint16_t kRevision = 1;
-constexpr int kNameField = 41;
 
 void PutUint64(std::uint8_t* out, std::uint64_t value) {
   PutUint32(out, static_cast<std::uint32_t>(value));
