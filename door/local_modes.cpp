@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/file_names.h"
 #include "console/text/banner.h"
 #include "door/config/door_options.h"
 #include "door/echomail_steps.h"
