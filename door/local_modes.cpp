@@ -10,6 +10,7 @@
 #include "door/interbbs/interbbs_report.h"
 #include "door/interbbs/league_exchange.h"
 #include "door/league_steps.h"
+#include "door/wall/wall_log.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -105,7 +106,7 @@ int RunMaintenance(DoorCall& call, InterBbsInfo& league, LocalConsole& console) 
     return kExitDataFilesNotLoaded;
   }
   ConsoleLeagueOutput output(console);
-  ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, WallLeagueStore(call, log), output);
+  ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, *WallLeagueStore(call), output);
   if (console.GetCursor().column != 1) {
     console.WriteText("\r\n");
   }

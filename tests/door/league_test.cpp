@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +15,15 @@ namespace doortest {
 namespace {
 
 namespace keys = testkit::keys;
+
+// Last written a minute ago.
+void AgeFile(const std::string& path) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 60;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
 
 const std::string kRule(70, '-');
 
@@ -79,6 +89,8 @@ TEST(LeagueModes, MaintenanceStoresWaitingPacketsWithoutACaller) {
   const LeaguePacket fromGamma = PacketFrom(kGamma, 2, "Bonjour\x1b[2J", "Zoe");
   bbs.WriteMessage("5.msg", MessageFrom(kAlpha, fromAlpha));
   bbs.WriteMessage("7.msg", MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Damaged", "Eve"), false));
+  // Written a minute ago: no tosser is still at it, so the bad checksum is the message's own.
+  AgeFile(bbs.Netmail() + "/7.msg");
   bbs.WriteMessage("9.msg", MessageFrom(kGamma, fromGamma));
   // Tossers pass duplicates on: the same message again.
   bbs.WriteMessage("12.msg", MessageFrom(kAlpha, fromAlpha));
@@ -101,7 +113,10 @@ TEST(LeagueModes, MaintenanceStoresWaitingPacketsWithoutACaller) {
             "Processing InterBBS message (BBS   3 -> BBS   2)\r\n"
             "Processing InterBBS message (BBS   1 -> BBS   2)\r\n");
 
-  EXPECT_EQ(bbs.MessageNames(), (std::vector<std::string>{"20.msg", "3.msg", "4.msg"}));
+  // The refused ones are kept, under names no scan reads.
+  EXPECT_EQ(bbs.MessageNames(),
+            (std::vector<std::string>{"12.bad", "20.msg", "3.msg", "4.msg", "7.bad"}));
+  EXPECT_EQ(bbs.ReadMessage("12.bad"), MessageFrom(kAlpha, fromAlpha));
   EXPECT_EQ(bbs.ReadMessage("3.msg"), forSysop);
   EXPECT_EQ(bbs.ReadMessage("4.msg"), received);
   EXPECT_EQ(bbs.ReadMessage("20.msg"), huge);
@@ -136,11 +151,15 @@ TEST(LeagueModes, MaintenanceStoresWaitingPacketsWithoutACaller) {
                            "Oneliner written to database",
                            "User record updated",
                            "Error: InterBBS message damaged (checksum wrong)",
+                           "InterBBS message 7.msg kept as " + bbs.Netmail() + "/7.bad",
                            "Processing InterBBS oneliner",
                            "Oneliner written to database",
                            "User record updated",
                            "Processing InterBBS oneliner",
                            "Error: InterBBS oneliner already on the wall",
+                           "InterBBS message 12.msg kept as " + bbs.Netmail() + "/12.bad",
+                           "Warning: 2 refused InterBBS messages kept in " + bbs.Netmail() +
+                               " (*.bad) - remove them when read",
                        }));
 }
 
