@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "door/interbbs/fido_address.h"
+#include "ftn/fido_address.h"
 #include "door/interbbs/interbbs_info.h"
 
 inline constexpr const char* kNetmailSubject = "Inter-BBS Door Message";
