@@ -139,9 +139,15 @@ void ProcessInterBbsMail(InterBbsInfo& info, int ownSlot, const Settings& settin
         output.Log(line);
       if (const char* refusal = StoreRefusal(outcome.result))
         output.Log(refusal);
-      // A store that failed keeps the claim: the next collector after this process takes it
-      // over, once whatever this one left half done is finished.
       refused = outcome.result == LeagueStoreResult::AlreadyOnWall;
+      // A store that failed decided nothing: the message goes back under its own name for the
+      // next run. Where a new message took that name meanwhile the claim stays, and the next
+      // collector after this process takes it over.
+      if (outcome.result == LeagueStoreResult::UserNotAdded ||
+          outcome.result == LeagueStoreResult::NotStored) {
+        if (!item.message.claimPath.empty())
+          ReleaseMessageFile(item.message.claimPath, directory, item.message.name);
+      }
     }
     if (refused && SetAside(directory, item.message, output))
       ++keptAside;

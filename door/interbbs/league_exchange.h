@@ -66,8 +66,9 @@ bool SendOnelinerToLeague(InterBbsInfo& info, const char* text, std::int16_t col
 // written, after the claims of collectors that are gone, and stores the oneliners of the
 // packets that CheckLeaguePacket takes, all in one step. Each message is claimed before it is
 // read for good and its file goes with the commit that stores its oneliner; a message refused
-// is kept under a name no scan reads ("12.bad", logged); one whose store failed stays claimed
-// for the next collector after this process; one that fails its checksum while it is younger
+// is kept under a name no scan reads ("12.bad", logged); one whose store failed goes back under
+// its own name (or, where that is taken, stays claimed for the next collector after this
+// process); one that fails its checksum while it is younger
 // than kUnsettledMessageSeconds is left in place. The BBS's other netmail is left alone. The
 // log lines of each message come in the order of the messages, after the store. Progress lines
 // use CHECKINGNETMAILTEXT, PROCESSINGINTERBBSTEXT and NONEWINTERBBSMESSAGE of settings.

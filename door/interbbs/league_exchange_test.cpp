@@ -321,18 +321,18 @@ TEST_F(LeagueExchangeTest, ClaimsOfDeadCollectorsAreTakenOver) {
   EXPECT_EQ(AllFiles(beta.Netmail()), std::vector<std::string>({"5.claim.1"}));
 }
 
-// A failed store keeps its claim for the next collector (after this process); a duplicate is
-// refused like the others and kept aside.
+// A failed store puts the message back under its name, or, where a new message took the name
+// meanwhile, keeps its claim for the next collector after this process; a duplicate is refused
+// like the others and kept aside.
 TEST_F(LeagueExchangeTest, StoreFailuresAreLoggedOnceAndLoseNothing) {
   struct Case {
     LeagueStoreResult result;
     const char* line;
     const char* left;
   };
-  const std::string claim = "2.claim." + std::to_string(::getpid());
   const Case cases[] = {
-      {LeagueStoreResult::UserNotAdded, "Error: Could not add InterBBS user", claim.c_str()},
-      {LeagueStoreResult::NotStored, "Error: Could not add InterBBS oneliner", claim.c_str()},
+      {LeagueStoreResult::UserNotAdded, "Error: Could not add InterBBS user", "2.msg"},
+      {LeagueStoreResult::NotStored, "Error: Could not add InterBBS oneliner", "2.msg"},
       {LeagueStoreResult::AlreadyOnWall, "Error: InterBBS oneliner already on the wall", "2.bad"},
   };
   for (const Case& c : cases) {
@@ -350,6 +350,22 @@ TEST_F(LeagueExchangeTest, StoreFailuresAreLoggedOnceAndLoseNothing) {
     EXPECT_EQ(output.log[1], c.line);
     EXPECT_EQ(AllFiles(bbs.Netmail()), std::vector<std::string>({c.left}));
   }
+
+  // The tosser writes a new 2.msg while the store fails: the claim stays beside it.
+  struct TosserMeanwhile : RecordingStore {
+    std::string message;
+    std::vector<LeagueStoreOutcome> Store(const std::vector<ClaimedOneliner>& oneliners) override {
+      WriteBytes(message, {'n', 'e', 'w'});
+      return RecordingStore::Store(oneliners);
+    }
+  } failing;
+  failing.result = LeagueStoreResult::NotStored;
+  failing.message = beta.Message("2.msg");
+  Drop("2.msg", Bytes(AlphaPacket("x")));
+  ProcessInterBbsMail(info, 1, settings, failing, output);
+  EXPECT_EQ(AllFiles(beta.Netmail()),
+            std::vector<std::string>({"2.claim." + std::to_string(::getpid()), "2.msg"}));
+  EXPECT_EQ(ReadBytes(beta.Message("2.msg")), std::vector<std::uint8_t>({'n', 'e', 'w'}));
 }
 
 TEST_F(LeagueExchangeTest, OnelinersTravelBetweenTwoBbses) {

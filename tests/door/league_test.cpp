@@ -480,13 +480,10 @@ TEST(LeagueModes, MaintenanceOnAFullDiskLosesNothing) {
   for (int i = 0; i < UserCount(usersFull); ++i)
     EXPECT_EQ(ReadUser(usersFull, i).messages,
               i < UserCount(usersBefore) ? ReadUser(usersBefore, i).messages : 0);
-  // Every message is still there, byte for byte, under its claim.
-  std::vector<Bytes> kept;
-  for (const std::string& name : bbs.MessageNames()) {
-    EXPECT_NE(name.find(".claim."), std::string::npos) << name;
-    kept.push_back(bbs.ReadMessage(name));
-  }
-  EXPECT_EQ(kept, messages);
+  // Every message is still there, byte for byte, under its own name.
+  EXPECT_EQ(bbs.MessageNames(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
+  for (std::size_t i = 0; i < messages.size(); ++i)
+    EXPECT_EQ(bbs.ReadMessage(std::to_string(i + 2) + ".msg"), messages[i]);
   std::vector<std::string> log = bbs.Log();
   log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(logBefore));
   ASSERT_EQ(log.size(), 2 * messages.size()) << testing::PrintToString(log);
