@@ -1,16 +1,16 @@
 #include "door/local_modes.h"
 
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
 #include "base/file_names.h"
-#include "datastore/banner.h"
-#include "datastore/data_store_lock.h"
+#include "console/text/banner.h"
 #include "door/config/door_options.h"
+#include "door/echomail_steps.h"
 #include "door/interbbs/interbbs_report.h"
 #include "door/interbbs/league_exchange.h"
 #include "door/league_steps.h"
-#include "door/wall/wall_log.h"
+#include "door/wall/data_files_without_caller.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -37,53 +37,27 @@ class ConsoleLeagueOutput : public LeagueOutput {
   LocalConsole& m_Console;
 };
 
-// Something that is no plain file is there all the same: reading it fails and says so.
-bool HasContents(const RecordFile& file) {
-  std::error_code error;
-  const std::filesystem::path path = ResolveFileName(file.FileName());
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) {
-    return false;
+// The echo area's new posts, with their count on the console.
+void CollectEchoInMaintenance(DoorCall& call, EchoWallRun& echo, LocalConsole& console,
+                              const WallLog& log) {
+  const EchoConfig& config = echo.config;
+  if (!config.Usable()) {
+    log(config.problem);
+    console.WriteText(config.problem + "\r\n");
+    return;
   }
-  return !std::filesystem::is_regular_file(status) || std::filesystem::file_size(path, error) > 0;
+  if (!config.read) {
+    return;
+  }
+  console.WriteText("Reading echo area " + config.area + "\r\n");
+  int stored = 0;
+  const bool read = CollectEchoArea(call, echo, log, &stored);
+  console.WriteText(std::to_string(stored) + " echomail oneliner(s) stored" +
+                    (read ? "" : " - the area was not read to its end (see Quillbrd.Log)") +
+                    "\r\n");
 }
 
-// Reads one data file that is there through read (the image or the header); a missing or empty
-// one is left to the first store, which writes it afresh.
-template <typename File, typename Read>
-bool LoadDataFile(File& file, Read read, const std::string& shownName, const WallLog& log) {
-  if (!file.Initialise()) {
-    WriteWallLog(log, "Error: Not enough memory");
-    return false;
-  }
-  if (!HasContents(file)) {
-    return true;
-  }
-  const bool wasRead = file.Open(RecordFile::kReadMode) && read(file);
-  file.Close();
-  if (!wasRead) {
-    WriteWallLog(log, "Error: Reading " + shownName + " failed - the file is kept as it is");
-    return false;
-  }
-  if (file.GetRevision() != 2) {
-    WriteWallLog(log, "Error: " + shownName +
-                          " is of another revision - the file is kept as it is (run "
-                          "quillboard-updater)");
-    return false;
-  }
-  return true;
-}
-
-bool LoadDataFilesWithoutCaller(DoorCall& call, const WallLog& log) {
-  DataStoreLock lock(call.UserDataFile.FileName());
-  return LoadDataFile(
-             call.OnelinerDataFile, [](OnelinerFile& f) { return f.ReadContents(); },
-             "quildata.dbf", log) &&
-         LoadDataFile(
-             call.UserDataFile, [](UserFile& f) { return f.ReadHeader(); }, "quiluser.dbf", log);
-}
-
-int RunMaintenance(DoorCall& call, InterBbsInfo& league, LocalConsole& console) {
+int RunMaintenance(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, LocalConsole& console) {
   console.ClearScreen();
   KitControl& kit = Kit();
   kit.LogEnabled = true;
@@ -97,7 +71,9 @@ int RunMaintenance(DoorCall& call, InterBbsInfo& league, LocalConsole& console) 
       console.WriteText(std::string(reason) + "\r\n");
     }
     console.WriteText("You are not currently in a league\r\n");
-    return kExitNormal;
+    if (!echo.config.enabled) {
+      return kExitNormal;
+    }
   }
   if (!LoadDataFilesWithoutCaller(call, log)) {
     console.WriteText(
@@ -105,12 +81,36 @@ int RunMaintenance(DoorCall& call, InterBbsInfo& league, LocalConsole& console) 
         "(see Quillbrd.Log)\r\n");
     return kExitDataFilesNotLoaded;
   }
-  ConsoleLeagueOutput output(console);
-  ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, *WallLeagueStore(call), output);
-  if (console.GetCursor().column != 1) {
-    console.WriteText("\r\n");
+  if (call.InterBbsActive) {
+    ConsoleLeagueOutput output(console);
+    ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, *WallLeagueStore(call), output);
+    if (console.GetCursor().column != 1) {
+      console.WriteText("\r\n");
+    }
+  }
+  if (echo.config.enabled) {
+    CollectEchoInMaintenance(call, echo, console, log);
   }
   return kExitNormal;
+}
+
+// The echomail wall's part of Results.Txt, after the league's; nothing when it is off, so the
+// report of a BBS outside every network stays as it was.
+void AppendEchoReport(DoorCall& call, EchoWallRun& echo) {
+  if (!echo.config.enabled) {
+    return;
+  }
+  LoadEchoSourceNames(call, echo);
+  const std::string name = ResolveFileName(kInterBbsReportFileName);
+  std::FILE* file = std::fopen(name.c_str(), "ab");
+  if (!file) {
+    return;
+  }
+  for (const std::string& line : EchoReportLines(echo)) {
+    std::fputs(line.c_str(), file);
+    std::fputs("\r\n", file);
+  }
+  std::fclose(file);
 }
 
 }  // namespace
@@ -123,11 +123,17 @@ int RunHelpMode(LocalConsole& console) {
   return kExitNormal;
 }
 
-int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, RunMode mode) {
+int RunLeagueMode(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, LocalConsole& console,
+                  RunMode mode) {
   if (mode == RunMode::Maintenance) {
-    return RunMaintenance(call, league, console);
+    return RunMaintenance(call, league, echo, console);
   }
   console.SetAttribute(7);
-  WriteInterBbsReport(league, call.InterBbsActive, console);
+  console.ClearScreen();
+  const InterBbsReportResult report = WriteInterBbsReport(league, call.InterBbsActive);
+  if (report.written) {
+    AppendEchoReport(call, echo);
+  }
+  console.WriteText(report.consoleLine);
   return kExitNormal;
 }
