@@ -1,5 +1,6 @@
 #include "door/echomail/echo_wall.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -50,8 +51,15 @@ EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig
       WriteWallLog(log, "Error: Can not read echo area " + config.area + " - " + area.Error());
       return result;
     }
-    if (!area.Error().empty()) {
-      WriteWallLog(log, "Warning: Echo area " + config.area + " - " + area.Error());
+    // One line for each message the area could not read whole.
+    const std::string& faults = area.Error();
+    for (std::size_t start = 0; start < faults.size();) {
+      const std::size_t end = std::min(faults.find('\n', start), faults.size());
+      if (end > start) {
+        WriteWallLog(
+            log, "Warning: Echo area " + config.area + " - " + faults.substr(start, end - start));
+      }
+      start = end + 1;
     }
     if (messages.empty() && !changed) {
       break;

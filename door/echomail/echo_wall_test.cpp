@@ -223,6 +223,27 @@ TEST_F(EchoWall, ADamagedStateFileIsKeptAndTheAreaIsNotRead) {
   EXPECT_EQ(Wall().TotalMessages(0), 0);
 }
 
+TEST_F(EchoWall, EachFaultTheAreaReportsIsALogLineOfItsOwn) {
+  area.Add(Post("A", "B", "x"));
+  area.held[0].body.clear();
+  // What a base says of two messages it could not read whole.
+  class Faulty : public FakeEchoArea {
+   public:
+    bool ReadAfter(std::uint32_t after, std::size_t limit,
+                   std::vector<EchoMessage>& messages) override {
+      FakeEchoArea::ReadAfter(after, limit, messages);
+      error = "message 1 is damaged\nmessage 2 is too large";
+      return true;
+    }
+  } faulty;
+  faulty.held = area.held;
+  CollectEchoPosts(call, faulty, Config(),
+                   [this](const std::string& line) { logged.push_back(line); });
+  EXPECT_TRUE(Logged("Warning: Echo area /spool/fsx_dat - message 1 is damaged"));
+  EXPECT_TRUE(Logged("Warning: Echo area /spool/fsx_dat - message 2 is too large"));
+  EXPECT_FALSE(Logged("\n"));
+}
+
 TEST_F(EchoWall, AnAreaThatCannotBeReadIsLoggedAndNothingChanges) {
   area.Add(Post("A", "B", "x"));
   area.broken = true;
