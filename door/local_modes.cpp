@@ -1,17 +1,16 @@
 #include "door/local_modes.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "base/file_names.h"
-#include "datastore/banner.h"
-#include "datastore/data_store_lock.h"
+#include "console/text/banner.h"
 #include "door/config/door_options.h"
 #include "door/echomail_steps.h"
 #include "door/interbbs/interbbs_report.h"
 #include "door/interbbs/league_exchange.h"
 #include "door/league_steps.h"
+#include "door/wall/data_files_without_caller.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -37,52 +36,6 @@ class ConsoleLeagueOutput : public LeagueOutput {
  private:
   LocalConsole& m_Console;
 };
-
-// Something that is no plain file is there all the same: reading it fails and says so.
-bool HasContents(const RecordFile& file) {
-  std::error_code error;
-  const std::filesystem::path path = ResolveFileName(file.FileName());
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) {
-    return false;
-  }
-  return !std::filesystem::is_regular_file(status) || std::filesystem::file_size(path, error) > 0;
-}
-
-// Reads one data file that is there through read (the image or the header); a missing or empty
-// one is left to the first store, which writes it afresh.
-template <typename File, typename Read>
-bool LoadDataFile(File& file, Read read, const std::string& shownName, const WallLog& log) {
-  if (!file.Initialise()) {
-    WriteWallLog(log, "Error: Not enough memory");
-    return false;
-  }
-  if (!HasContents(file)) {
-    return true;
-  }
-  const bool wasRead = file.Open(RecordFile::kReadMode) && read(file);
-  file.Close();
-  if (!wasRead) {
-    WriteWallLog(log, "Error: Reading " + shownName + " failed - the file is kept as it is");
-    return false;
-  }
-  if (file.GetRevision() != 2) {
-    WriteWallLog(log, "Error: " + shownName +
-                          " is of another revision - the file is kept as it is (run "
-                          "quillboard-updater)");
-    return false;
-  }
-  return true;
-}
-
-bool LoadDataFilesWithoutCaller(DoorCall& call, const WallLog& log) {
-  DataStoreLock lock(call.UserDataFile.FileName());
-  return LoadDataFile(
-             call.OnelinerDataFile, [](OnelinerFile& f) { return f.ReadContents(); },
-             "quildata.dbf", log) &&
-         LoadDataFile(
-             call.UserDataFile, [](UserFile& f) { return f.ReadHeader(); }, "quiluser.dbf", log);
-}
 
 // The echo area's new posts, with their count on the console.
 void CollectEchoInMaintenance(DoorCall& call, EchoWallRun& echo, LocalConsole& console,
@@ -177,8 +130,11 @@ int RunLeagueMode(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, Local
     return RunMaintenance(call, league, echo, console);
   }
   console.SetAttribute(7);
-  if (WriteInterBbsReport(league, call.InterBbsActive, console)) {
+  console.ClearScreen();
+  const InterBbsReportResult report = WriteInterBbsReport(league, call.InterBbsActive);
+  if (report.written) {
     AppendEchoReport(call, echo);
   }
+  console.WriteText(report.consoleLine);
   return kExitNormal;
 }
