@@ -21,7 +21,7 @@ std::string Number(std::uint32_t n) {
 }  // namespace
 
 EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig& config,
-                                const WallLog& log) {
+                                const WallLog& log, int maxBatches) {
   EchoCollection result;
   // One lock for the whole collection, so that two nodes never read the same posts.
   DataStoreLock lock(call.UserDataFile.FileName());
@@ -45,7 +45,10 @@ EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig
   rules.lineLength = static_cast<std::size_t>(call.Settings.ONELINERLENGTH);
   rules.defaultColour = static_cast<std::int16_t>(call.Settings.ONELINEFOREGROUNDCOLOUR.Fixed);
   rules.ownAddress = config.normalAddress;
-  while (true) {
+  for (int batch = 0;; ++batch) {
+    if (maxBatches > 0 && batch == maxBatches) {
+      return result;
+    }
     std::vector<EchoMessage> messages;
     if (!area.ReadAfter(state.lastRead, kEchoBatch, messages)) {
       WriteWallLog(log, "Error: Can not read echo area " + config.area + " - " + area.Error());

@@ -200,6 +200,19 @@ TEST_F(EchoWall, ManyPostsAreStoredBatchByBatch) {
   EXPECT_EQ(State().sources.size(), 3u);
 }
 
+TEST_F(EchoWall, ALimitOfBatchesLeavesTheRestForTheNextRun) {
+  for (int i = 1; i <= 250; ++i) {
+    area.Add(Post("A", "B", "post " + std::to_string(i)));
+  }
+  const EchoCollection first = CollectEchoPosts(
+      call, area, Config(), [](const std::string&) {}, 2);
+  EXPECT_FALSE(first.read);
+  EXPECT_EQ(first.stored, 200);
+  EXPECT_EQ(State().lastRead, 200u);
+  EXPECT_EQ(Collect().stored, 50);
+  EXPECT_EQ(Wall().TotalMessages(0), 250);
+}
+
 TEST_F(EchoWall, AStoreThatFailsLeavesTheBatchForTheNextRun) {
   area.Add(Post("A", "B", "kept for later"));
   // Something that is no file stands where the state file goes.
