@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -57,18 +58,38 @@ bool FromHex(const std::string& text, std::vector<std::uint8_t>* bytes) {
   return true;
 }
 
-bool WriteBytesAt(const std::string& target, std::int64_t offset,
-                  const std::vector<std::uint8_t>& bytes) {
-  FileSystem& fs = StepFileSystem();
-  const int fd = fs.Open(target, O_WRONLY | O_CLOEXEC, 0);
-  if (fd < 0)
-    return false;
-  const bool ok = fs.WriteAt(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
-                      static_cast<ssize_t>(bytes.size()) &&
-                  fs.DataSync(fd);
-  fs.Close(fd);
-  return ok;
-}
+// The in-place writes of a step, each target opened once and synced once however many records
+// of it the step writes.
+class InPlaceWrites {
+ public:
+  InPlaceWrites() = default;
+  InPlaceWrites(const InPlaceWrites&) = delete;
+  InPlaceWrites& operator=(const InPlaceWrites&) = delete;
+  ~InPlaceWrites() {
+    for (auto& [target, fd] : m_Open) {
+      if (fd >= 0)
+        StepFileSystem().Close(fd);
+    }
+  }
+  bool Write(const std::string& target, std::int64_t offset,
+             const std::vector<std::uint8_t>& bytes) {
+    auto it = m_Open.find(target);
+    if (it == m_Open.end())
+      it = m_Open.emplace(target, StepFileSystem().Open(target, O_WRONLY | O_CLOEXEC, 0)).first;
+    return it->second >= 0 && StepFileSystem().WriteAt(it->second, bytes.data(), bytes.size(),
+                                                       static_cast<off_t>(offset)) ==
+                                  static_cast<ssize_t>(bytes.size());
+  }
+  bool Sync() {
+    bool ok = true;
+    for (auto& [target, fd] : m_Open)
+      ok = fd >= 0 && StepFileSystem().DataSync(fd) && ok;
+    return ok;
+  }
+
+ private:
+  std::map<std::string, int> m_Open;
+};
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -86,12 +107,19 @@ bool SyncFile(const std::string& name) {
 }
 
 // The part of a decided step that is not done yet: a staged file still there has not replaced
-// its target; writes are done again (the same bytes). Every directory in which a name changed
-// is synced, so that the record is cleared only after the renames are on disk.
+// its target; writes are done again (the same bytes); a file to remove that is still there is
+// removed. Every directory in which a name changed is synced, so that the record is cleared only
+// after the renames and removals are on disk.
 bool FinishActions(const std::vector<std::string>& lines) {
   FileSystem& fs = StepFileSystem();
   bool ok = true;
   std::vector<std::string> renamedIn;
+  InPlaceWrites writes;
+  auto changedIn = [&renamedIn](const std::string& name) {
+    const std::string directory = DirectoryOf(name);
+    if (std::find(renamedIn.begin(), renamedIn.end(), directory) == renamedIn.end())
+      renamedIn.push_back(directory);
+  };
   for (const std::string& line : lines) {
     std::istringstream fields(line);
     std::string kind, target;
@@ -107,20 +135,21 @@ bool FinishActions(const std::vector<std::string>& lines) {
       if (backup != "-" && !Exists(backup) && Exists(target))
         ok = fs.Rename(target, backup) && ok;
       ok = fs.Rename(staged, target) && ok;
-      for (const std::string* name : {&target, &staged}) {
-        const std::string directory = DirectoryOf(*name);
-        if (std::find(renamedIn.begin(), renamedIn.end(), directory) == renamedIn.end())
-          renamedIn.push_back(directory);
-      }
+      changedIn(target);
+      changedIn(staged);
     } else if (kind == "write") {
       std::string offset, hex;
       std::getline(fields, offset, '\t');
       std::getline(fields, hex, '\t');
       std::vector<std::uint8_t> bytes;
       if (FromHex(hex, &bytes))
-        ok = WriteBytesAt(target, std::atoll(offset.c_str()), bytes) && ok;
+        ok = writes.Write(target, std::atoll(offset.c_str()), bytes) && ok;
+    } else if (kind == "remove") {
+      ok = (fs.Unlink(target) || errno == ENOENT) && ok;
+      changedIn(target);
     }
   }
+  ok = writes.Sync() && ok;
   for (const std::string& directory : renamedIn)
     ok = fs.SyncDirectory(directory) && ok;
   return ok;
@@ -257,12 +286,22 @@ void DataStoreStep::WriteAt(const std::string& target, std::int64_t offset,
   m_Actions.push_back(action);
 }
 
+void DataStoreStep::RemoveFile(const std::string& target) {
+  Action action;
+  action.replace = false;
+  action.remove = true;
+  action.target = Absolute(target);
+  m_Actions.push_back(action);
+}
+
 std::vector<std::string> DataStoreStep::ActionLines() const {
   std::vector<std::string> lines;
   for (const Action& a : m_Actions) {
     if (a.replace)
       lines.push_back("replace\t" + a.target + "\t" + a.staged + "\t" +
                       (a.backup.empty() ? std::string("-") : a.backup));
+    else if (a.remove)
+      lines.push_back("remove\t" + a.target);
     else
       lines.push_back("write\t" + a.target + "\t" + std::to_string(a.offset) + "\t" + Hex(a.bytes));
   }

@@ -28,9 +28,11 @@ void MakeGenerationZero(const ScratchDir& dir) {
   dir.WriteFile("A.Dbf", "generation 0");
   dir.WriteFile("B.Dbf", "generation 0?");
   dir.WriteFile("C.Dbf", "0");
+  dir.WriteFile("D.msg", "taken in");
 }
 
-// Every kind of change of a step: A replaced with a backup, B replaced, a byte of C in place.
+// Every kind of change of a step: A replaced with a backup, B replaced, a byte of C in place, D
+// removed.
 bool StepToGenerationOne(const ScratchDir& dir) {
   DataStoreLock lock(dir.File("A.Dbf"));
   DataStoreStep step(lock);
@@ -41,21 +43,24 @@ bool StepToGenerationOne(const ScratchDir& dir) {
   dir.WriteFile("A.Tmp", "generation 1");
   dir.WriteFile("B.Tmp", "generation 1?");
   step.WriteAt(dir.File("C.Dbf"), 0, {'1'});
+  step.RemoveFile(dir.File("D.msg"));
   return step.Commit();
 }
 
-// What the next lock taker finds: 0 or 1 when the three files (and A's backup) are all of that
+// What the next lock taker finds: 0 or 1 when the four files (and A's backup) are all of that
 // generation, -1 for a mix.
 int GenerationAfterTheNextLockTaker(const ScratchDir& dir) {
   { DataStoreLock next(dir.File("A.Dbf")); }
   const std::string a = dir.ReadFile("A.Dbf"), b = dir.ReadFile("B.Dbf");
   const std::string c = dir.ReadFile("C.Dbf");
-  if (a == "generation 0" && b == "generation 0?" && c == "0")
+  const bool d = dir.Exists("D.msg");
+  if (a == "generation 0" && b == "generation 0?" && c == "0" && d)
     return 0;
-  if (a == "generation 1" && b == "generation 1?" && c == "1" &&
+  if (a == "generation 1" && b == "generation 1?" && c == "1" && !d &&
       dir.ReadFile("A.Old") == "generation 0")
     return 1;
-  std::printf("mixed: %s / %s / %s\n", a.c_str(), b.c_str(), c.c_str());
+  std::printf("mixed: %s / %s / %s / %s\n", a.c_str(), b.c_str(), c.c_str(),
+              d ? "D there" : "D gone");
   return -1;
 }
 
