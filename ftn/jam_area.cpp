@@ -357,21 +357,15 @@ bool JamArea::Post(const EchoMessage& message, std::uint32_t& number) {
     return false;
   }
 
-  // Under the lock: a new base gets its fixed header here, once.
-  std::int64_t headerSize = SizeOf(headers.Get());
+  // Under the lock. A new base gets its fixed header with the first message, in the last step.
+  const std::int64_t originalHeaderSize = SizeOf(headers.Get());
+  const bool newBase = originalHeaderSize == 0;
+  std::int64_t headerSize = originalHeaderSize;
   JamFixedHeader fixed;
   std::uint8_t fixedBytes[JamFixedHeader::kSize];
-  if (headerSize == 0) {
+  if (newBase) {
     fixed.dateCreated = JamDate(std::tm{});
-    fixed.Encode(fixedBytes);
-    if (!ftn_io::WriteAllAt(headers.Get(), fixedBytes, sizeof fixedBytes, 0)) {
-      ::ftruncate(headers.Get(), 0);
-      AddError("cannot create the JAM base " + headerPath);
-      return false;
-    }
     headerSize = JamFixedHeader::kSize;
-    for (const char* extension : {".jdt", ".jdx", ".jlr"})
-      Descriptor(::open(FileOf(extension).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   } else if (!ftn_io::ReadAllAt(headers.Get(), fixedBytes, sizeof fixedBytes, 0) ||
              !JamFixedHeader::Decode(fixedBytes, fixed)) {
     AddError(headerPath + " is no JAM header file; nothing posted");
@@ -394,6 +388,10 @@ bool JamArea::Post(const EchoMessage& message, std::uint32_t& number) {
                              static_cast<std::uint64_t>(indexSize) / JamIndexRecord::kSize;
   JamPost post = BuildPost(message);
   const std::string subfields = EncodeJamSubfields(post.subfields);
+  if (next == 0) {
+    AddError(headerPath + " numbers its messages from 0; nothing posted");
+    return false;
+  }
   if (next > 0xFFFFFFFFu || textSize + post.text.size() > 0xFFFFFFFFu ||
       headerSize + JamMessageHeader::kSize + subfields.size() > 0xFFFFFFFFu) {
     AddError("the JAM base " + headerPath + " is full");
@@ -419,24 +417,29 @@ bool JamArea::Post(const EchoMessage& message, std::uint32_t& number) {
 
   fixed.activeMsgs += 1;
   fixed.modCounter += 1;
-  std::uint8_t counters[8];
-  PutUint32(counters, fixed.modCounter);
-  PutUint32(counters + 4, fixed.activeMsgs);
+  std::uint8_t newFixed[JamFixedHeader::kSize];
+  fixed.Encode(newFixed);
+  if (!newBase)
+    std::memcpy(newFixed + 24, fixedBytes + 24, JamFixedHeader::kSize - 24);  // reserved bytes
 
   const bool written =
       ftn_io::WriteAllAt(texts.Get(), post.text.data(), post.text.size(), textSize) &&
       ftn_io::WriteAllAt(headers.Get(), headerRecord.data(), headerRecord.size(), headerSize) &&
       ftn_io::WriteAllAt(index.Get(), indexRecord, sizeof indexRecord, indexSize) &&
-      ftn_io::WriteAllAt(headers.Get(), counters, sizeof counters, 8);
+      (newBase ? ftn_io::WriteAllAt(headers.Get(), newFixed, sizeof newFixed, 0)
+               : ftn_io::WriteAllAt(headers.Get(), newFixed + 8, 8, 8));
   if (!written) {
     // Back to the lengths before: no tosser ever finds a part of this message.
     ::ftruncate(index.Get(), indexSize);
-    ::ftruncate(headers.Get(), headerSize);
+    ::ftruncate(headers.Get(), originalHeaderSize);
     ::ftruncate(texts.Get(), textSize);
-    ftn_io::WriteAllAt(headers.Get(), fixedBytes + 8, 8, 8);
+    if (!newBase)
+      ftn_io::WriteAllAt(headers.Get(), fixedBytes + 8, 8, 8);
     AddError("cannot write the message into the JAM base " + headerPath);
     return false;
   }
+  if (newBase)
+    Descriptor(::open(FileOf(".jlr").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   number = static_cast<std::uint32_t>(next);
   return true;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
 using testkit::ScratchDir;
@@ -433,4 +434,23 @@ TEST(JamArea, APostWaitsForTheLockOfAnotherProgram) {
   EXPECT_EQ(Text(dir.File("b.jdx")).size(), 16u);
   for (int fd : {held[0], held[1], release[0], release[1]})
     ::close(fd);
+}
+
+TEST(JamArea, AFailedWriteLeavesTheBaseAsItWas) {
+  ScratchDir dir;
+  JamArea area(dir.File("b"));
+  std::uint32_t number;
+  ASSERT_TRUE(area.Post(FirstPost(), number));
+  const std::string headers = Text(dir.File("b.jhr"));
+  const std::string index = Text(dir.File("b.jdx"));
+  const std::string texts = Text(dir.File("b.jdt"));
+  {
+    testkit::FileSizeLimit limit(static_cast<long>(headers.size()) + 10);
+    ASSERT_TRUE(limit.Set());
+    EXPECT_FALSE(area.Post(SecondPost(), number));
+  }
+  EXPECT_NE(area.Error().find("cannot write the message"), std::string::npos);
+  EXPECT_EQ(Text(dir.File("b.jhr")), headers);
+  EXPECT_EQ(Text(dir.File("b.jdx")), index);
+  EXPECT_EQ(Text(dir.File("b.jdt")), texts);
 }
