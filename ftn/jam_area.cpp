@@ -412,7 +412,7 @@ bool JamArea::Post(const EchoMessage& message, std::uint32_t& number) {
   headerRecord += subfields;
 
   std::uint8_t indexRecord[JamIndexRecord::kSize];
-  PutUint32(indexRecord, JamCrc(message.to));
+  PutUint32(indexRecord, JamCrc(std::string_view(message.to).substr(0, kMaxNameBytes)));
   PutUint32(indexRecord + 4, static_cast<std::uint32_t>(headerSize));
 
   fixed.activeMsgs += 1;

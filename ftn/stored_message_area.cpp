@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -59,6 +60,24 @@ int LinkUnderNumber(const std::string& temporary, const std::string& path) {
   return errno;
 }
 
+// The number of a name "N.msg" (extension in any case) when it is above after; names with
+// leading zeros are no message numbers, and 1.msg is the tosser's high-water mark. Looked at
+// without copying, since a large area lists many names at or below after.
+bool MessageNumberAbove(const char* name, std::uint32_t after, std::uint32_t& number) {
+  if (name[0] < '1' || name[0] > '9')
+    return false;
+  std::uint64_t value = 0;
+  const char* at = name;
+  while (*at >= '0' && *at <= '9' && value <= 0xFFFFFFFF)
+    value = value * 10 + static_cast<std::uint64_t>(*at++ - '0');
+  if (value <= after || value < kFirstMessageNumber || value > 0xFFFFFFFF ||
+      ::strcasecmp(at, ".msg") != 0) {
+    return false;
+  }
+  number = static_cast<std::uint32_t>(value);
+  return true;
+}
+
 }  // namespace
 
 void StoredMessageArea::AddError(const std::string& line) {
@@ -79,14 +98,11 @@ bool StoredMessageArea::ReadAfter(std::uint32_t after, std::size_t limit,
   }
   std::vector<std::pair<std::uint32_t, std::string>> found;
   while (dirent* entry = ::readdir(dir)) {
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+      continue;
     std::uint32_t number;
-    std::string name = entry->d_name;
-    // 1.msg is the tosser's high-water mark; names with leading zeros are no message numbers.
-    if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) &&
-        ParseMessageFileName(name, number) && number > after && number >= kFirstMessageNumber &&
-        EqualsIgnoringAsciiCase(name, MessageFileName(number))) {
-      found.emplace_back(number, std::move(name));
-    }
+    if (MessageNumberAbove(entry->d_name, after, number))
+      found.emplace_back(number, entry->d_name);
   }
   ::closedir(dir);
   if (found.size() > limit) {
