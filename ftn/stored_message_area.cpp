@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "base/file_names.h"
@@ -23,6 +24,8 @@ namespace {
 
 // Numbers tried past NextMessageNumber while other writers keep taking them.
 constexpr int kNumberAttempts = 1000;
+// How long a message file may be in the writing.
+constexpr std::time_t kYoungSeconds = 30;
 
 std::string InFolder(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -78,6 +81,12 @@ bool MessageNumberAbove(const char* name, std::uint32_t after, std::uint32_t& nu
   return true;
 }
 
+// Written to within the last kYoungSeconds.
+bool IsYoung(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && std::time(nullptr) - st.st_mtime < kYoungSeconds;
+}
+
 }  // namespace
 
 void StoredMessageArea::AddError(const std::string& line) {
@@ -119,6 +128,17 @@ bool StoredMessageArea::ReadAfter(std::uint32_t after, std::size_t limit,
     const StoredMessageResult result = ReadStoredMessage(
         path, NetmailHeader::kSize + static_cast<std::int64_t>(kMaxEchoTextSize) + 1, header,
         &text);
+    // A tosser writes N.msg in place: a young file without its closing zero is still being
+    // written. Reading stops before it, so the reader's last-read number stays below it.
+    struct stat written;
+    const bool unfinished =
+        (result == StoredMessageResult::Success && (text.empty() || text.back() != '\0')) ||
+        (result == StoredMessageResult::ReadError && ::stat(path.c_str(), &written) == 0 &&
+         written.st_size < NetmailHeader::kSize);
+    if (unfinished && IsYoung(path)) {
+      AddError(name + " is still being written; it is left for the next read");
+      break;
+    }
     EchoMessage message;
     message.number = number;
     if (result == StoredMessageResult::CannotOpen) {

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -52,6 +54,12 @@ NetmailMessage PostAsStored() {
       "Author: Sysop\rSource: Near BBS\rOneliner: hello\r--- QUILLBOARD\r"
       " * Origin: Near BBS (21:1/100.2)\r";
   return m;
+}
+
+// Written long ago: no tosser is still writing it.
+void MakeOld(const std::filesystem::path& path) {
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
 }  // namespace
@@ -128,6 +136,7 @@ TEST(StoredMessageArea, ReadsOnlyAboveTheLastNumberInOrderAndUpToTheLimit) {
   for (int n : {9, 3, 10, 4, 200})
     dir.WriteFile(std::to_string(n) + ".MSG", NetmailBytes(m));
   dir.WriteFile("2.msg", "short");  // damaged, but at or below `after` it is never opened
+  MakeOld(dir / "2.msg");
   StoredMessageArea area(dir.Path().string());
   std::vector<EchoMessage> messages;
   ASSERT_TRUE(area.ReadAfter(3, 3, messages));
@@ -195,4 +204,28 @@ TEST(StoredMessageArea, AMissingFolderFails) {
   EXPECT_FALSE(area.Post(Post(), number));
   EXPECT_NE(area.Error().find("is missing"), std::string::npos);
   EXPECT_FALSE(dir.Exists("missing"));
+}
+
+// A tosser writes N.msg in place; a young file without its closing zero is not read yet, and
+// nothing after it either, so the reader's last-read number stays below it.
+TEST(StoredMessageArea, AMessageStillBeingWrittenIsLeftForTheNextRead) {
+  ScratchDir dir;
+  const std::string whole = NetmailBytes(PostAsStored());
+  dir.WriteFile("2.msg", whole);
+  dir.WriteFile("3.msg", whole.substr(0, whole.size() - 20));
+  dir.WriteFile("4.msg", whole);
+  StoredMessageArea area(dir.Path().string());
+  std::vector<EchoMessage> messages;
+  ASSERT_TRUE(area.ReadAfter(0, 10, messages));
+  EXPECT_NE(area.Error().find("3.msg is still being written"), std::string::npos);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].number, 2u);
+
+  // Long unchanged, it is what it is: a message without its closing zero.
+  MakeOld(dir / "3.msg");
+  ASSERT_TRUE(area.ReadAfter(0, 10, messages));
+  EXPECT_EQ(area.Error(), "");
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[1].number, 3u);
+  EXPECT_FALSE(messages[1].damaged);
 }
