@@ -39,7 +39,8 @@ class EchoArea {
   // locking rules (a tosser running at the same time never sees half a message). Gives its
   // number. False with Error() set when it could not be written whole (nothing half-written left).
   virtual bool Post(const EchoMessage& message, std::uint32_t& number) = 0;
-  // What went wrong last, for the log ("" when nothing did); one line per fault, joined by "\n".
+  // What went wrong last, for the log ("" when nothing did): every fault of the call, joined by
+  // "; " into one line.
   virtual const std::string& Error() const = 0;
 };
 

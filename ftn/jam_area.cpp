@@ -228,7 +228,7 @@ void FillMessage(const JamMessageHeader& header, const std::vector<JamSubfield>&
 
 void JamArea::AddError(const std::string& line) {
   if (!m_Error.empty())
-    m_Error += '\n';
+    m_Error += "; ";
   m_Error += line;
 }
 

@@ -91,7 +91,7 @@ bool IsYoung(const std::string& path) {
 
 void StoredMessageArea::AddError(const std::string& line) {
   if (!m_Error.empty())
-    m_Error += '\n';
+    m_Error += "; ";
   m_Error += line;
 }
 
