@@ -79,8 +79,7 @@ void BM_BuildTopTable(benchmark::State& state) {
   call.UserDataFile.Open(RecordFile::kReadMode);
   call.UserDataFile.ReadHeader();
   call.UserDataFile.Close();
-  ReserveTopTableBuffers(call, call.UserDataFile.GetUserCount(), call.Settings.TOPTABLELENGTH,
-                         call.Settings.ONELINERLINES);
+  ReserveTopTableBuffers(call, call.Settings.TOPTABLELENGTH, call.Settings.ONELINERLINES);
   call.DoorUserIndex = 0;
   for (auto _ : state) {
     BuildTopTable(call, WallLog());

@@ -14,6 +14,7 @@
 
 #include "door/call/call_buffers.h"
 #include "door/call/door_call.h"
+#include "door/screen/call_screen.h"
 #include "doorkit/kit.h"
 #include "doorkit/kit_testing.h"
 #include "tests/support/data_file_bytes.h"
@@ -154,7 +155,7 @@ class ScreenTest : public ::testing::Test {
     ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", users.Bytes()));
   }
 
-  // Loads both files as start-up leaves them and reserves the buffers.
+  // Loads both files as start-up leaves them and reserves the buffers of the call and its screen.
   void LoadDataFiles() {
     OnelinerFile& wall = call_.OnelinerDataFile;
     ASSERT_TRUE(wall.Initialise());
@@ -166,10 +167,9 @@ class ScreenTest : public ::testing::Test {
     ASSERT_TRUE(users.Open(RecordFile::kReadMode));
     ASSERT_TRUE(users.ReadHeader());
     users.Close();
-    ASSERT_TRUE(ReserveWorkingBuffers(call_));
+    ASSERT_TRUE(ReserveScreenBuffers(screen_));
     const Settings& s = call_.Settings;
-    ASSERT_TRUE(
-        ReserveTopTableBuffers(call_, users.GetUserCount(), s.TOPTABLELENGTH, s.ONELINERLINES));
+    ASSERT_TRUE(ReserveTopTableBuffers(call_, s.TOPTABLELENGTH, s.ONELINERLINES));
   }
 
   // Runs body inside the kit; the status of KitExit, -1 when body returned.
@@ -206,6 +206,7 @@ class ScreenTest : public ::testing::Test {
 
   testkit::ScratchDir dir_;
   DoorCall call_{dir_.Path().string()};
+  CallScreen screen_;
   KitCaller caller_;
 
  private:
