@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "ftn/fido_address.h"
 #include "door/interbbs/interbbs_info.h"
+#include "ftn/fido_address.h"
 
 inline constexpr const char* kNetmailSubject = "Inter-BBS Door Message";
 
