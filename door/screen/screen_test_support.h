@@ -16,6 +16,7 @@
 #include "door/call/door_call.h"
 #include "door/screen/call_screen.h"
 #include "doorkit/kit.h"
+#include "doorkit/kit_test_support.h"
 #include "doorkit/kit_testing.h"
 #include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -116,7 +117,7 @@ class UserFileBytes {
 // The door's side of a call in one test: a call at its defaults on a scratch door directory and
 // the kit running on its memory connection. The settings' display and bad-words files are looked
 // for in the scratch directory, so nothing depends on the current directory.
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public kit_test::KitTest {
  protected:
   void SetUp() override {
     Settings& s = call_.Settings;
@@ -134,20 +135,6 @@ class ScreenTest : public ::testing::Test {
     caller_.SecurityLevel = 10;
     caller_.BbsName = "Quill Point BBS";
     caller_.TimeLeft = 60;
-  }
-
-  void TearDown() override {
-    if (started_) {
-      KitTestStop();
-    }
-  }
-
-  // Starts the kit with caller_ (change it before).
-  void StartKit() {
-    KitTestOptions options;
-    options.caller = caller_;
-    ASSERT_TRUE(KitTestStart(options));
-    started_ = true;
   }
 
   void WriteDataFiles(const DataFileBytes& data, const UserFileBytes& users) {
@@ -192,25 +179,11 @@ class ScreenTest : public ::testing::Test {
     }
     return attributes;
   }
-  // True when some log line ends with text.
-  bool Logged(const std::string& text) const {
-    for (const std::string& line : KitTestLogLines()) {
-      if (line.size() >= text.size() &&
-          line.compare(line.size() - text.size(), text.size(), text) == 0) {
-        return true;
-      }
-    }
-    return false;
-  }
   std::string Screen() const { return KitTestScreen().Dump(); }
 
   testkit::ScratchDir dir_;
   DoorCall call_{dir_.Path().string()};
   CallScreen screen_;
-  KitCaller caller_;
-
- private:
-  bool started_ = false;
 };
 
 }  // namespace screen_test
