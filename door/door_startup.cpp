@@ -11,6 +11,7 @@
 #include "door/config/config_keywords.h"
 #include "door/config/door_options.h"
 #include "door/config/random.h"
+#include "door/echomail_steps.h"
 #include "door/end_of_call.h"
 #include "door/exit_status.h"
 #include "door/league_steps.h"
@@ -52,8 +53,8 @@ void SetUpKit(DoorCall& call, CallScreen& screen) {
   kit.ChatUserColour = StyleColour(style, 0);
 }
 
-[[noreturn]] void ServeCaller(DoorCall& call, CallScreen& screen, InterBbsInfo& league, int argc,
-                              char** argv) {
+[[noreturn]] void ServeCaller(DoorCall& call, CallScreen& screen, InterBbsInfo& league,
+                              EchoWallRun& echo, int argc, char** argv) {
   KitParseCommandLine(argc, argv);
   ScanDoorOptionsInto(call.Settings, argc, argv);
 
@@ -93,6 +94,13 @@ void SetUpKit(DoorCall& call, CallScreen& screen) {
   }
 
   CheckLeagueAtCallStart(call, league);
+  {
+    // As the league's collection: a long read must not end the call for inactivity.
+    const int timeout = Kit().InactivityTimeout;
+    Kit().InactivityTimeout = 0;
+    CollectEchoArea(call, echo, log);
+    Kit().InactivityTimeout = timeout;
+  }
   BuildMenuKeys(call, screen);
   BuildTopTable(call, log);
   LoadWallWriters(call);
@@ -133,12 +141,14 @@ int RunDoor(int argc, char** argv) {
   // The league's configuration is the run's, above the call; declared first, so it outlives the
   // call that refers to it.
   InterBbsInfo league;
+  EchoWallRun echo;
   DoorCall call(".");
   // What the screens keep of the call, beside it for as long.
   CallScreen screen;
   SeedRandomFromClock(call.Random);
   // Before the configuration file, which the league modes do not read.
   ReadLeagueConfiguration(call, league, kDefaultBbsConfigFileName);
+  ReadEchoSetUp(call, echo);
 
   const RunMode mode = SelectRunMode(argc > 1 ? argv[1] : nullptr);
   if (mode == RunMode::Help || mode == RunMode::UsageHelp) {
@@ -152,7 +162,7 @@ int RunDoor(int argc, char** argv) {
   }
   if (mode == RunMode::Test || mode == RunMode::Maintenance) {
     LocalConsole console;
-    return RunLeagueMode(call, league, console, mode);
+    return RunLeagueMode(call, league, echo, console, mode);
   }
-  ServeCaller(call, screen, league, argc, argv);
+  ServeCaller(call, screen, league, echo, argc, argv);
 }
