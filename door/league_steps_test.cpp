@@ -101,7 +101,7 @@ TEST(WallLeagueStore, FindsEachWriterAcrossPacketsWhateverOtherNodesChange) {
   // Another node renames Bob in place: the other BOB is found from then on.
   ASSERT_TRUE(otherNode.Open(RecordFile::kReadWriteMode));
   ASSERT_TRUE(otherNode.ReadUser(1));
-  otherNode.SetName("Dave");
+  otherNode.Current().SetName("Dave");
   ASSERT_TRUE(otherNode.WriteUser(1));
   otherNode.Close();
   arrive("five", "Bob");

@@ -49,8 +49,8 @@ std::size_t TopTableRows(const Settings& s) {
 }
 
 std::string_view ListedName(const std::uint8_t* record, bool handles) {
-  const std::string_view handle = handles ? UserFile::HandleOf(record) : std::string_view();
-  return handle.empty() ? UserFile::NameOf(record) : handle;
+  const std::string_view handle = handles ? UserRecordView(record).Handle() : std::string_view();
+  return handle.empty() ? UserRecordView(record).Name() : handle;
 }
 
 bool TopWriterSelection::Reserve(std::size_t rows) {
@@ -103,7 +103,7 @@ void TopWriterSelection::AddRecords(const UserFile& users, const UserFile::Recor
   for (std::int32_t r = 0; r < block.count; ++r) {
     const std::int32_t index = block.first + r;
     const std::uint8_t* record = block.Record(r);
-    const std::uint16_t count = UserFile::MessagesOf(record);
+    const std::uint16_t count = UserRecordView(record).Messages();
     // Most users are decided by their count alone; a damaged record reads as zeros and is left
     // out like a user without name and oneliners.
     if (index == doorUser || !WouldKeep(count) || !users.IsValidRecord(record)) {
