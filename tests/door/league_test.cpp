@@ -406,7 +406,7 @@ namespace {
 // on demand. Its files are copied in when it is mounted over the directory.
 class FullDisk {
  public:
-  explicit FullDisk(const std::filesystem::path& dir) : dir_(dir) {
+  explicit FullDisk(const std::filesystem::path& dir) : m_Dir(dir) {
     std::map<std::string, Bytes> files;
     std::vector<std::filesystem::path> folders;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
@@ -418,7 +418,7 @@ class FullDisk {
     }
     if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
       return;
-    mounted_ = true;
+    m_Mounted = true;
     for (const std::filesystem::path& folder : folders)
       std::filesystem::create_directories(dir / folder);
     for (const auto& [name, bytes] : files) {
@@ -427,13 +427,13 @@ class FullDisk {
     }
   }
   ~FullDisk() {
-    if (mounted_)
-      ::umount2(dir_.c_str(), MNT_DETACH);
+    if (m_Mounted)
+      ::umount2(m_Dir.c_str(), MNT_DETACH);
   }
-  bool Mounted() const { return mounted_; }
+  bool Mounted() const { return m_Mounted; }
   // Takes every free block.
   void Fill() {
-    const int fd = ::open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int fd = ::open((m_Dir / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     const std::string block(4096, 'f');
     while (::write(fd, block.data(), block.size()) > 0) {
     }
@@ -441,11 +441,11 @@ class FullDisk {
     }
     ::close(fd);
   }
-  void Free() { ::unlink((dir_ / "filler").c_str()); }
+  void Free() { ::unlink((m_Dir / "filler").c_str()); }
 
  private:
-  std::filesystem::path dir_;
-  bool mounted_ = false;
+  std::filesystem::path m_Dir;
+  bool m_Mounted = false;
 };
 
 // /MAINT with packets waiting on a full disk: nothing stored, no message lost, one "Error: "

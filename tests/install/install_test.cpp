@@ -44,29 +44,29 @@ Result RunOnPipes(const std::string& program, const std::vector<std::string>& ar
 class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    prefix_ = new testkit::ScratchDir;
+    m_Prefix = new testkit::ScratchDir;
     const Result result = RunOnPipes(
-        CMAKE_PROGRAM, {"--install", QUILLBOARD_BUILD_DIR, "--prefix", prefix_->Path().string()});
-    installed_ = result.status == 0;
-    if (!installed_)
+        CMAKE_PROGRAM, {"--install", QUILLBOARD_BUILD_DIR, "--prefix", m_Prefix->Path().string()});
+    m_Installed = result.status == 0;
+    if (!m_Installed)
       install_log_ = result.out + result.err;
   }
   static void TearDownTestSuite() {
-    delete prefix_;
-    prefix_ = nullptr;
+    delete m_Prefix;
+    m_Prefix = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(installed_) << install_log_; }
+  void SetUp() override { ASSERT_TRUE(m_Installed) << install_log_; }
 
-  static fs::path Prefix() { return prefix_->Path(); }
+  static fs::path Prefix() { return m_Prefix->Path(); }
   static fs::path SampleDoor() { return Prefix() / "share" / "quillboard"; }
 
-  static testkit::ScratchDir* prefix_;
-  static bool installed_;
+  static testkit::ScratchDir* m_Prefix;
+  static bool m_Installed;
   static std::string install_log_;
 };
 
-testkit::ScratchDir* Installed::prefix_ = nullptr;
-bool Installed::installed_ = false;
+testkit::ScratchDir* Installed::m_Prefix = nullptr;
+bool Installed::m_Installed = false;
 std::string Installed::install_log_;
 
 bool IsExecutable(const fs::path& path) {
