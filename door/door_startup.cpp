@@ -139,7 +139,8 @@ int RunDoor(int argc, char** argv) {
   // Before the configuration file, which the league modes do not read.
   ReadLeagueConfiguration(call, league, kDefaultBbsConfigFileName);
 
-  const RunMode mode = SelectRunMode(argc > 1 ? argv[1] : nullptr);
+  const RunModeChoice choice = ChooseRunMode(argc, argv);
+  const RunMode mode = choice.mode;
   if (mode == RunMode::Help || mode == RunMode::UsageHelp) {
     LocalConsole console;
     const int status = RunHelpMode(console);
@@ -151,7 +152,7 @@ int RunDoor(int argc, char** argv) {
   }
   if (mode == RunMode::Test || mode == RunMode::Maintenance) {
     LocalConsole console;
-    return RunLeagueMode(call, league, console, mode);
+    return RunLeagueMode(call, league, console, mode, choice.quiet);
   }
   ServeCaller(call, league, argc, argv);
 }

@@ -1,5 +1,8 @@
 #include "door/local_modes.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -9,6 +12,7 @@
 #include "door/config/door_options.h"
 #include "door/interbbs/interbbs_report.h"
 #include "door/interbbs/league_exchange.h"
+#include "door/interbbs/league_off_reason.h"
 #include "door/league_steps.h"
 #include "doorkit/kit.h"
 
@@ -17,12 +21,51 @@ namespace {
 constexpr int kExitNormal = 10;
 constexpr int kExitDataFilesNotLoaded = 12;
 
+// Where a league mode writes: its output, and its errors. Quiet, the output goes nowhere and
+// the errors, with every "Error: " line logged, to standard error.
+class LeagueConsoles {
+ public:
+  LeagueConsoles(LocalConsole& console, bool quiet)
+      : m_Nowhere(quiet ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1),
+        m_Silent(m_Nowhere, LocalConsole::Output::kPlain),
+        m_StandardError(2),
+        m_Output(quiet ? m_Silent : console),
+        m_Errors(quiet ? m_StandardError : console),
+        m_Quiet(quiet) {}
+  ~LeagueConsoles() {
+    if (m_Nowhere >= 0) {
+      ::close(m_Nowhere);
+    }
+  }
+  LeagueConsoles(const LeagueConsoles&) = delete;
+  LeagueConsoles& operator=(const LeagueConsoles&) = delete;
+
+  LocalConsole& Output() { return m_Output; }
+  LocalConsole& Errors() { return m_Errors; }
+  // A line for the log; an error line also reaches standard error when quiet.
+  void Log(const std::string& line) {
+    KitLog(line.c_str());
+    if (m_Quiet && line.rfind("Error: ", 0) == 0) {
+      m_Errors.WriteText(line + "\r\n");
+    }
+  }
+
+ private:
+  int m_Nowhere;
+  LocalConsole m_Silent;
+  LocalConsole m_StandardError;
+  LocalConsole& m_Output;
+  LocalConsole& m_Errors;
+  bool m_Quiet;
+};
+
 // Progress on the console and log lines in the door's log. A line that ends in a lone carriage
 // return is overwritten by the next one on a terminal; in a file or a mail from cron it ends its
 // line instead, so every message processed stays readable.
 class ConsoleLeagueOutput : public LeagueOutput {
  public:
-  explicit ConsoleLeagueOutput(LocalConsole& console) : m_Console(console) {}
+  ConsoleLeagueOutput(LocalConsole& console, LeagueConsoles& consoles)
+      : m_Console(console), m_Consoles(consoles) {}
   void Progress(const std::string& text) override {
     if (!m_Console.IsTerminal() && !text.empty() && text.back() == '\r') {
       m_Console.WriteText(text + "\n");
@@ -30,10 +73,11 @@ class ConsoleLeagueOutput : public LeagueOutput {
       m_Console.WriteText(text);
     }
   }
-  void Log(const std::string& line) override { KitLog(line.c_str()); }
+  void Log(const std::string& line) override { m_Consoles.Log(line); }
 
  private:
   LocalConsole& m_Console;
+  LeagueConsoles& m_Consoles;
 };
 
 // Something that is no plain file is there all the same: reading it fails and says so.
@@ -82,29 +126,30 @@ bool LoadDataFilesWithoutCaller(DoorCall& call, const WallLog& log) {
              call.UserDataFile, [](UserFile& f) { return f.ReadHeader(); }, "quiluser.dbf", log);
 }
 
-int RunMaintenance(DoorCall& call, InterBbsInfo& league, LocalConsole& console) {
+int RunMaintenance(DoorCall& call, InterBbsInfo& league, LeagueConsoles& consoles) {
+  LocalConsole& console = consoles.Output();
   console.ClearScreen();
   KitControl& kit = Kit();
   kit.LogEnabled = true;
   kit.LogFileName = kDoorLogFileName;
-  const WallLog log = [](const std::string& line) { KitLog(line.c_str()); };
+  const WallLog log = [&consoles](const std::string& line) { consoles.Log(line); };
   console.SetAttribute(7);
   if (!call.InterBbsActive) {
     // Netmail for this BBS waits until the configuration names it.
-    if (const char* reason = InterBbsStartupLogLine(league.LastResult())) {
-      log(reason);
-      console.WriteText(std::string(reason) + "\r\n");
+    for (const std::string& reason : LeagueOffReason(league, false)) {
+      KitLog(reason.c_str());
+      consoles.Errors().WriteText(reason + "\r\n");
     }
     console.WriteText("You are not currently in a league\r\n");
     return kExitNormal;
   }
   if (!LoadDataFilesWithoutCaller(call, log)) {
-    console.WriteText(
+    consoles.Errors().WriteText(
         "Error: Can not load QuilData.Dbf and QuilUser.Dbf - no InterBBS messages collected "
         "(see Quillbrd.Log)\r\n");
     return kExitDataFilesNotLoaded;
   }
-  ConsoleLeagueOutput output(console);
+  ConsoleLeagueOutput output(console, consoles);
   ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, WallLeagueStore(call, log), output);
   if (console.GetCursor().column != 1) {
     console.WriteText("\r\n");
@@ -122,11 +167,18 @@ int RunHelpMode(LocalConsole& console) {
   return kExitNormal;
 }
 
-int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, RunMode mode) {
+int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, RunMode mode,
+                  bool quiet) {
+  LeagueConsoles consoles(console, quiet);
   if (mode == RunMode::Maintenance) {
-    return RunMaintenance(call, league, console);
+    return RunMaintenance(call, league, consoles);
   }
-  console.SetAttribute(7);
-  WriteInterBbsReport(league, call.InterBbsActive, console);
+  consoles.Output().SetAttribute(7);
+  if (!WriteInterBbsReport(league, call.InterBbsActive, consoles.Output()) && quiet) {
+    consoles.Errors().WriteText("Error: Writting " + std::string(kInterBbsReportFileName) + "\r\n");
+  }
+  for (const std::string& reason : LeagueOffReason(league, call.InterBbsActive)) {
+    consoles.Errors().WriteText(reason + "\r\n");
+  }
   return kExitNormal;
 }

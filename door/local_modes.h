@@ -28,5 +28,11 @@ int RunHelpMode(LocalConsole& console);
 // first under the data-store lock, nothing counted: a missing one is started afresh, one that
 // exists and cannot be read or holds another revision is kept as it is and the run ends with
 // status 12 and an "Error: " line, the netmail untouched. Without InterBBS mode the netmail is
-// left alone too, and the console says why (status 10).
-int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, RunMode mode);
+// left alone too, and the console says why (status 10): the file, the line and what was
+// expected there, or the name and address not found in the node list.
+//
+// Quiet (/QUIET): nothing is written to the console. Every error line, printed or logged,
+// goes to standard error instead, so a run from cron or a timer with nothing wrong prints
+// nothing at all.
+int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, RunMode mode,
+                  bool quiet = false);
