@@ -414,25 +414,29 @@ TEST(LeagueCall, BbsConfigFileNameNamesTheSystemFileForCallersOnly) {
 namespace doortest {
 namespace {
 
-TEST(LeagueExamples, SampleFilesMakeAMemberWithTheirCommentsIgnored) {
+TEST(LeagueExamples, BothSidesOfTheSampleLeagueAreMembersWithTheirCommentsIgnored) {
   const std::filesystem::path examples =
       std::filesystem::path(QUILLBOARD_SOURCE_DIR) / "examples" / "league";
-  LeagueBbs bbs;
-  bbs.Write("InterBBS.Cfg", testkit::ReadWholeFile(examples / "InterBBS.Cfg"));
-  // The sample's own folders, in the scratch directory.
-  std::string system = testkit::ReadWholeFile(examples / "BBS.Cfg");
-  for (const auto& [from, to] :
-       {std::pair<std::string, std::string>{"/var/spool/ftn/inbound", bbs.Inbound()},
-        {"/opt/quillboard/door/netmail", bbs.Netmail()}}) {
-    const std::size_t at = system.find(from + "\r\n");
-    ASSERT_NE(at, std::string::npos) << from;
-    system.replace(at, from.size(), to);
+  for (const char* side : {"quill-point", "harbour-lights"}) {
+    SCOPED_TRACE(side);
+    LeagueBbs bbs;
+    bbs.Write("InterBBS.Cfg", testkit::ReadWholeFile(examples / "InterBBS.Cfg"));
+    // The sample's own folders, in the scratch directory.
+    std::string system = testkit::ReadWholeFile(examples / side / "BBS.Cfg");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"/var/spool/ftn/inb", bbs.Inbound()},
+          {"/srv/bbs/doors/quillboard/netmail", bbs.Netmail()}}) {
+      const std::size_t at = system.find(from + "\r\n");
+      ASSERT_NE(at, std::string::npos) << from;
+      system.replace(at, from.size(), to);
+    }
+    bbs.Write("BBS.Cfg", system);
+    auto run = bbs.StartMode("/TEST");
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->ExitsWith(10));
+    EXPECT_EQ(run->Output(), "Written results to Results.Txt\r\n");
+    EXPECT_NE(bbs.Read("Results.Txt").find("You are involved in League #7\r\n"), std::string::npos);
   }
-  bbs.Write("BBS.Cfg", system);
-  auto run = bbs.StartMode("/TEST");
-  ASSERT_NE(run, nullptr);
-  EXPECT_TRUE(run->ExitsWith(10));
-  EXPECT_NE(bbs.Read("Results.Txt").find("You are involved in League #7\r\n"), std::string::npos);
 }
 
 }  // namespace
