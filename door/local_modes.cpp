@@ -3,17 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
-#include "base/file_names.h"
-#include "datastore/banner.h"
-#include "datastore/data_store_lock.h"
+#include "console/text/banner.h"
 #include "door/config/door_options.h"
 #include "door/interbbs/interbbs_report.h"
 #include "door/interbbs/league_exchange.h"
 #include "door/interbbs/league_off_reason.h"
 #include "door/league_steps.h"
+#include "door/wall/data_files_without_caller.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -80,52 +78,6 @@ class ConsoleLeagueOutput : public LeagueOutput {
   LeagueConsoles& m_Consoles;
 };
 
-// Something that is no plain file is there all the same: reading it fails and says so.
-bool HasContents(const RecordFile& file) {
-  std::error_code error;
-  const std::filesystem::path path = ResolveFileName(file.FileName());
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) {
-    return false;
-  }
-  return !std::filesystem::is_regular_file(status) || std::filesystem::file_size(path, error) > 0;
-}
-
-// Reads one data file that is there through read (the image or the header); a missing or empty
-// one is left to the first store, which writes it afresh.
-template <typename File, typename Read>
-bool LoadDataFile(File& file, Read read, const std::string& shownName, const WallLog& log) {
-  if (!file.Initialise()) {
-    WriteWallLog(log, "Error: Not enough memory");
-    return false;
-  }
-  if (!HasContents(file)) {
-    return true;
-  }
-  const bool wasRead = file.Open(RecordFile::kReadMode) && read(file);
-  file.Close();
-  if (!wasRead) {
-    WriteWallLog(log, "Error: Reading " + shownName + " failed - the file is kept as it is");
-    return false;
-  }
-  if (file.GetRevision() != 2) {
-    WriteWallLog(log, "Error: " + shownName +
-                          " is of another revision - the file is kept as it is (run "
-                          "quillboard-updater)");
-    return false;
-  }
-  return true;
-}
-
-bool LoadDataFilesWithoutCaller(DoorCall& call, const WallLog& log) {
-  DataStoreLock lock(call.UserDataFile.FileName());
-  return LoadDataFile(
-             call.OnelinerDataFile, [](OnelinerFile& f) { return f.ReadContents(); },
-             "quildata.dbf", log) &&
-         LoadDataFile(
-             call.UserDataFile, [](UserFile& f) { return f.ReadHeader(); }, "quiluser.dbf", log);
-}
-
 int RunMaintenance(DoorCall& call, InterBbsInfo& league, LeagueConsoles& consoles) {
   LocalConsole& console = consoles.Output();
   console.ClearScreen();
@@ -174,9 +126,10 @@ int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, R
     return RunMaintenance(call, league, consoles);
   }
   consoles.Output().SetAttribute(7);
-  if (!WriteInterBbsReport(league, call.InterBbsActive, consoles.Output()) && quiet) {
-    consoles.Errors().WriteText("Error: Writting " + std::string(kInterBbsReportFileName) + "\r\n");
-  }
+  consoles.Output().ClearScreen();
+  const InterBbsReportResult report = WriteInterBbsReport(league, call.InterBbsActive);
+  // Where the report went is output; that it could not be written is an error.
+  (report.written ? consoles.Output() : consoles.Errors()).WriteText(report.consoleLine);
   for (const std::string& reason : LeagueOffReason(league, call.InterBbsActive)) {
     consoles.Errors().WriteText(reason + "\r\n");
   }
