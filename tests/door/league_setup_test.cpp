@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,14 +313,38 @@ TEST(LeagueSetup, TwoBbsesExchangeOnelinersAsTheirOwnUsers) {
     EXPECT_EQ(spool.st_mode & 07777, 02775u);
   }
 
-  auto crashmail = [&](const SetUpBbs& bbs, const char* step) {
-    Child run(AsUser(bbs.user, {CRASHMAIL_PROGRAM, "SETTINGS",
-                                (bbs.door / "ftn/crashmail.prefs").string(), step}),
-              bbs.door.string(), scratch.File("crashmail.out"));
-    return run.Wait(std::chrono::seconds(60));
+  // The sample cron line, as cron runs it: as the BBS's user, with cron's short PATH and none
+  // of the test's environment, the door directory and the programs filled in.
+  std::string cronLine;
+  {
+    std::istringstream sample(testkit::ReadWholeFile(kExamples + "/league/quillboard.cron"));
+    for (std::string line; std::getline(sample, line);)
+      if (!line.empty() && line[0] != '#')
+        cronLine = line;
+    for (int field = 0; field < 6 && !cronLine.empty(); ++field)  // the schedule and the user
+      cronLine = cronLine.substr(cronLine.find(' ') + 1);
+    ASSERT_EQ(cronLine.rfind("umask 002; ", 0), 0u) << cronLine;
+  }
+  auto runCronLine = [&](const SetUpBbs& bbs) {
+    std::string line = cronLine;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"/srv/bbs/doors/quillboard", bbs.door.string()},
+          {"/usr/bin/quillboard", door},
+          {"/usr/bin/crashmail", CRASHMAIL_PROGRAM}}) {
+      for (std::size_t at = 0; (at = line.find(from, at)) != std::string::npos; at += to.size())
+        line.replace(at, from.size(), to);
+    }
+    const std::string out = scratch.File("cron.out");
+    fs::remove(out);
+    Child run({kSetpriv, "--reuid=" + bbs.user, "--regid=" + bbs.user, "--init-groups", "--",
+               "/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "HOME=/", "SHELL=/bin/sh",
+               "LOGNAME=" + bbs.user, "/bin/sh", "-c", line},
+              "/", out);
+    const int status = run.Wait(std::chrono::seconds(120));
+    return Outcome{status, testkit::ReadWholeFile(out)};
   };
-  // A caller on from writes text; crashmail packs it, from's binkd calls to's, and to's
-  // crashmail and /MAINT store it in slot of the wall, every program as its own user.
+  // A caller on from writes text; from's cron line packs it, from's binkd calls to's, and to's
+  // cron line tosses it and stores it in slot of the wall, every program as its own user.
   auto carry = [&](const SetUpBbs& from, const SetUpBbs& to, const std::string& text, int slot) {
     testkit::ProgramOptions options;
     options.program = kSetpriv;
@@ -337,7 +362,10 @@ TEST(LeagueSetup, TwoBbsesExchangeOnelinersAsTheirOwnUsers) {
     ASSERT_TRUE(call->ExitsWith(10));
     ASSERT_FALSE(fs::is_empty(from.door / "netmail"));
 
-    ASSERT_EQ(crashmail(from, "SCAN"), 0) << testkit::ReadWholeFile(scratch.File("crashmail.out"));
+    // The cron line packs it (tossing and collecting nothing), quietly.
+    const Outcome packed = runCronLine(from);
+    EXPECT_EQ(packed.status, 10);
+    EXPECT_EQ(packed.output, "");
     EXPECT_TRUE(fs::is_empty(from.door / "netmail"));
     Child server(AsUser(users.Binkd(), {BINKD_PROGRAM, "-s", to.binkdConfig}), "/",
                  scratch.File("binkd.out"));
@@ -355,12 +383,10 @@ TEST(LeagueSetup, TwoBbsesExchangeOnelinersAsTheirOwnUsers) {
     ASSERT_TRUE(WaitForFileText(toLog, "done (from ")) << testkit::ReadWholeFile(toLog);
     server.Stop();
 
-    ASSERT_EQ(crashmail(to, "TOSS"), 0) << testkit::ReadWholeFile(scratch.File("crashmail.out"));
-    const std::string maintOut = scratch.File("maint.out");
-    fs::remove(maintOut);
-    Child maint(AsUser(to.user, {door, "/QUIET", "/MAINT"}), to.door.string(), maintOut);
-    EXPECT_EQ(maint.Wait(std::chrono::seconds(60)), 10);
-    EXPECT_EQ(testkit::ReadWholeFile(maintOut), "");
+    // The cron line tosses it and /MAINT stores it, quietly.
+    const Outcome collected = runCronLine(to);
+    EXPECT_EQ(collected.status, 10);
+    EXPECT_EQ(collected.output, "");
     const DataFile wall(testkit::ReadWholeFile(to.door / "QuilData.Dbf"));
     EXPECT_EQ(wall.Text(slot), text);
     EXPECT_TRUE(fs::is_empty(to.door / "netmail"));
