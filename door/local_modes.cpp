@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
+#include "base/file_names.h"
 #include "console/text/banner.h"
 #include "door/config/door_options.h"
+#include "door/echomail_steps.h"
 #include "door/interbbs/interbbs_report.h"
 #include "door/interbbs/league_exchange.h"
 #include "door/interbbs/league_off_reason.h"
@@ -78,7 +81,29 @@ class ConsoleLeagueOutput : public LeagueOutput {
   LeagueConsoles& m_Consoles;
 };
 
-int RunMaintenance(DoorCall& call, InterBbsInfo& league, LeagueConsoles& consoles) {
+// The echo area's new posts, with their count on the console.
+void CollectEchoInMaintenance(DoorCall& call, EchoWallRun& echo, LeagueConsoles& consoles,
+                              const WallLog& log) {
+  const EchoConfig& config = echo.config;
+  if (!config.Usable()) {
+    KitLog(config.problem.c_str());
+    consoles.Errors().WriteText(config.problem + "\r\n");
+    return;
+  }
+  if (!config.read) {
+    return;
+  }
+  consoles.Output().WriteText("Reading echo area " + config.area + "\r\n");
+  int stored = 0;
+  const bool read = CollectEchoArea(call, echo, log, &stored);
+  // An area read only in part is an error to tell even a quiet run.
+  (read ? consoles.Output() : consoles.Errors())
+      .WriteText(std::to_string(stored) + " echomail oneliner(s) stored" +
+                 (read ? "" : " - the area was not read to its end (see Quillbrd.Log)") + "\r\n");
+}
+
+int RunMaintenance(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo,
+                   LeagueConsoles& consoles) {
   LocalConsole& console = consoles.Output();
   console.ClearScreen();
   KitControl& kit = Kit();
@@ -93,7 +118,9 @@ int RunMaintenance(DoorCall& call, InterBbsInfo& league, LeagueConsoles& console
       consoles.Errors().WriteText(reason + "\r\n");
     }
     console.WriteText("You are not currently in a league\r\n");
-    return kExitNormal;
+    if (!echo.config.enabled) {
+      return kExitNormal;
+    }
   }
   if (!LoadDataFilesWithoutCaller(call, log)) {
     consoles.Errors().WriteText(
@@ -101,12 +128,37 @@ int RunMaintenance(DoorCall& call, InterBbsInfo& league, LeagueConsoles& console
         "(see Quillbrd.Log)\r\n");
     return kExitDataFilesNotLoaded;
   }
-  ConsoleLeagueOutput output(console, consoles);
-  ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, WallLeagueStore(call, log), output);
-  if (console.GetCursor().column != 1) {
-    console.WriteText("\r\n");
+  if (call.InterBbsActive) {
+    ConsoleLeagueOutput output(console, consoles);
+    ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, WallLeagueStore(call, log),
+                        output);
+    if (console.GetCursor().column != 1) {
+      console.WriteText("\r\n");
+    }
+  }
+  if (echo.config.enabled) {
+    CollectEchoInMaintenance(call, echo, consoles, log);
   }
   return kExitNormal;
+}
+
+// The echomail wall's part of Results.Txt, after the league's; nothing when it is off, so the
+// report of a BBS outside every network stays as it was.
+void AppendEchoReport(DoorCall& call, EchoWallRun& echo) {
+  if (!echo.config.enabled) {
+    return;
+  }
+  LoadEchoSourceNames(call, echo);
+  const std::string name = ResolveFileName(kInterBbsReportFileName);
+  std::FILE* file = std::fopen(name.c_str(), "ab");
+  if (!file) {
+    return;
+  }
+  for (const std::string& line : EchoReportLines(echo)) {
+    std::fputs(line.c_str(), file);
+    std::fputs("\r\n", file);
+  }
+  std::fclose(file);
 }
 
 }  // namespace
@@ -119,15 +171,18 @@ int RunHelpMode(LocalConsole& console) {
   return kExitNormal;
 }
 
-int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, RunMode mode,
-                  bool quiet) {
+int RunLeagueMode(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, LocalConsole& console,
+                  RunMode mode, bool quiet) {
   LeagueConsoles consoles(console, quiet);
   if (mode == RunMode::Maintenance) {
-    return RunMaintenance(call, league, consoles);
+    return RunMaintenance(call, league, echo, consoles);
   }
   consoles.Output().SetAttribute(7);
   consoles.Output().ClearScreen();
   const InterBbsReportResult report = WriteInterBbsReport(league, call.InterBbsActive);
+  if (report.written) {
+    AppendEchoReport(call, echo);
+  }
   // Where the report went is output; that it could not be written is an error.
   (report.written ? consoles.Output() : consoles.Errors()).WriteText(report.consoleLine);
   for (const std::string& reason : LeagueOffReason(league, call.InterBbsActive)) {

@@ -3,6 +3,7 @@
 
 #include "console/text/local_console.h"
 #include "door/call/door_call.h"
+#include "door/echomail_steps.h"
 #include "door/interbbs/interbbs_info.h"
 #include "door/run_mode.h"
 
@@ -30,9 +31,11 @@ int RunHelpMode(LocalConsole& console);
 // status 12 and an "Error: " line, the netmail untouched. Without InterBBS mode the netmail is
 // left alone too, and the console says why (status 10): the file, the line and what was
 // expected there, or the name and address not found in the node list.
+// With the echomail wall on (Echomail.Cfg), /MAINT also reads the echo area's new posts onto the
+// wall (in a BBS outside any league too) and /TEST adds its set-up to Results.Txt.
 //
 // Quiet (/QUIET): nothing is written to the console. Every error line, printed or logged,
 // goes to standard error instead, so a run from cron or a timer with nothing wrong prints
 // nothing at all.
-int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, RunMode mode,
-                  bool quiet = false);
+int RunLeagueMode(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, LocalConsole& console,
+                  RunMode mode, bool quiet = false);
