@@ -112,10 +112,13 @@ int RunMaintenance(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo,
   const WallLog log = [&consoles](const std::string& line) { consoles.Log(line); };
   console.SetAttribute(7);
   if (!call.InterBbsActive) {
-    // Netmail for this BBS waits until the configuration names it.
+    // Netmail for this BBS waits until the configuration names it. A BBS in no league that runs
+    // /MAINT for its echomail wall has no BBS.Cfg at all: nothing wrong for a quiet run to tell.
+    const bool inNoLeague =
+        echo.config.enabled && league.LastResult() == InterBbsResult::CannotOpenSystemConfig;
     for (const std::string& reason : LeagueOffReason(league, false)) {
       KitLog(reason.c_str());
-      consoles.Errors().WriteText(reason + "\r\n");
+      (inNoLeague ? console : consoles.Errors()).WriteText(reason + "\r\n");
     }
     console.WriteText("You are not currently in a league\r\n");
     if (!echo.config.enabled) {

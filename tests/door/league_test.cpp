@@ -284,6 +284,20 @@ TEST(LeagueModes, QuietMaintenancePrintsOnlyItsErrors) {
   EXPECT_EQ(bbs.Log(), std::vector<std::string>{
                            "Error: Reading quiluser.dbf failed - the file is kept as it is"});
 
+  // A BBS in no league that runs /MAINT for its echomail wall: no BBS.Cfg is no error there.
+  {
+    LeagueBbs echoOnly;
+    std::filesystem::remove(echoOnly.dir() / "BBS.Cfg");
+    std::filesystem::create_directory(echoOnly.dir() / "echo");
+    echoOnly.Write("Echomail.Cfg", "ECHOMAIL ON\r\nECHOAREA " + echoOnly.dir().File("echo") +
+                                       "\r\nECHOADDRESS 2:250/102\r\nECHOPOST ON\r\n");
+    auto quiet = echoOnly.StartMode(std::vector<std::string>{"/QUIET", "/MAINT"});
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_TRUE(quiet->ExitsWith(10));
+    EXPECT_EQ(quiet->Output(), "");
+    EXPECT_EQ(quiet->Log(), "");
+  }
+
   // Outside the league: why, on standard error.
   std::filesystem::remove(bbs.dir() / "BBS.Cfg");
   run = bbs.StartMode(std::vector<std::string>{"/QUIET", "/MAINT"});
