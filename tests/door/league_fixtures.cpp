@@ -67,9 +67,13 @@ std::vector<std::string> LeagueBbs::MessageNames() const {
 }
 
 std::unique_ptr<testkit::ProgramRun> LeagueBbs::StartMode(const std::string& mode) {
+  return StartMode(std::vector<std::string>{mode});
+}
+
+std::unique_ptr<testkit::ProgramRun> LeagueBbs::StartMode(const std::vector<std::string>& args) {
   testkit::ProgramOptions options;
   options.program = testkit::BuiltProgram("quillboard");
-  options.args = {mode};
+  options.args = args;
   options.working_dir = dir().Path().string();
   options.channel = testkit::Channel::kPipes;
   options.feed = testkit::FeedMode::kUtf8;

@@ -59,6 +59,8 @@ class LeagueBbs : public Bbs {
   // The door with the first argument alone (/TEST, /MAINT), its output on pipes, so that the
   // console writes plain text.
   std::unique_ptr<testkit::ProgramRun> StartMode(const std::string& mode);
+  // The same with the whole command line given (/QUIET /MAINT).
+  std::unique_ptr<testkit::ProgramRun> StartMode(const std::vector<std::string>& args);
 
  private:
   std::string m_Netmail;

@@ -104,9 +104,10 @@ TEST_F(Installed, HoldsTheProgramsThePagesAndTheSampleDoorDirectory) {
 TEST_F(Installed, ManualPagesRenderWithoutWarnings) {
   ASSERT_NE(std::string(GROFF_PROGRAM).find("groff"), std::string::npos) << "run scripts/setup";
   ASSERT_NE(std::string(MAN_PROGRAM).find("man"), std::string::npos) << "run scripts/setup";
-  for (const char* name : {"quillboard.1", "quillboard-editor.1", "quillboard-updater.1"}) {
+  for (const char* name : {"man1/quillboard.1", "man1/quillboard-editor.1",
+                           "man1/quillboard-updater.1", "man8/quillboard-league-setup.8"}) {
     SCOPED_TRACE(name);
-    const std::string page = (Prefix() / "share" / "man" / "man1" / name).string();
+    const std::string page = (Prefix() / "share" / "man" / name).string();
     const Result groff = RunOnPipes(GROFF_PROGRAM, {"-man", "-ww", "-Tutf8", "-z", page});
     EXPECT_EQ(groff.status, 0);
     EXPECT_EQ(groff.err, "");
