@@ -1,7 +1,9 @@
 #pragma once
 // The shadow screen: an 80 x 25 grid of CP437 characters and PC attributes kept by
 // interpreting every byte sent to the caller, so the kit can save, restore and read back what
-// the caller sees, and mirror it on the local terminal.
+// the caller sees, and mirror it on the local terminal. Two layers: the byte parser
+// (terminal_parser.h) finds the sequences, and the screen state here carries out what they say
+// on its cursor, attribute and cells.
 //
 // Supported sequences (anything else is consumed and ignored, never fatal; a sequence split
 // over several Feed calls works):
@@ -46,7 +48,9 @@
 #include <string_view>
 #include <vector>
 
-class ShadowScreen {
+#include "doorkit/terminal_parser.h"
+
+class ShadowScreen : private TerminalActions {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
@@ -61,18 +65,18 @@ class ShadowScreen {
 
   void Feed(std::string_view bytes);
   void Feed(std::uint8_t byte);
-  void SetAvatar(bool on) { avatar_ = on; }
+  void SetAvatar(bool on) { m_Parser.SetAvatar(on); }
   void Reset();
 
   // Rows and columns from 1.
   const Cell& At(int row, int column) const;
   void Put(int row, int column, Cell cell);
-  int CursorRow() const { return row_ + 1; }
-  int CursorColumn() const { return column_ + 1; }
-  std::uint8_t Attribute() const { return attribute_; }
-  bool Reverse() const { return reverse_; }
+  int CursorRow() const { return m_Row + 1; }
+  int CursorColumn() const { return m_Column + 1; }
+  std::uint8_t Attribute() const { return m_Attribute; }
+  bool Reverse() const { return m_Reverse; }
   // A glyph written now would go to the start of the next line.
-  bool PendingWrap() const { return pendingWrap_; }
+  bool PendingWrap() const { return m_PendingWrap; }
   // The attribute the next glyph is written with (reverse video applied).
   std::uint8_t EffectiveAttribute() const;
   void SetCursor(int row, int column);
@@ -84,39 +88,33 @@ class ShadowScreen {
   std::string Dump() const;
 
  private:
-  enum class State { kText, kEscape, kCsi, kAvatarV, kAvatarArgs, kAvatarRepeat };
+  // The parser's actions.
+  void Glyph(std::uint8_t c) override;
+  void Control(std::uint8_t c) override;
+  void FormFeed() override;
+  void Escape(std::uint8_t final) override;
+  void Csi(std::uint8_t final, const CsiParams& params) override;
+  void AvatarClearScreen() override;
+  void AvatarCommand(std::uint8_t command, const std::uint8_t* args) override;
+  void AvatarRepeat(std::uint8_t c, int count) override;
 
-  bool Control(std::uint8_t c);
-  void Glyph(std::uint8_t c);
   void LineFeed();
   void ReverseLineFeed();
   void ScrollUp(int top, int count);
   void ScrollDown(int top, int count);
   void ClearCells(int row, int fromColumn, int toColumn);
-  void Csi(std::uint8_t final);
-  void Sgr();
-  void Avatar(std::uint8_t command, const std::uint8_t* args);
-  int Param(std::size_t index, int defaultValue) const;
+  void ClearPage();
+  void Sgr(const CsiParams& params);
   void MoveTo(int row, int column);
 
-  std::array<std::array<Cell, kColumns>, kRows> cells_;
-  int row_ = 0;
-  int column_ = 0;
-  bool pendingWrap_ = false;
-  std::uint8_t attribute_ = 7;
-  bool reverse_ = false;
-  int savedRow_ = 0;
-  int savedColumn_ = 0;
-  std::uint8_t savedAttribute_ = 7;
-  bool avatar_ = false;
-
-  State state_ = State::kText;
-  std::vector<int> params_;
-  bool paramStarted_ = false;
-  bool paramSkipped_ = false;
-  bool privateCsi_ = false;
-  std::uint8_t avatarCommand_ = 0;
-  std::uint8_t avatarArgs_[2] = {0, 0};
-  int avatarArgCount_ = 0;
-  int avatarArgsWanted_ = 0;
+  TerminalParser m_Parser;
+  std::array<std::array<Cell, kColumns>, kRows> m_Cells;
+  int m_Row = 0;
+  int m_Column = 0;
+  bool m_PendingWrap = false;
+  std::uint8_t m_Attribute = 7;
+  bool m_Reverse = false;
+  int m_SavedRow = 0;
+  int m_SavedColumn = 0;
+  std::uint8_t m_SavedAttribute = 7;
 };

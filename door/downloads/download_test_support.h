@@ -12,64 +12,39 @@
 
 #include "door/call/door_call.h"
 #include "doorkit/kit.h"
+#include "doorkit/kit_test_support.h"
 #include "doorkit/kit_testing.h"
 #include "tests/support/scratch_dir.h"
 
 namespace download_test {
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public kit_test::KitTest {
  protected:
   void SetUp() override {
-    Settings& s = call_.Settings;
+    Settings& s = m_Call.Settings;
     for (char* name : {s.TOPWRITERSANSIFILENAME, s.NONWRITERSANSIFILENAME}) {
-      const std::string inDir = dir_.File(name);
+      const std::string inDir = m_Dir.File(name);
       ASSERT_LT(inDir.size(), sizeof s.TOPWRITERSANSIFILENAME);
       std::strcpy(name, inDir.c_str());
     }
-    caller_.UserName = "Ann Example";
-    caller_.Ansi = true;
-    caller_.Port = 1;
-    caller_.Node = 3;
-    caller_.Bps = 38400;
+    m_Caller.UserName = "Ann Example";
+    m_Caller.Ansi = true;
+    m_Caller.Port = 1;
+    m_Caller.Node = 3;
+    m_Caller.Bps = 38400;
   }
-  void TearDown() override {
-    if (started_) {
-      KitTestStop();
-    }
-  }
-
-  void StartKit() {
-    KitTestOptions options;
-    options.caller = caller_;
-    ASSERT_TRUE(KitTestStart(options));
-    started_ = true;
-  }
-
   // Entry number (1 to 256) of the protocol table.
   void SetProtocol(int number, char key, const char* description, const char* commandLine,
                    std::uint16_t colour = 0) {
-    ProtocolEntry& entry = call_.ProtocolTable.Entry(number);
+    ProtocolEntry& entry = m_Call.ProtocolTable.Entry(number);
     entry.Key = key;
     std::strcpy(entry.Description, description);
     std::strcpy(entry.CommandLine, commandLine);
     entry.MenuColour = colour;
   }
 
-  // The log lines' texts, after the time.
-  std::vector<std::string> LogTexts() const {
-    std::vector<std::string> texts;
-    for (const std::string& line : KitTestLogLines()) {
-      texts.push_back(line.size() > 12 ? line.substr(12) : line);
-    }
-    return texts;
-  }
-
-  testkit::ScratchDir dir_;
-  DoorCall call_{dir_.Path().string()};
-  KitCaller caller_;
-
- private:
-  bool started_ = false;
+  testkit::ScratchDir m_Dir;
+  DoorCall m_Call{m_Dir.Path().string()};
 };
 
 // A transfer program that is not run: it keeps what it was given and answers with status.
