@@ -135,6 +135,7 @@ int RunDoor(int argc, char** argv) {
   // call that refers to it.
   InterBbsInfo league;
   DoorCall call(".");
+  WarnOfCountRepairs(call, [](const std::string& line) { KitLog(line.c_str()); });
   SeedRandomFromClock(call.Random);
   // Before the configuration file, which the league modes do not read.
   ReadLeagueConfiguration(call, league, kDefaultBbsConfigFileName);

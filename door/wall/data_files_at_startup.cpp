@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "base/file_names.h"
@@ -204,4 +205,16 @@ bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::s
     HoldStartupTopTable(call, topTable);
   }
   return true;
+}
+
+void WarnOfCountRepairs(DoorCall& call, const WallLog& log) {
+  const auto warn = [log](const char* file, const char* what) {
+    return [log, file, what](const CountRepair& repair) {
+      WriteWallLog(log, "Warning: " + std::string(file) + " counts " +
+                            std::to_string(repair.counted) + " " + what + " but holds " +
+                            std::to_string(repair.present) + " - the count is repaired");
+    };
+  };
+  call.OnelinerDataFile.SetCountRepairSink(warn("quildata.dbf", "oneliners"));
+  call.UserDataFile.SetCountRepairSink(warn("quiluser.dbf", "users"));
 }

@@ -297,5 +297,33 @@ TEST(DoorStart, DamagedUserCountIsTakenAsTheRecordsTheFileHolds) {
   }
 }
 
+// A header count below or above the records the file holds: a new caller is added after the
+// last record really there, the count is repaired with it and the log names both numbers; Old
+// keeps his record and his oneliner still names him.
+TEST(DoorStart, NewCallerGoesAfterTheLastRecordWhateverTheHeaderCounts) {
+  for (const std::int32_t count : {1, 5000}) {
+    SCOPED_TRACE(testing::Message() << "count " << count);
+    Bytes file = UserFile({{"Quillboard", "Quillboard"}, {"Old", "Old", 0x39, 1}});
+    PutLe(file, 83, static_cast<std::uint32_t>(count), 4);
+    Bbs bbs;
+    bbs.Write("QuilUser.Dbf", file);
+    bbs.Write("QuilData.Dbf", DataFile().Slot(0, "old words", 7, 1, 0).TotalMessages(0, 1).bytes());
+    VisitAndLeave(bbs);
+
+    const Bytes users = bbs.Read("QuilUser.Dbf");
+    ASSERT_EQ(users.size(), 87u + 3 * 114u);
+    EXPECT_EQ(UserCount(users), 3);
+    EXPECT_EQ(users.substr(0, 87 + 2 * 114).substr(87), file.substr(87));
+    EXPECT_EQ(ReadUser(users, 2).name, "Ann Example");
+    EXPECT_TRUE(ReadUser(users, 2).crcOk);
+    EXPECT_EQ(bbs.Data().Writer(0), 1);
+    const std::vector<std::string> log = bbs.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Warning: quiluser.dbf counts " + std::to_string(count) +
+                            " users but holds 2 - the count is repaired"),
+              log.end());
+  }
+}
+
 }  // namespace
 }  // namespace doortest
