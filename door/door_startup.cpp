@@ -151,6 +151,11 @@ int RunDoor(int argc, char** argv) {
     return 0;
   }
   if (mode == RunMode::Test || mode == RunMode::Maintenance) {
+    // The log's separator names the run; the kit is not started for these modes.
+    KitControl& kit = Kit();
+    kit.ProgramName = kProgramName;
+    kit.ProgramVersion = ProgramVersionText(kProgramVersion, kProgramBeta);
+    kit.LogRunMode = mode == RunMode::Test ? "/TEST" : "/MAINT";
     LocalConsole console;
     return RunLeagueMode(call, league, console, mode);
   }

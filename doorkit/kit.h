@@ -54,6 +54,10 @@ struct KitControl {
   // The log (before KitInit). Lines are appended to LogFileName, one per KitLog.
   bool LogEnabled = false;
   std::string LogFileName = "Door.Log";
+  // The first line a run writes to the log comes after a separator line with the date, the
+  // program and its version and the run: "node N" and "call" or "local call" for a call, or
+  // LogRunMode when it is set (a run without a caller, such as "/MAINT").
+  std::string LogRunMode;
 
   // The configuration file (before KitInit). When ConfigFileEnabled is set, KitInit reads
   // ConfigFileName; when it cannot be opened, the name without its directory part is tried in

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "tests/door/door_fixtures.h"
 
@@ -243,6 +246,39 @@ TEST(DoorStart, HelpAndLeagueModesOnTheLocalConsole) {
   EXPECT_TRUE(run->ExitsWith(1));
   // None of these touched the data files.
   EXPECT_FALSE(bbs.dir().Exists("QuilData.Dbf"));
+}
+
+// Each run that logs starts with one separator line naming the day, the program, the node and
+// the run; the timed lines keep their form.
+TEST(DoorStart, EachRunStartsTheLogWithADatedSeparator) {
+  Bbs bbs;
+  VisitAndLeave(bbs, {"/N", "2"});
+  auto maintenance = bbs.StartWithArgs({"/MAINT"});
+  ASSERT_NE(maintenance, nullptr);
+  EXPECT_TRUE(maintenance->ExitsWith(10));
+
+  const Date today = Today();
+  char day[48];
+  std::snprintf(day, sizeof day, "%04d-%02d-%02d", today.year, today.month, today.day);
+  std::vector<std::string> separators;
+  std::istringstream in(bbs.Read("Quillbrd.Log"));
+  std::string line;
+  for (bool first = true; std::getline(in, line); first = false) {
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(line.back(), '\r');
+    line.pop_back();
+    if (line[0] == '>') {
+      EXPECT_TRUE(std::regex_match(line, std::regex("> [ 12][0-9]:[0-5][0-9]:[0-5][0-9]  .*")))
+          << line;
+      EXPECT_FALSE(first) << "no separator before " << line;
+      continue;
+    }
+    separators.push_back(
+        std::regex_replace(line, std::regex(" [0-9]+\\.[0-9]+(b[0-9]+)?  "), " <version>  "));
+  }
+  EXPECT_EQ(separators, (std::vector<std::string>{
+                            "--- " + std::string(day) + "  QUILLBOARD <version>  node 2  call ---",
+                            "--- " + std::string(day) + "  QUILLBOARD <version>  /MAINT ---"}));
 }
 
 TEST(DoorStart, MissingConfigurationFileEndsInTheKit) {
