@@ -19,7 +19,8 @@ constexpr std::size_t kWorkingTextLength = 155;
 
 // text: a oneliner of at most 76 characters in a buffer of at least 77 bytes, changed in place;
 // the result is cut after 76 characters. True when the filter changed it; false, and the text
-// untouched, when nothing matched or the bad-words file cannot be read.
+// untouched, when nothing matched, when every change lay after character 76, or when the
+// bad-words file cannot be read.
 bool FilterBadWords(const Settings& settings, char* text);  // with its BADWORDSFILENAME
 bool FilterBadWordsWithFile(const std::string& badWordsFileName, char* text);
 
