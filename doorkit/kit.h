@@ -112,7 +112,9 @@ void KitClearScreen();
 void KitClearToEndOfLine();
 // printf-style, at most 512 bytes after formatting.
 void KitPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Text with ANSI sequences: obeyed by the shadow screen, and sent when remote is set.
+// Text with ANSI sequences: obeyed by the shadow screen, and sent when remote is set. Without
+// remote it is the sysop's alone: the local view of a remote call shows it at once, and in
+// local mode, where the caller is the sysop, it is sent.
 void KitPutEmulated(const char* text, bool remote = true);
 // A name with a dot in its last component is used as is; otherwise NAME.AVT (Avatar callers),
 // NAME.ANS (ANSI callers) and NAME.ASC are tried in that order. Names are matched ignoring

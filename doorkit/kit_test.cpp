@@ -1,6 +1,7 @@
 // The kit's operations, run in-process on a memory connection.
 #include "doorkit/kit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,6 +61,39 @@ TEST_F(KitTest, OutputReachesTheScreenAndTheWire) {
   const ShadowScreen& screen = KitTestScreen();
   EXPECT_EQ(screen.Row(3), "    Hi--- 50%");
   EXPECT_EQ(screen.At(3, 5).attribute, 0x1E);
+}
+
+// Text for the sysop alone reaches the local view of a remote call as it is written, not at the
+// next wait, by which time the caller's next screen may have been drawn over it; the caller
+// gets none of it.
+TEST_F(KitTest, SysopsTextReachesTheLocalViewAtOnce) {
+  int view[2];
+  ASSERT_EQ(pipe(view), 0);
+  ASSERT_EQ(fcntl(view[0], F_SETFL, O_NONBLOCK), 0);  // nothing there must not hang the test
+  KitTestOptions options;
+  options.caller.Ansi = true;
+  options.localViewFd = view[1];
+  ASSERT_TRUE(KitTestStart(options));
+  std::string seen;
+  const auto take = [&] {
+    char buffer[65536];
+    const ssize_t n = read(view[0], buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  };
+  KitTestRun([&] {
+    KitPutEmulated("Checking Netmail for InterBBS messages\r\n\n", false);
+    seen += take();
+    KitPutEmulated("Processing InterBBS message (BBS   1 -> BBS   2)\r", false);
+    seen += take();
+    KitClearScreen();
+  });
+  EXPECT_NE(seen.find("Checking Netmail for InterBBS messages"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Processing"), std::string::npos)
+      << seen;  // blanks already shown are skipped
+  EXPECT_EQ(KitTestTakeOutput().find("Netmail"), std::string::npos);
+  KitTestStop();
+  close(view[0]);
+  close(view[1]);
 }
 
 TEST_F(KitTest, SameAttributeIsNotSentTwice) {
