@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "door/interbbs/fido_address.h"
+#include "ftn/fido_address.h"
 #include "door/interbbs/interbbs_info.h"
 #include "door/interbbs/interbbs_packet.h"
 #include "door/interbbs/packet_check.h"

@@ -4,7 +4,7 @@
 
 #include "datastore/crc32.h"
 #include "datastore/little_endian.h"
-#include "door/interbbs/text_field.h"
+#include "ftn/text_field.h"
 
 namespace {
 

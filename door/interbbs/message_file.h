@@ -1,38 +1,23 @@
 #pragma once
-// Stored netmail message files in the netmail directory: "<number>.msg", the 190-byte
-// NetmailHeader and the zero-terminated text. The mailer picks up what is written and drops
-// what arrives in the same directory.
+// The league's message files in the netmail directory: the stored messages of ftn/, with the
+// league's size limit and results. The mailer picks up what is written and drops what arrives
+// in the same directory.
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "door/interbbs/interbbs_result.h"
-#include "door/interbbs/netmail_header.h"
+#include "ftn/netmail_header.h"
+#include "ftn/stored_message.h"
 
 class InterBbsInfo;
-
-// Tossers keep 1.msg as the directory's high-water mark and never send it, so the door starts
-// at 2.
-inline constexpr std::uint32_t kFirstMessageNumber = 2;
 
 // No league message comes near this; larger files (the BBS's other mail) are never read whole.
 inline constexpr std::int64_t kMaxMessageFileSize = 65535;
 
 // directory and name joined with one "/", added only when directory does not end in one.
 std::string JoinPath(const char* lpszPath, const char* lpszFilename);
-
-// "12.msg" for 12.
-std::string MessageFileName(std::uint32_t number);
-
-// True when name ends in ".msg" in any letter case; number is then its leading digits (0 when
-// it starts with none, at most 4294967295).
-bool ParseMessageFileName(std::string_view name, std::uint32_t& number);
-
-// One more than the highest number of the directory's message files, and at least
-// kFirstMessageNumber.
-std::uint32_t NextMessageNumber(const char* directory);
 
 // Creates message file number in directory (never an existing one) and writes the header and
 // the text with its terminating zero; a short write deletes the file again. Results:

@@ -23,33 +23,7 @@ TEST(MessageFile, JoinPathAddsOneSlash) {
   EXPECT_EQ(JoinPath("", "2.msg"), "2.msg");
 }
 
-TEST(MessageFile, NextNumberComparesNumbersNotNames) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> files;
-    std::uint32_t expected;
-  };
-  const Case cases[] = {
-      {"empty directory: 1.msg is the tosser's", {}, 2},
-      {"only 1.msg", {"1.msg"}, 2},
-      {"7 and 12", {"7.msg", "12.msg"}, 13},
-      {"9 and 10", {"10.msg", "9.msg"}, 11},
-      {"leading zeros count as the number", {"007.msg"}, 8},
-      {"extension in capitals", {"5.MSG", "3.Msg"}, 6},
-      {"no digits counts 0", {"abc.msg"}, 2},
-      {"other extensions do not count", {"40.txt", "41.msg.bak", "6.msg"}, 7},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    for (const std::string& file : c.files)
-      WriteText(dir.File(file), "x");
-    EXPECT_EQ(NextMessageNumber(dir.Path().c_str()), c.expected);
-  }
-  EXPECT_EQ(NextMessageNumber("/nonexistent-netmail"), 2u);
-}
-
-TEST(MessageFile, WritesHeaderTextAndTerminator) {
+TEST(MessageFile, WriteResultsAsTheLeagueNamesThem) {
   ScratchDir dir;
   InterBbsInfo info;
   HandMessage message;
@@ -57,28 +31,16 @@ TEST(MessageFile, WritesHeaderTextAndTerminator) {
   ASSERT_TRUE(WriteMessageFile(info, dir.Path().c_str(), 5, HeaderOf(message), message.text));
   EXPECT_EQ(info.LastResult(), InterBbsResult::Success);
   EXPECT_EQ(ReadBytes(dir.File("5.msg")), message.Bytes());
-}
 
-TEST(MessageFile, NeverWritesOverAnExistingFile) {
-  ScratchDir dir;
-  InterBbsInfo info;
-  WriteText(dir.File("5.msg"), "the tosser's");
   bool taken = false;
   EXPECT_FALSE(WriteMessageFile(info, dir.Path().c_str(), 5, NetmailHeader(), "text", &taken));
   EXPECT_TRUE(taken);
   EXPECT_EQ(info.LastResult(), InterBbsResult::CannotOpenMessage);
-  EXPECT_EQ(
-      ReadBytes(dir.File("5.msg")),
-      std::vector<std::uint8_t>({'t', 'h', 'e', ' ', 't', 'o', 's', 's', 'e', 'r', '\'', 's'}));
-
   EXPECT_FALSE(
       WriteMessageFile(info, dir.File("missing").c_str(), 5, NetmailHeader(), "text", &taken));
   EXPECT_FALSE(taken);
-}
+  EXPECT_EQ(info.LastResult(), InterBbsResult::CannotOpenMessage);
 
-TEST(MessageFile, AShortWriteLeavesNoFile) {
-  ScratchDir dir;
-  InterBbsInfo info;
   {
     FileSizeLimit limit(100);
     ASSERT_TRUE(limit.Set());

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "door/interbbs/fido_address.h"
+#include "ftn/fido_address.h"
 #include "door/interbbs/interbbs_info.h"
 
 inline constexpr const char* kNetmailSubject = "Inter-BBS Door Message";

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "datastore/dos_date_time.h"
-#include "door/interbbs/fido_address.h"
+#include "ftn/fido_address.h"
 #include "door/interbbs/interbbs_info.h"
 #include "door/interbbs/interbbs_packet.h"
 

@@ -1,4 +1,4 @@
-#include "door/interbbs/fido_address.h"
+#include "ftn/fido_address.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "door/interbbs/netmail_header.h"
+#include "ftn/netmail_header.h"
 
 #include <gtest/gtest.h>
 

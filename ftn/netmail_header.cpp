@@ -1,9 +1,9 @@
-#include "door/interbbs/netmail_header.h"
+#include "ftn/netmail_header.h"
 
 #include <cstdio>
 
 #include "datastore/little_endian.h"
-#include "door/interbbs/text_field.h"
+#include "ftn/text_field.h"
 
 namespace {
 
