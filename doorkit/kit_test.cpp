@@ -334,9 +334,13 @@ TEST_F(KitTest, FrozenTimeIsGivenBackAfterAChild) {
   EXPECT_EQ(result, -1);  // no end: the child's time did not count
 }
 
+// The run's first line comes after one dated separator line; every line after it carries the
+// time of day.
 TEST_F(KitTest, LogLinesCarryTheTime) {
   Kit().LogEnabled = true;
   Kit().LogFileName = "Door.Log";
+  Kit().ProgramName = "EXAMPLE";
+  Kit().ProgramVersion = "1.0";
   Start();
   KitLog("User entered a oneliner");
   LogPrintf("%s returned %i", "sz", 0);
@@ -346,7 +350,14 @@ TEST_F(KitTest, LogLinesCarryTheTime) {
   for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
        start = end + 2)
     lines.push_back(text.substr(start, end - start));
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string separator = lines[0];
+  ASSERT_EQ(separator.size(), 45u) << separator;
+  EXPECT_EQ(separator.substr(0, 4), "--- ");
+  EXPECT_EQ(separator[8], '-');
+  EXPECT_EQ(separator[11], '-');
+  EXPECT_EQ(separator.substr(14), "  EXAMPLE 1.0  node 1  call ---");
+  lines.erase(lines.begin());
   for (const std::string& line : lines) {
     ASSERT_GE(line.size(), 12u);
     EXPECT_EQ(line.substr(0, 2), "> ");
