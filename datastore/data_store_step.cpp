@@ -365,10 +365,10 @@ bool DataStoreStep::Commit() {
     return false;
   if (!WriteRecord("committed", true))
     return false;
+  // Decided: what fails from here on is done by the next lock taker, which finds the record.
   m_Committed = true;
-  if (!FinishActions(ActionLines()))
-    return false;  // the record stays: the next lock taker tries again
-  RemoveRecord();
+  if (FinishActions(ActionLines()))
+    RemoveRecord();
   return true;
 }
 

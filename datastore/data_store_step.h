@@ -60,10 +60,11 @@ class DataStoreStep {
   // cannot be made (false: something that may not be removed stands at its name). The backup is
   // a second name of the file in place, so making it changes neither the old nor the new state.
   bool MakeBackup(const std::string& target);
-  // Everything as one. False when a backup cannot be made, a staged file cannot be synced or
-  // the record cannot be written (nothing is changed, the staged files stay until the step is
-  // destroyed), or when a rename or write failed after the decision (the next lock taker tries
-  // again).
+  // Everything as one; the result is the decision. True when the step is committed: done now,
+  // or, when a rename or write failed after the committed record reached the disk, done by the
+  // next lock taker (the record stays for it). False when a backup cannot be made, a staged file
+  // cannot be synced or the record cannot be written: nothing is changed, and the staged files
+  // stay until the step is destroyed.
   bool Commit();
   // The staged files stay when the step is given up (for a sysop to use by hand).
   void KeepStagedFiles() { m_KeepStaged = true; }

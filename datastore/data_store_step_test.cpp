@@ -80,6 +80,28 @@ TEST(DataStoreStep, BlockedBackupChangesNothing) {
   EXPECT_EQ(Text(dir.File(kLockFileName)), "");
 }
 
+// A rename that fails after the committed record is written does not undo the decision: Commit
+// says committed, the record stays, and the next lock taker finishes what is left.
+TEST(DataStoreStep, RenameFailingAfterTheDecisionIsCommittedAndFinishedByTheNextLockTaker) {
+  ScratchDir dir;
+  Put(dir.File("A.Dbf"), "generation 0");
+  ASSERT_EQ(mkdir(dir.File("B.Dbf").c_str(), 0755), 0);
+  WriteBytes(dir.File("B.Dbf") + "/keep", {1});
+  Put(dir.File("C.Dbf"), "0");
+  EXPECT_TRUE(Step(dir, 1));
+  EXPECT_EQ(Text(dir.File("A.Dbf")), "generation 1");
+  EXPECT_EQ(Text(dir.File("B.Tmp")), "generation 1?");
+  EXPECT_NE(Text(dir.File(kLockFileName)), "");
+  ASSERT_EQ(unlink((dir.File("B.Dbf") + "/keep").c_str()), 0);
+  ASSERT_EQ(rmdir(dir.File("B.Dbf").c_str()), 0);
+  { DataStoreLock next(dir.File("A.Dbf")); }
+  EXPECT_EQ(Text(dir.File("A.Dbf")), "generation 1");
+  EXPECT_EQ(Text(dir.File("B.Dbf")), "generation 1?");
+  EXPECT_EQ(Text(dir.File("C.Dbf")), "1");
+  EXPECT_FALSE(FileExists(dir.File("B.Tmp")));
+  EXPECT_EQ(Text(dir.File(kLockFileName)), "");
+}
+
 // A process doing step after step, killed at random moments: whoever takes the lock next finds
 // all three files of one generation, and no staged file or record of the step.
 TEST(DataStoreStep, KilledAtAnyMomentTheNextLockTakerSeesOneGenerationOfAll) {

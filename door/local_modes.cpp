@@ -1,15 +1,13 @@
 #include "door/local_modes.h"
 
-#include <filesystem>
 #include <string>
 
-#include "base/file_names.h"
-#include "datastore/banner.h"
-#include "datastore/data_store_lock.h"
+#include "console/text/banner.h"
 #include "door/config/door_options.h"
 #include "door/interbbs/interbbs_report.h"
 #include "door/interbbs/league_exchange.h"
 #include "door/league_steps.h"
+#include "door/wall/data_files_without_caller.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -35,52 +33,6 @@ class ConsoleLeagueOutput : public LeagueOutput {
  private:
   LocalConsole& m_Console;
 };
-
-// Something that is no plain file is there all the same: reading it fails and says so.
-bool HasContents(const RecordFile& file) {
-  std::error_code error;
-  const std::filesystem::path path = ResolveFileName(file.FileName());
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) {
-    return false;
-  }
-  return !std::filesystem::is_regular_file(status) || std::filesystem::file_size(path, error) > 0;
-}
-
-// Reads one data file that is there through read (the image or the header); a missing or empty
-// one is left to the first store, which writes it afresh.
-template <typename File, typename Read>
-bool LoadDataFile(File& file, Read read, const std::string& shownName, const WallLog& log) {
-  if (!file.Initialise()) {
-    WriteWallLog(log, "Error: Not enough memory");
-    return false;
-  }
-  if (!HasContents(file)) {
-    return true;
-  }
-  const bool wasRead = file.Open(RecordFile::kReadMode) && read(file);
-  file.Close();
-  if (!wasRead) {
-    WriteWallLog(log, "Error: Reading " + shownName + " failed - the file is kept as it is");
-    return false;
-  }
-  if (file.GetRevision() != 2) {
-    WriteWallLog(log, "Error: " + shownName +
-                          " is of another revision - the file is kept as it is (run "
-                          "quillboard-updater)");
-    return false;
-  }
-  return true;
-}
-
-bool LoadDataFilesWithoutCaller(DoorCall& call, const WallLog& log) {
-  DataStoreLock lock(call.UserDataFile.FileName());
-  return LoadDataFile(
-             call.OnelinerDataFile, [](OnelinerFile& f) { return f.ReadContents(); },
-             "quildata.dbf", log) &&
-         LoadDataFile(
-             call.UserDataFile, [](UserFile& f) { return f.ReadHeader(); }, "quiluser.dbf", log);
-}
 
 int RunMaintenance(DoorCall& call, InterBbsInfo& league, LocalConsole& console) {
   console.ClearScreen();
@@ -127,6 +79,7 @@ int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, R
     return RunMaintenance(call, league, console);
   }
   console.SetAttribute(7);
-  WriteInterBbsReport(league, call.InterBbsActive, console);
+  console.ClearScreen();
+  console.WriteText(WriteInterBbsReport(league, call.InterBbsActive).consoleLine);
   return kExitNormal;
 }

@@ -1,5 +1,7 @@
 // Input operations on top of the kit's key queue.
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 
 #include "doorkit/kit.h"
@@ -40,9 +42,11 @@ void KitSleep(int milliseconds) {
   Service();
   if (milliseconds <= 0)
     return;
+  // What is left is rounded up: rounded down, a short sleep would end at once, and a prompt
+  // that paces itself with sleeps would spin and flood the line.
   KitTime end = Now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Now());
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Now());
     if (left.count() <= 0)
       break;
     WaitForEvent(static_cast<int>(std::min<long long>(left.count(), 1000)));

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/file_names.h"
+#include "console/text/banner.h"
 #include "console/text/local_console.h"
-#include "datastore/banner.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/data_store_step.h"
 #include "datastore/name_words.h"

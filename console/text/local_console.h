@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "datastore/banner.h"
+#include "console/text/banner.h"
 
 class LocalConsole : public BannerConsole {
  public:

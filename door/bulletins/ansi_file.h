@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "datastore/text_file.h"
 #include "door/bulletins/colour_writer.h"
-#include "door/bulletins/text_file.h"
 
 class AnsiFile : public TextFile, public ColourWriter {
  public:

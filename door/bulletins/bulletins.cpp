@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "datastore/text_file.h"
 #include "door/bulletins/ansi_file.h"
 #include "door/bulletins/avatar_file.h"
-#include "door/bulletins/text_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/file_names.h"
-#include "door/bulletins/text_file.h"
+#include "datastore/text_file.h"
 #include "door/interbbs/interbbs_assert.h"
 
 namespace {

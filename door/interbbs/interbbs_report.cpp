@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/bulletins/text_file.h"
+#include "datastore/text_file.h"
 
 namespace {
 
@@ -31,16 +31,12 @@ bool WriteReport(TextFile& file, const InterBbsInfo& info, bool interBbsActive) 
 
 }  // namespace
 
-bool WriteInterBbsReport(const InterBbsInfo& info, bool interBbsActive, BannerConsole& console,
-                         const char* fileName) {
-  console.ClearScreen();
+InterBbsReportResult WriteInterBbsReport(const InterBbsInfo& info, bool interBbsActive,
+                                         const char* fileName) {
   TextFile file(fileName, RecordFile::kWriteMode);
   bool written = file.Open() && WriteReport(file, info, interBbsActive);
   file.Close();
-  if (!written || !file.WroteWhole()) {
-    console.WriteText("Error: Writting " + std::string(fileName) + "\r\n");
-    return false;
-  }
-  console.WriteText("Written results to " + std::string(fileName) + "\r\n");
-  return true;
+  if (!written || !file.WroteWhole())
+    return {false, "Error: Writting " + std::string(fileName) + "\r\n"};
+  return {true, "Written results to " + std::string(fileName) + "\r\n"};
 }

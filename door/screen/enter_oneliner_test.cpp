@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 
-#include "door/screen/kit_wall_log.h"
 #include "door/screen/screen_test_support.h"
 
 namespace {
-
-using screen_test::DataFileBytes;
-using screen_test::Get16;
-using screen_test::Get32;
-using screen_test::User;
-using screen_test::UserFileBytes;
 
 class EnterOnelinerTest : public screen_test::ScreenTest {
  protected:
@@ -34,17 +26,6 @@ class EnterOnelinerTest : public screen_test::ScreenTest {
               }),
               -1);
     return entry;
-  }
-  void LoadFiles(const UserFileBytes& users) {
-    WriteDataFiles(DataFileBytes(), users);
-    StartKit();
-    LoadDataFiles();
-    call_.DoorUserIndex = 0;
-  }
-  static UserFileBytes Users() {
-    UserFileBytes users;
-    users.Add(User{"Quillboard", "", 0}).Add(User{"Ann Example", "Ann", 4});
-    return users;
   }
 };
 
@@ -177,70 +158,6 @@ TEST_F(EnterOnelinerTest, UserSelectAsksForTheColourWithFreshKeys) {
   EXPECT_EQ(Cell(19, 14).character, '[');
 }
 
-TEST_F(EnterOnelinerTest, StoreCreditsTheWriter) {
-  LoadFiles(Users());
-  const DosDate date{2024, 5, 6};
-  const DosTime time{7, 21, 50, 9};
-  bool stored = false;
-  ASSERT_EQ(Run([&] {
-              stored = StoreOneliner(call_, "Hi\x01there", 3, 1, "Ann Example", 0, date, time,
-                                     false, KitWallLog());
-            }),
-            -1);
-  EXPECT_TRUE(stored);
-
-  const std::string data = dir_.ReadFile("QuilData.Dbf");
-  ASSERT_EQ(data.size(), 8845u);
-  EXPECT_EQ(data.substr(4195, 9), std::string("Hi there\0", 9));
-  EXPECT_EQ(Get16(data, 4195 + 77), 3);
-  EXPECT_EQ(Get32(data, 4195 + 79), 1u);
-  EXPECT_EQ(Get32(data, 2147), 1u);  // TotalMessages[0]
-
-  const std::string users = dir_.ReadFile("QuilUser.Dbf");
-  const std::size_t at = UserFileBytes::RecordAt(1);
-  ASSERT_GE(users.size(), at + 114);
-  EXPECT_EQ(Get16(users, at + 92), 5);                           // Messages 4 + 1
-  const std::string stamp = "\xE8\x07\x05\x06\x07\x15\x32\x09";  // 2024, day 5, month 6, 21:07
-  EXPECT_EQ(users.substr(at + 94, 8), stamp);
-  EXPECT_EQ(users.substr(at + 102, 8), stamp);
-  EXPECT_EQ(testkit::Crc32Of(std::string_view(users).substr(at, 114)), testkit::kCrc32Residue);
-  EXPECT_TRUE(Logged("Oneliner written to database"));
-  EXPECT_TRUE(Logged("User record updated"));
-}
-
-TEST_F(EnterOnelinerTest, StoreWithUnreadableWriterKeepsTheOneliner) {
-  UserFileBytes users = Users();
-  users.Damage(1);
-  LoadFiles(users);
-  const std::string before = dir_.ReadFile("QuilUser.Dbf");
-  bool stored = true;
-  ASSERT_EQ(Run([&] {
-              stored = StoreOneliner(call_, "text", 7, 1, "Ann Example", 0, DosDate{2024, 1, 1},
-                                     DosTime{}, false, KitWallLog());
-            }),
-            -1);
-  EXPECT_FALSE(stored);
-  EXPECT_TRUE(Logged("Error: Updating user record - Open() failed"));
-  EXPECT_EQ(dir_.ReadFile("QuilUser.Dbf"), before);
-  EXPECT_EQ(Get32(dir_.ReadFile("QuilData.Dbf"), 2147), 1u);
-}
-
-TEST_F(EnterOnelinerTest, StoreThatCannotWriteTheWallCreditsNobody) {
-  LoadFiles(Users());
-  std::filesystem::remove(dir_ / "QuilData.Dbf");
-  std::filesystem::create_directory(dir_ / "QuilData.Dbf");
-  const std::string before = dir_.ReadFile("QuilUser.Dbf");
-  bool stored = true;
-  ASSERT_EQ(Run([&] {
-              stored = StoreOneliner(call_, "text", 7, 1, "Ann Example", 0, DosDate{2024, 1, 1},
-                                     DosTime{}, false, KitWallLog());
-            }),
-            -1);
-  EXPECT_FALSE(stored);
-  EXPECT_TRUE(Logged("Error: Writting oneliner to database failed"));
-  EXPECT_EQ(dir_.ReadFile("QuilUser.Dbf"), before);
-}
-
 TEST_F(EnterOnelinerTest, NextTimeFadesInTheBox) {
   StartKit();
   ASSERT_EQ(Run([&] {
@@ -252,31 +169,6 @@ TEST_F(EnterOnelinerTest, NextTimeFadesInTheBox) {
   // Row (14 + 21) / 2, column (52 + 79) / 2 - 8; the last of its 16 showings in dark grey.
   EXPECT_EQ(KitTestScreen().Row(17), std::string(56, ' ') + "Maybe next time!");
   EXPECT_EQ(Cell(17, 57).attribute, 8);
-}
-
-}  // namespace
-
-namespace {
-
-// The editor compacted the user file after the door took the caller's index: record 1 is Bob's
-// now, and the caller (Ann) moved to record 2.
-TEST_F(EnterOnelinerTest, StoreFindsTheWriterAgainAfterACompaction) {
-  UserFileBytes users;
-  users.Add(User{"Quillboard", "", 0})
-      .Add(User{"Bob Writer", "", 9})
-      .Add(User{"Ann Example", "", 4});
-  LoadFiles(users);
-  bool stored = false;
-  ASSERT_EQ(Run([&] {
-              stored = StoreOneliner(call_, "moved", 7, 1, "ANN EXAMPLE", 0, DosDate{2024, 1, 2},
-                                     DosTime{}, false, KitWallLog());
-            }),
-            -1);
-  EXPECT_TRUE(stored);
-  const std::string bytes = dir_.ReadFile("QuilUser.Dbf");
-  EXPECT_EQ(Get16(bytes, UserFileBytes::RecordAt(1) + 92), 9);
-  EXPECT_EQ(Get16(bytes, UserFileBytes::RecordAt(2) + 92), 5);
-  EXPECT_EQ(Get32(dir_.ReadFile("QuilData.Dbf"), 4195 + 79), 2u);  // the oneliner's writer
 }
 
 }  // namespace

@@ -1,60 +1,42 @@
 #include "door/wall/data_files_at_startup.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "base/file_names.h"
 #include "datastore/data_store_lock.h"
+#include "door/wall/data_file_read.h"
 #include "door/wall/shown_text.h"
 #include "door/wall/top_writers.h"
 
 namespace {
 
-// The revision of both data files is the 16-bit value at offset 81; a file shorter than this
-// cannot tell its revision.
-constexpr off_t kRevisionEnd = 83;
-
-// What start-up found under a data file's name before reading it.
-enum class FileState {
-  Missing,     // nothing of that name, or an empty file: nothing to lose
-  Present,     // a plain file of this many bytes
-  Unreadable,  // something that is no plain file
-};
-
-struct FoundFile {
-  FileState state = FileState::Missing;
-  off_t size = 0;
-};
-
-FoundFile Inspect(const std::string& fileName) {
-  struct stat st;
-  if (lstat(ResolveFileName(fileName).c_str(), &st) != 0) {
-    return {};
+// Start-up's reading of a data file: one that is there and cannot be read is kept and the step
+// fails; one of another revision is deleted, once it was read, and started afresh.
+template <typename File>
+bool ReadOrStartAfresh(File& file, const std::string& shownName, const WallLog& log) {
+  switch (ReadDataFile(file)) {
+    case DataFileRead::NoMemory:
+      return false;
+    case DataFileRead::Unreadable:
+      WriteWallLog(log, "Error: Reading " + shownName + " failed - the file is kept as it is");
+      return false;
+    case DataFileRead::Missing:
+    case DataFileRead::Read:
+    case DataFileRead::Short:
+      break;
   }
-  if (S_ISLNK(st.st_mode) && stat(ResolveFileName(fileName).c_str(), &st) != 0) {
-    return {FileState::Unreadable, 0};
+  if (file.GetRevision() != 2) {
+    WriteWallLog(log, "Deleting old " + shownName + " file");
+    std::remove(ResolveFileName(file.FileName()).c_str());
+    if (!file.Initialise()) {
+      return false;
+    }
   }
-  if (!S_ISREG(st.st_mode)) {
-    return {FileState::Unreadable, 0};
+  if (!file.Exists()) {
+    WriteWallLog(log, "Creating " + shownName);
   }
-  if (st.st_size == 0) {
-    return {};
-  }
-  return {FileState::Present, st.st_size};
-}
-
-// True when a read that failed still brought the revision into the buffer: the file is merely
-// shorter than a full image or header (an old revision, or a short file of this one). A file long
-// enough that failed anyway, or one too short to hold a revision, was not read.
-bool RevisionKnownAfterFailedRead(const FoundFile& found, off_t fullSize) {
-  return found.size >= kRevisionEnd && found.size < fullSize;
-}
-
-void DeleteFile(const std::string& fileName) {
-  std::remove(ResolveFileName(fileName).c_str());
+  return true;
 }
 
 }  // namespace
@@ -66,32 +48,8 @@ std::string StoredCallerName(const std::string& name) {
 bool PrepareOnelinerDataFile(DoorCall& call, const DosDate& today, const WallLog& log) {
   OnelinerFile& file = call.OnelinerDataFile;
   DataStoreLock lock(file.FileName());
-  if (!file.Initialise()) {
+  if (!ReadOrStartAfresh(file, "quildata.dbf", log)) {
     return false;
-  }
-  const FoundFile found = Inspect(file.FileName());
-  if (found.state == FileState::Unreadable) {
-    WriteWallLog(log, "Error: Reading quildata.dbf failed - the file is kept as it is");
-    return false;
-  }
-  if (found.state == FileState::Present) {
-    if (!file.Open(RecordFile::kReadMode)) {
-      WriteWallLog(log, "Error: Reading quildata.dbf failed - the file is kept as it is");
-      return false;
-    }
-    const bool read = file.ReadContents();
-    file.Close();
-    if (!read && !RevisionKnownAfterFailedRead(found, OnelinerFile::kImageSize)) {
-      WriteWallLog(log, "Error: Reading quildata.dbf failed - the file is kept as it is");
-      return false;
-    }
-  }
-  if (file.GetRevision() != 2) {
-    WriteWallLog(log, "Deleting old quildata.dbf file");
-    DeleteFile(file.FileName());
-    if (!file.Initialise()) {
-      return false;
-    }
   }
   if (!(file.GetTodayDate() == today)) {
     file.SetTodayDate(&today);
@@ -99,9 +57,6 @@ bool PrepareOnelinerDataFile(DoorCall& call, const DosDate& today, const WallLog
     file.SetTodayMessages(0);
   }
   file.IncrementUsesToday();
-  if (!file.Exists()) {
-    WriteWallLog(log, "Creating quildata.dbf");
-  }
   // A failed write is not reported: the call goes on with the image in memory.
   if (file.Open(RecordFile::kWriteMode)) {
     file.WriteContents();
@@ -115,35 +70,8 @@ bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::s
   const Settings& s = call.Settings;
   UserFile& file = call.UserDataFile;
   DataStoreLock lock(file.FileName());
-  if (!file.Initialise()) {
+  if (!ReadOrStartAfresh(file, "quiluser.dbf", log)) {
     return false;
-  }
-  const FoundFile found = Inspect(file.FileName());
-  if (found.state == FileState::Unreadable) {
-    WriteWallLog(log, "Error: Reading quiluser.dbf failed - the file is kept as it is");
-    return false;
-  }
-  if (found.state == FileState::Present) {
-    if (!file.Open(RecordFile::kReadMode)) {
-      WriteWallLog(log, "Error: Reading quiluser.dbf failed - the file is kept as it is");
-      return false;
-    }
-    const bool read = file.ReadHeader();
-    file.Close();
-    if (!read && !RevisionKnownAfterFailedRead(found, UserFile::kHeaderSize)) {
-      WriteWallLog(log, "Error: Reading quiluser.dbf failed - the file is kept as it is");
-      return false;
-    }
-  }
-  if (file.GetRevision() != 2) {
-    WriteWallLog(log, "Deleting old quiluser.dbf file");
-    DeleteFile(file.FileName());
-    if (!file.Initialise()) {
-      return false;
-    }
-  }
-  if (!file.Exists()) {
-    WriteWallLog(log, "Creating quiluser.dbf");
   }
 
   call.DoorUserIndex = file.FindOrAddUser(kDoorUserName, nullptr, 0);

@@ -10,8 +10,9 @@
 
 // With lock held on the call's data files: the call's wall image takes the place of QuilData.Dbf
 // and, when record is 0 or more, the user file's record buffer is written at that index, both
-// together. False when the wall cannot be written (both files stay as they were, unless a
-// rename failed after the step was decided; the next lock taker then finishes it).
+// together. True when the step is committed, also when a rename failed after it was decided
+// (the next lock taker then finishes it); false when the wall cannot be written (both files stay
+// as they were).
 bool CommitWallAndRecord(DoorCall& call, const DataStoreLock& lock, std::int32_t record);
 
 // True when the call's user file can be opened for update, so that a record can be written.

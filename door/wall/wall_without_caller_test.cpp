@@ -10,7 +10,6 @@
 #include "door/call/door_call.h"
 #include "door/wall/data_files_at_startup.h"
 #include "door/wall/store_oneliner.h"
-#include "door/wall/sysop_changes.h"
 #include "door/wall/top_writers.h"
 #include "door/wall/wall_writers.h"
 #include "tests/support/data_file_bytes.h"
@@ -65,7 +64,7 @@ class WallWithoutCaller : public testing::Test {
   const WallLog log_ = [this](const std::string& line) { lines_.push_back(line); };
 };
 
-TEST_F(WallWithoutCaller, StoresReplacesDeletesAndRanks) {
+TEST_F(WallWithoutCaller, StoresRanksAndShowsTheWriters) {
   ASSERT_EQ(call_.CallerIndex, 2);
   BuildTopTable(call_, log_);
   EXPECT_EQ(Top(3), (std::vector<std::string>{"Ann Example 2", "Bob Writer 0", " 0"}));
@@ -98,32 +97,10 @@ TEST_F(WallWithoutCaller, StoresReplacesDeletesAndRanks) {
   EXPECT_EQ(bob.lastWriteDate.day, 5);
   EXPECT_EQ(bob.lastWriteTime.hour, 21);
 
-  // The sysop's replace: the text changes, everything else of the slot stays.
+  // The writers on show, which the sysop's edits go by.
   LoadWallWriters(call_);
   EXPECT_EQ(std::string(call_.WallWriters[0].data()), "Ann Example");
   EXPECT_EQ(std::string(call_.WallWriters[4].data()), "Bob Writer");
-  lines_.clear();
-  ASSERT_TRUE(MayModifyOneliner(call_, 0));
-  ASSERT_TRUE(ReplaceOnelinerText(call_, 0, "First of Ann", "Ann's first, mended", log_));
-  wall = Wall();
-  EXPECT_EQ(wall.Text(0), "Ann's first, mended");
-  EXPECT_EQ(wall.Colour(0), 2);
-  EXPECT_EQ(wall.Writer(0), 1);
-  EXPECT_FALSE(ReplaceOnelinerText(call_, 0, "First of Ann", "gone already", log_));
-
-  // The delete lowers the writer's count with DECUSERONDELETE, and the ranking follows.
-  call_.Settings.DECUSERONDELETE = true;
-  ASSERT_TRUE(DeleteOneliner(call_, 1, log_));
-  EXPECT_EQ(Wall().Text(1), testkit::kDeletedMarker);
-  EXPECT_EQ(Wall().Writer(1), 1);
-  EXPECT_FALSE(MayModifyOneliner(call_, 1));
-  EXPECT_EQ(User(1).messages, 1);
-  EXPECT_TRUE(User(1).crcOk);
-  EXPECT_EQ(lines_, (std::vector<std::string>{"Sysop replaced oneliner [#0]",
-                                              "Ann Example's total written decremented",
-                                              "Sysop deleted oneliner [#1]"}));
-  BuildTopTable(call_, log_);
-  EXPECT_EQ(Top(2), (std::vector<std::string>{"Bob Writer 3", "Ann Example 1"}));
 }
 
 }  // namespace

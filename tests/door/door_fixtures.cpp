@@ -11,7 +11,8 @@ namespace doortest {
 
 Bytes Door32Sys(const Caller& caller) {
   std::ostringstream out;
-  out << "0\r\n-1\r\n38400\r\nTest BBS Software 1.0\r\n7\r\n"
+  out << "0\r\n-1\r\n"
+      << caller.bps << "\r\nTest BBS Software 1.0\r\n7\r\n"
       << caller.name << "\r\n"
       << caller.alias << "\r\n"
       << caller.security << "\r\n60\r\n"

@@ -40,6 +40,7 @@ struct Caller {
   std::string alias = "Annie";
   int security = 100;
   int emulation = 1;  // 0 ASCII, 1 ANSI, 2 Avatar
+  int bps = 38400;    // the line speed
 };
 Bytes Door32Sys(const Caller& caller);
 

@@ -176,5 +176,36 @@ TEST(Menu, HelpPageAndBackToTheMainScreen) {
   }
 }
 
+// The sliding prompt paces itself between its steps: whatever line speed the drop file gives,
+// a page left waiting sends a few kilobytes a second and leaves the processor nearly idle.
+TEST(Menu, WaitingHelpPageNeitherFloodsTheLineNorSpins) {
+  constexpr testkit::Millis kWindow{2000};
+  for (const int bps : {0, 300, 38400, 115200}) {
+    SCOPED_TRACE("bps " + std::to_string(bps));
+    Caller caller;
+    caller.bps = bps;
+    Bbs bbs(caller);
+    auto run = bbs.Start();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(WaitForMenu(*run));
+    run->Type("?");
+    ASSERT_TRUE(run->WaitForText("Press [ENTER] to continue"));
+    const std::size_t before = run->Output().size();
+    const testkit::Millis cpuBefore = run->CpuTime();
+    run->ReadFor(kWindow);
+    const std::size_t sent = run->Output().size() - before;
+    const testkit::Millis cpu = run->CpuTime() - cpuBefore;
+    ASSERT_GE(cpuBefore.count(), 0);
+    EXPECT_GT(sent, 0u) << "the prompt stopped sliding";
+    EXPECT_LE(sent, 8u * 1024 * 2) << "bytes sent in 2 seconds";
+    EXPECT_LE(cpu.count(), 500) << "processor milliseconds used in 2 seconds";
+    const std::size_t from = run->Output().size();
+    run->Key(keys::kEnter);
+    ASSERT_TRUE(WaitForMenu(*run, from));
+    run->Type("n");
+    EXPECT_TRUE(run->ExitsWith(10));
+  }
+}
+
 }  // namespace
 }  // namespace doortest

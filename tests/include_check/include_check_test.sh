@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The include check on small trees built here: each case adds files to a fresh tree with a
-# fixed table and says whether the check must pass, and what it must name when it fails.
+# The include check on small trees built here: each case adds files (and rows, in "extra") to a
+# fresh tree with a fixed table and says whether the check must pass, and what it must name when
+# it fails. The fresh tree uses every arrow of the fixed table once.
 set -uo pipefail
 check=${1:?usage: include_check_test.sh path/to/check-includes}
 failures=0
@@ -19,12 +20,16 @@ case_() {
   shift 3
   local tree
   tree=$(mktemp -d)
-  printf '%s\n' "$table" >"$tree/table.txt"
+  printf '%s\n%b\n' "$table" "${extra:-}" >"$tree/table.txt"
   mkdir -p "$tree/low" "$tree/high" "$tree/top/sub" "$tree/tests/support"
   printf '#pragma once\n' >"$tree/low/a.h"
   printf '#pragma once\n' >"$tree/high/b.h"
   printf '#pragma once\n' >"$tree/top/t.h"
+  printf '#pragma once\n' >"$tree/top/sub/u.h"
   printf '#pragma once\n' >"$tree/tests/support/s.h"
+  printf '#include "low/a.h"\n' >"$tree/high/uses.cpp"
+  printf '#include "low/a.h"\n#include "top/sub/u.h"\n' >"$tree/top/uses.cpp"
+  printf '#include "high/b.h"\n' >"$tree/low/uses_test.cpp"
   local file
   for file in "$@"; do
     mkdir -p "$(dirname "$tree/${file%%=*}")"
@@ -61,5 +66,15 @@ case_ "a folder without a row" fail "folder other has no row" 'other/x.cpp=#incl
 case_ "an include that names no file" fail "\"low/none.h\" is no file" \
   'high/b.cpp=#include "low/none.h"'
 case_ "build folders are not checked" pass "" 'build-x/y.cpp=#include "high/b.h"'
+extra='mid: low high' case_ "an allowed arrow that no include uses" fail \
+  "row mid allows high, which no include uses" 'mid/m.cpp=#include "low/a.h"'
+extra='mid: low\nmid (tests): high' case_ "a test row's arrow that no test code uses" fail \
+  "row mid (tests) allows high, which no include uses" \
+  'mid/m.cpp=#include "low/a.h"' 'mid/m_test.cpp=#include "low/a.h"'
+extra='mid: low high' case_ "test code's includes use the row too" pass "" \
+  'mid/m.cpp=#include "low/a.h"' 'mid/m_test.cpp=#include "high/b.h"'
+extra='mid: low' case_ "a row whose folder has no code" fail "row mid allows low"
+extra='mid: low\nzzz: low' case_ "rows used from both ends of a tree" pass "" \
+  'mid/deep.cpp=#include "low/a.h"' 'zzz/last.cpp=#include "low/a.h"'
 
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }

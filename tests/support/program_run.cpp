@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "base/cp437.h"
@@ -506,6 +509,24 @@ testing::AssertionResult ProgramRun::WaitForTextGone(std::string_view text, Mill
   const std::string wanted(text);
   return WaitUntil([&](const VtermScreen& s) { return !s.Contains(wanted); },
                    "\"" + Cp437ToUtf8(wanted) + "\" to leave the screen", timeout);
+}
+
+Millis ProgramRun::CpuTime() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The name in parentheses may hold blanks; utime and stime are fields 14 and 15, the 12th
+  // and 13th after it.
+  const std::size_t name_end = stat.rfind(')');
+  if (reaped_ || name_end == std::string::npos)
+    return Millis(-1);
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string field;
+  long long ticks = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i) {
+    if (i >= 12)
+      ticks += std::stoll(field);
+  }
+  return Millis(ticks * 1000 / sysconf(_SC_CLK_TCK));
 }
 
 testing::AssertionResult ProgramRun::WaitForQuiet(Millis quiet, Millis timeout) {

@@ -146,6 +146,12 @@ class ProgramRun {
   [[nodiscard]] testing::AssertionResult WaitForQuiet(Millis quiet = Millis(150),
                                                       Millis timeout = kScreenTimeout);
 
+  // Reads output for the whole of duration: what a program sends while it waits for a key.
+  void ReadFor(Millis duration) { PumpFor(duration); }
+  // The processor time (user and system) the running program has used so far; -1 ms when it
+  // cannot be read.
+  Millis CpuTime() const;
+
   const VtermScreen& Screen() const { return *screen_; }
   // Every byte the program wrote to its terminal, unchanged.
   const std::string& Output() const { return output_; }

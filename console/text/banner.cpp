@@ -1,4 +1,4 @@
-#include "datastore/banner.h"
+#include "console/text/banner.h"
 
 #include <cstdio>
 #include <cstring>

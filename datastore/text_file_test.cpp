@@ -1,4 +1,4 @@
-#include "door/bulletins/text_file.h"
+#include "datastore/text_file.h"
 
 #include <gtest/gtest.h>
 

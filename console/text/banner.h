@@ -1,6 +1,6 @@
 #pragma once
-// The version banner that the programs show on the local console. The data store knows no
-// screen, so the console is whatever implements BannerConsole (console/text's LocalConsole).
+// The version banner that the programs show on the local console: whatever implements
+// BannerConsole (LocalConsole, or a test's recorder).
 
 #include <cstdint>
 #include <string_view>
