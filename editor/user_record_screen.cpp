@@ -119,10 +119,6 @@ bool IsDoorUser(std::int32_t record, std::int32_t doorUser) {
   return doorUser >= 0 && record == doorUser;
 }
 
-}  // namespace
-
-namespace {
-
 bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part) {
   const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   return std::search(text.begin(), text.end(), part.begin(), part.end(),
