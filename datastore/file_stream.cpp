@@ -16,20 +16,24 @@ bool FileStream::Open(const std::string& path, int flags, int permissions, bool 
                       bool atEnd) {
   if (m_Fd >= 0)
     return false;
+  // A FIFO in place of a file must not hold the program: the open does not wait for the other
+  // side, and what is a folder, FIFO or socket is refused like a file that cannot be opened.
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, permissions);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, permissions);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     m_Bad = true;
     return false;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
     ::close(fd);
     m_Bad = true;
     return false;
   }
+  if (S_ISCHR(st.st_mode))
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // a device is used as it was
   if (!m_pBuffer || m_BufferSize != m_NextBufferSize) {
     m_pBuffer.reset(new (std::nothrow) std::uint8_t[m_NextBufferSize]);
     m_BufferSize = m_pBuffer ? m_NextBufferSize : 0;

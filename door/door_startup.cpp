@@ -11,6 +11,7 @@
 #include "door/config/config_keywords.h"
 #include "door/config/door_options.h"
 #include "door/config/random.h"
+#include "door/echomail_steps.h"
 #include "door/league_steps.h"
 #include "door/local_modes.h"
 #include "door/main_loop.h"
@@ -52,7 +53,8 @@ void SetUpKit(DoorCall& call) {
   kit.ChatUserColour = StyleColour(style, 0);
 }
 
-[[noreturn]] void ServeCaller(DoorCall& call, InterBbsInfo& league, int argc, char** argv) {
+[[noreturn]] void ServeCaller(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, int argc,
+                              char** argv) {
   KitParseCommandLine(argc, argv);
   ScanDoorOptionsInto(call.Settings, argc, argv);
 
@@ -94,6 +96,13 @@ void SetUpKit(DoorCall& call) {
   }
 
   CheckLeagueAtCallStart(call, league);
+  {
+    // As the league's collection: a long read must not end the call for inactivity.
+    const int timeout = Kit().InactivityTimeout;
+    Kit().InactivityTimeout = 0;
+    CollectEchoArea(call, echo, log);
+    Kit().InactivityTimeout = timeout;
+  }
   BuildMenuKeys(call);
   BuildTopTable(call, log);
   LoadWallWriters(call);
@@ -134,11 +143,13 @@ int RunDoor(int argc, char** argv) {
   // The league's configuration is the run's, above the call; declared first, so it outlives the
   // call that refers to it.
   InterBbsInfo league;
+  EchoWallRun echo;
   DoorCall call(".");
   WarnOfCountRepairs(call, [](const std::string& line) { KitLog(line.c_str()); });
   SeedRandomFromClock(call.Random);
   // Before the configuration file, which the league modes do not read.
   ReadLeagueConfiguration(call, league, kDefaultBbsConfigFileName);
+  ReadEchoSetUp(call, echo);
 
   const RunMode mode = SelectRunMode(argc > 1 ? argv[1] : nullptr);
   if (mode == RunMode::Help || mode == RunMode::UsageHelp) {
@@ -157,7 +168,7 @@ int RunDoor(int argc, char** argv) {
     kit.ProgramVersion = ProgramVersionText(kProgramVersion, kProgramBeta);
     kit.LogRunMode = mode == RunMode::Test ? "/TEST" : "/MAINT";
     LocalConsole console;
-    return RunLeagueMode(call, league, console, mode);
+    return RunLeagueMode(call, league, echo, console, mode);
   }
-  ServeCaller(call, league, argc, argv);
+  ServeCaller(call, league, echo, argc, argv);
 }

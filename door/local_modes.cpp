@@ -1,9 +1,12 @@
 #include "door/local_modes.h"
 
+#include <cstdio>
 #include <string>
 
+#include "base/file_names.h"
 #include "console/text/banner.h"
 #include "door/config/door_options.h"
+#include "door/echomail_steps.h"
 #include "door/interbbs/interbbs_report.h"
 #include "door/interbbs/league_exchange.h"
 #include "door/league_steps.h"
@@ -34,7 +37,27 @@ class ConsoleLeagueOutput : public LeagueOutput {
   LocalConsole& m_Console;
 };
 
-int RunMaintenance(DoorCall& call, InterBbsInfo& league, LocalConsole& console) {
+// The echo area's new posts, with their count on the console.
+void CollectEchoInMaintenance(DoorCall& call, EchoWallRun& echo, LocalConsole& console,
+                              const WallLog& log) {
+  const EchoConfig& config = echo.config;
+  if (!config.Usable()) {
+    log(config.problem);
+    console.WriteText(config.problem + "\r\n");
+    return;
+  }
+  if (!config.read) {
+    return;
+  }
+  console.WriteText("Reading echo area " + config.area + "\r\n");
+  int stored = 0;
+  const bool read = CollectEchoArea(call, echo, log, &stored);
+  console.WriteText(std::to_string(stored) + " echomail oneliner(s) stored" +
+                    (read ? "" : " - the area was not read to its end (see Quillbrd.Log)") +
+                    "\r\n");
+}
+
+int RunMaintenance(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, LocalConsole& console) {
   console.ClearScreen();
   KitControl& kit = Kit();
   kit.LogEnabled = true;
@@ -48,7 +71,9 @@ int RunMaintenance(DoorCall& call, InterBbsInfo& league, LocalConsole& console) 
       console.WriteText(std::string(reason) + "\r\n");
     }
     console.WriteText("You are not currently in a league\r\n");
-    return kExitNormal;
+    if (!echo.config.enabled) {
+      return kExitNormal;
+    }
   }
   if (!LoadDataFilesWithoutCaller(call, log)) {
     console.WriteText(
@@ -56,12 +81,37 @@ int RunMaintenance(DoorCall& call, InterBbsInfo& league, LocalConsole& console) 
         "(see Quillbrd.Log)\r\n");
     return kExitDataFilesNotLoaded;
   }
-  ConsoleLeagueOutput output(console);
-  ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, WallLeagueStore(call, log), output);
-  if (console.GetCursor().column != 1) {
-    console.WriteText("\r\n");
+  if (call.InterBbsActive) {
+    ConsoleLeagueOutput output(console);
+    ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, WallLeagueStore(call, log),
+                        output);
+    if (console.GetCursor().column != 1) {
+      console.WriteText("\r\n");
+    }
+  }
+  if (echo.config.enabled) {
+    CollectEchoInMaintenance(call, echo, console, log);
   }
   return kExitNormal;
+}
+
+// The echomail wall's part of Results.Txt, after the league's; nothing when it is off, so the
+// report of a BBS outside every network stays as it was.
+void AppendEchoReport(DoorCall& call, EchoWallRun& echo) {
+  if (!echo.config.enabled) {
+    return;
+  }
+  LoadEchoSourceNames(call, echo);
+  const std::string name = ResolveFileName(kInterBbsReportFileName);
+  std::FILE* file = std::fopen(name.c_str(), "ab");
+  if (!file) {
+    return;
+  }
+  for (const std::string& line : EchoReportLines(echo)) {
+    std::fputs(line.c_str(), file);
+    std::fputs("\r\n", file);
+  }
+  std::fclose(file);
 }
 
 }  // namespace
@@ -74,12 +124,17 @@ int RunHelpMode(LocalConsole& console) {
   return kExitNormal;
 }
 
-int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, RunMode mode) {
+int RunLeagueMode(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, LocalConsole& console,
+                  RunMode mode) {
   if (mode == RunMode::Maintenance) {
-    return RunMaintenance(call, league, console);
+    return RunMaintenance(call, league, echo, console);
   }
   console.SetAttribute(7);
   console.ClearScreen();
-  console.WriteText(WriteInterBbsReport(league, call.InterBbsActive).consoleLine);
+  const InterBbsReportResult report = WriteInterBbsReport(league, call.InterBbsActive);
+  if (report.written) {
+    AppendEchoReport(call, echo);
+  }
+  console.WriteText(report.consoleLine);
   return kExitNormal;
 }

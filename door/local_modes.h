@@ -3,6 +3,7 @@
 
 #include "console/text/local_console.h"
 #include "door/call/door_call.h"
+#include "door/echomail_steps.h"
 #include "door/interbbs/interbbs_info.h"
 #include "door/run_mode.h"
 
@@ -29,4 +30,7 @@ int RunHelpMode(LocalConsole& console);
 // exists and cannot be read or holds another revision is kept as it is and the run ends with
 // status 12 and an "Error: " line, the netmail untouched. Without InterBBS mode the netmail is
 // left alone too, and the console says why (status 10).
-int RunLeagueMode(DoorCall& call, InterBbsInfo& league, LocalConsole& console, RunMode mode);
+// With the echomail wall on (Echomail.Cfg), /MAINT also reads the echo area's new posts onto the
+// wall (in a BBS outside any league too) and /TEST adds its set-up to Results.Txt.
+int RunLeagueMode(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, LocalConsole& console,
+                  RunMode mode);

@@ -70,6 +70,9 @@ bool EnterAndStore(DoorCall& call) {
   if (call.SendToLeague) {
     call.SendToLeague(text, colour, date, time);
   }
+  if (stored && call.PostToEcho) {
+    call.PostToEcho(text, colour, date, time);
+  }
   // Told after the send, which must not wait for the caller to read it.
   if (!stored) {
     ShowOnelinerNotSaved(call.Settings);

@@ -80,9 +80,25 @@ void CheckFolder(const std::string& folder, std::set<std::string>& checked,
   }
 }
 
+// What stands at a name in place of a file, for the sysop.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "a folder";
+  }
+  if (S_ISFIFO(mode)) {
+    return "a FIFO";
+  }
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  return "not a regular file";
+}
+
 // Writing file in place (opened for writing, nothing changed), or creating it in its folder.
 // flags: the open of a file that exists. What is not a regular file is left to the data files'
-// own start-up steps when regularOnly, which say what stands there.
+// own start-up steps when regularOnly, which say what stands there; otherwise (the lock, the
+// log) a folder, FIFO or socket in its place is a reason too (a device such as /dev/null is
+// taken as it is).
 void CheckFile(const std::string& name, int flags, bool regularOnly, std::set<std::string>& checked,
                std::vector<std::string>& reasons) {
   const std::string file = Absolute(RealFileName(ResolveFileName(name)));
@@ -95,6 +111,11 @@ void CheckFile(const std::string& name, int flags, bool regularOnly, std::set<st
     return;
   }
   if (regularOnly && !S_ISREG(st.st_mode)) {
+    return;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    reasons.push_back("Error: The door cannot use " + file + ": it is " + KindOf(st.st_mode) +
+                      ", not a regular file");
     return;
   }
   const int fd = ::open(file.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -1,10 +1,9 @@
 #include "doorkit/config_reader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "base/file_names.h"
+#include "base/whole_file.h"
 
 namespace {
 
@@ -73,11 +72,12 @@ void ParseKeywordLines(std::string_view text, const KeywordLineRules& rules,
 }
 
 bool ReadKeywordLines(const std::string& fileName, const KeywordLineRules& rules,
-                      const ConfigLineHandler& handler) {
-  std::ifstream in(ResolveFileName(fileName), std::ios::binary);
-  if (!in)
+                      const ConfigLineHandler& handler, std::string* why) {
+  if (why)
+    why->clear();
+  std::string text;
+  if (ReadWholeFile(ResolveFileName(fileName), text, why) != WholeFileRead::kRead)
     return false;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ParseKeywordLines(text, rules, handler);
   return true;
 }
@@ -86,6 +86,7 @@ void ParseConfigText(std::string_view text, const ConfigLineHandler& handler) {
   ParseKeywordLines(text, kConfigRules, handler);
 }
 
-bool ReadConfigFile(const std::string& fileName, const ConfigLineHandler& handler) {
-  return ReadKeywordLines(fileName, kConfigRules, handler);
+bool ReadConfigFile(const std::string& fileName, const ConfigLineHandler& handler,
+                    std::string* why) {
+  return ReadKeywordLines(fileName, kConfigRules, handler, why);
 }

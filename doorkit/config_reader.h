@@ -29,10 +29,13 @@ void ParseKeywordLines(std::string_view text, const KeywordLineRules& rules,
                        const ConfigLineHandler& handler);
 
 // Reads the named file (resolved ignoring ASCII case when the exact name is missing) and parses
-// it. False when the file cannot be opened; the handler is then never called.
+// it. False when the file is missing or cannot be read whole (a folder, a FIFO, a read error);
+// the handler is then never called, and *why (when given) says what was wrong with a file that
+// is there but unreadable ("is a folder"), and stays empty for a missing one.
 bool ReadKeywordLines(const std::string& fileName, const KeywordLineRules& rules,
-                      const ConfigLineHandler& handler);
+                      const ConfigLineHandler& handler, std::string* why = nullptr);
 
 // The configuration file's rules.
 void ParseConfigText(std::string_view text, const ConfigLineHandler& handler);
-bool ReadConfigFile(const std::string& fileName, const ConfigLineHandler& handler);
+bool ReadConfigFile(const std::string& fileName, const ConfigLineHandler& handler,
+                    std::string* why = nullptr);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -11,6 +13,8 @@
 #include "tests/support/scratch_dir.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using Lines = std::vector<std::pair<std::string, std::string>>;
 
@@ -106,9 +110,27 @@ TEST_F(ConfigFileTest, ReadsTheFileFoundIgnoringCase) {
 
 TEST_F(ConfigFileTest, MissingFileIsFalseAndCallsNothing) {
   bool called = false;
-  EXPECT_FALSE(
-      ReadConfigFile(dir_ + "/Quillbrd.Cfg", [&](const char*, const char*) { called = true; }));
+  std::string why = "left over";
+  EXPECT_FALSE(ReadConfigFile(
+      dir_ + "/Quillbrd.Cfg", [&](const char*, const char*) { called = true; }, &why));
   EXPECT_FALSE(called);
+  EXPECT_EQ(why, "");
+}
+
+// What stands there but cannot be read counts as missing, and says why.
+TEST_F(ConfigFileTest, FolderOrFifoIsFalseWithTheReason) {
+  ASSERT_TRUE(fs::create_directory(dir_ + "/Quillbrd.Cfg"));
+  ASSERT_EQ(mkfifo((dir_ + "/BadWords.Cfg").c_str(), 0644), 0);
+  for (const auto& [name, reason] :
+       {std::pair{"Quillbrd.Cfg", "is a folder"}, std::pair{"BadWords.Cfg", "is a FIFO"}}) {
+    SCOPED_TRACE(name);
+    bool called = false;
+    std::string why;
+    EXPECT_FALSE(ReadConfigFile(
+        dir_ + "/" + name, [&](const char*, const char*) { called = true; }, &why));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(why, reason);
+  }
 }
 
 }  // namespace

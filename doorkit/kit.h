@@ -100,6 +100,11 @@ void KitInit();
 // program with the errorlevel. hangUp closes the caller's connection first. A remote caller's
 // terminal is left in plain colours with the cursor on a fresh line below the door's screen.
 [[noreturn]] void KitExit(int errorlevel, bool hangUp = false);
+// The last resort of a program after a failure nothing else caught: logs text and, once the kit
+// is set up, ends through KitExit like every other end (BeforeExitHook, the terminals given back,
+// "Call ended"). Called again while that end is under way (the hook failed as well), it gives the
+// terminals back and ends at once. Before KitInit it only logs and ends.
+[[noreturn]] void KitExitAfterFailure(const char* text, int status);
 
 // Output. Everything sent is also interpreted by the kit's shadow screen.
 void KitSetCursor(int row, int col);  // no move when either is below 1

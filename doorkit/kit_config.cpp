@@ -26,7 +26,7 @@ bool YesValue(const std::string& value) {
 
 }  // namespace
 
-bool LoadConfiguration() {
+bool LoadConfiguration(std::string* why) {
   KitControl& kit = Kit();
   if (!kit.ConfigFileEnabled)
     return true;
@@ -35,8 +35,18 @@ bool LoadConfiguration() {
     if (kit.ConfigKeywordHook)
       kit.ConfigKeywordHook(keyword, value);
   };
-  return ReadConfigFile(kit.ConfigFileName, handler) ||
-         ReadConfigFile(StripDirectory(kit.ConfigFileName), handler);
+  const std::string names[] = {kit.ConfigFileName, StripDirectory(kit.ConfigFileName)};
+  std::string problem;
+  for (const std::string& name : names) {
+    std::string reason;
+    if (ReadConfigFile(name, handler, &reason))
+      return true;
+    if (problem.empty() && !reason.empty())
+      problem = name + " " + reason;
+  }
+  if (why)
+    *why = problem;
+  return false;
 }
 
 bool ApplyKitKeyword(const char* keyword, const char* value) {

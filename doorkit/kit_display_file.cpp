@@ -1,9 +1,8 @@
 // Display files: ANSI, Avatar or plain text screens drawn by the sysop.
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "base/file_names.h"
+#include "base/whole_file.h"
 #include "doorkit/kit.h"
 #include "doorkit/kit_internal.h"
 
@@ -15,12 +14,21 @@ bool HasExtension(const std::string& name) {
   return dot != std::string::npos && (slash == std::string::npos || dot > slash);
 }
 
+// A display file that is there but cannot be read (a folder, a FIFO, a read error) counts as
+// missing, so the caller sees what a missing one brings; the log says why.
 bool ReadWhole(const std::string& path, std::string& text) {
-  std::ifstream in(ResolveFileName(path), std::ios::binary);
-  if (!in)
-    return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  const std::string resolved = ResolveFileName(path);
+  std::string why;
+  switch (ReadWholeFile(resolved, text, &why)) {
+    case WholeFileRead::kRead:
+      return true;
+    case WholeFileRead::kMissing:
+      return false;
+    case WholeFileRead::kUnreadable:
+      WriteLog("Error: Display file " + resolved + " " + why);
+      return false;
+  }
+  return false;
 }
 
 // What is sent of a display file: up to the first 0x1A (what follows, such as a SAUCE record,

@@ -25,7 +25,8 @@ struct KitState {
 
   bool initialised = false;
   bool exiting = false;
-  bool ending = false;  // one of the kit's ends is under way
+  bool ending = false;   // one of the kit's ends is under way
+  bool failing = false;  // KitExitAfterFailure is under way
   int exitStatus = 0;
   bool inChat = false;
 
@@ -99,9 +100,11 @@ void DrawCell(int row, int column, ShadowScreen::Cell cell);
 
 // The kit's configuration keywords (kit_config.cpp).
 
-// Reads the configuration file of Kit() (also without its directory part); false when it
-// cannot be opened. True when reading is switched off.
-bool LoadConfiguration();
+// Reads the configuration file of Kit() (also without its directory part); false when it is
+// missing or cannot be read whole, and then *why (when given) says what is wrong with a file
+// that is there ("Quillbrd.Cfg is a folder"), empty for a missing one. True when reading is
+// switched off.
+bool LoadConfiguration(std::string* why = nullptr);
 // Kit keywords of the configuration file; true when keyword was one.
 bool ApplyKitKeyword(const char* keyword, const char* value);
 

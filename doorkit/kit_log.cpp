@@ -1,6 +1,7 @@
 #include "doorkit/kit_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -17,9 +18,17 @@ std::string FormatLogLine(const std::tm& time, const std::string& text) {
 }
 
 bool AppendLogLine(const std::string& fileName, const std::string& line) {
-  int fd = open(ResolveFileName(fileName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // A FIFO in place of the log must not hold the door: the open does not wait for a reader,
+  // and only a regular file (or a device such as /dev/null) is written.
+  int fd = open(ResolveFileName(fileName).c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0)
     return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+    close(fd);
+    return false;
+  }
   std::string record = line + "\r\n";
   // One write with O_APPEND: lines of several nodes never interleave.
   bool ok = write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());

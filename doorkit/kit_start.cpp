@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "base/whole_file.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/fd_connection.h"
 #include "doorkit/kit.h"
@@ -16,14 +15,6 @@
 #include "doorkit/shadow_screen.h"
 
 namespace {
-
-bool ReadFileText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 // Before the connection exists the local console is standard output.
 void LocalConsoleMessage(const std::string& text) {
@@ -55,8 +46,12 @@ std::string ConfigFilePath() {
 }
 
 void ReadConfiguration() {
-  if (!LoadConfiguration())
+  std::string why;
+  if (!LoadConfiguration(&why)) {
+    if (!why.empty())
+      WriteLog("Error: " + why);
     FailStart("Unable to access configuration file " + ConfigFilePath() + ".");
+  }
 }
 
 DropFileInfo ReadDropFile(const KitOptions& options) {
@@ -66,8 +61,9 @@ DropFileInfo ReadDropFile(const KitOptions& options) {
   if (!FindDropFile(options.dropFile.value_or(""), node, path, kind))
     FailStart("Unable to find a drop file (" + path + ").");
   std::string text;
-  if (!ReadFileText(path, text))
-    FailStart("Unable to read the drop file " + path + ".");
+  std::string why;
+  if (ReadWholeFile(path, text, &why) != WholeFileRead::kRead)
+    FailStart("Unable to read the drop file " + path + (why.empty() ? "" : ": it " + why) + ".");
   if (!DropFileKindFromName(path))
     kind = GuessDropFileKind(text);
   DropFileInfo drop;
@@ -262,6 +258,27 @@ void KitExit(int errorlevel, bool hangUp) {
     ReleaseTerminals(hangUp);
   }
   EndProgram(errorlevel);
+}
+
+void KitExitAfterFailure(const char* text, int status) {
+  KitState& s = State();
+  if (s.failing) {
+    if (s.connection)
+      s.connection->Release();
+    s.sysopKeyboardMode.Restore();
+    EndProgram(status);
+  }
+  s.failing = true;
+  const std::string line = text ? text : "Error: Unexpected failure";
+  WriteLog(line);
+  if (!s.initialised) {
+    // Standard error still reaches the sysop before the call.
+    const std::string shown = line + "\n";
+    ssize_t ignored = write(STDERR_FILENO, shown.data(), shown.size());
+    (void)ignored;
+    EndProgram(status);
+  }
+  KitExit(status);
 }
 
 void EndCall(int status, const char* reason, const char* message) {

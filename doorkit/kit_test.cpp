@@ -255,6 +255,31 @@ TEST_F(KitTest, ExitRunsTheHookOnceAndGivesTheStatus) {
   EXPECT_EQ(KitTestLogLines().back().substr(12), "Call ended, status 10");
 }
 
+// The last resort after an exception ends like every other end; a failure in the hook on the
+// way out ends at once with the same status.
+TEST_F(KitTest, EndAfterAFailureLogsItAndEndsThroughTheHook) {
+  int hookRuns = 0;
+  Kit().BeforeExitHook = [&] { ++hookRuns; };
+  Start();
+  EXPECT_EQ(KitTestRun([] { KitExitAfterFailure("Error: Unexpected failure (test)", 70); }), 70);
+  EXPECT_EQ(hookRuns, 1);
+  std::vector<std::string> lines = KitTestLogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].substr(12), "Error: Unexpected failure (test)");
+  EXPECT_EQ(lines.back().substr(12), "Call ended, status 70");
+
+  KitTestStop();
+  Kit().BeforeExitHook = [&] {
+    ++hookRuns;
+    KitExitAfterFailure("Error: Unexpected failure while ending", 70);
+  };
+  Start();
+  EXPECT_EQ(KitTestRun([] { KitExitAfterFailure("Error: Unexpected failure (test)", 70); }), 70);
+  EXPECT_EQ(hookRuns, 2);
+  lines = KitTestLogLines();
+  EXPECT_EQ(lines.back().substr(12), "Error: Unexpected failure (test)");
+}
+
 TEST_F(KitTest, KeysRunningOutIsCarrierLoss) {
   int hookRuns = 0;
   Kit().BeforeExitHook = [&] { ++hookRuns; };

@@ -1,12 +1,15 @@
 #include "editor/counters_screen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/file_names.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/data_store_step.h"
+#include "datastore/echo_state_file.h"
 #include "editor/screen_text.h"
 
 namespace {
@@ -26,6 +29,30 @@ std::string Count(std::int32_t value) {
   return Format("%5lu", static_cast<unsigned long>(static_cast<std::uint32_t>(value)));
 }
 
+// The source BBSes of the wall's lines from the echo area, as QuilEcho.Dbf names them, in the
+// order the wall shows them; empty without that file (a BBS outside the echomail wall).
+std::string EchoSources(const OnelinerFile& data) {
+  EchoState state;
+  int dropped = 0;
+  if (ReadEchoStateFile(SiblingName(data.FileName(), kEchoStateFileName), state, dropped) !=
+      EchoStateRead::Read) {
+    return std::string();
+  }
+  std::vector<std::int16_t> shown;
+  std::string names;
+  const std::int32_t total = data.GetTotalMessages(0);
+  const int stored = total < 0 || total > OnelinerFile::kSlots ? OnelinerFile::kSlots : total;
+  for (int slot = 0; slot < stored; ++slot) {
+    const std::int16_t bbs = data.GetBbs(slot);
+    const std::string name = bbs >= kFirstEchoBbs ? state.SourceName(bbs) : std::string();
+    if (name.empty() || std::find(shown.begin(), shown.end(), bbs) != shown.end())
+      continue;
+    shown.push_back(bbs);
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  return names.empty() ? std::string("none") : names;
+}
+
 void DrawCounters(Console& console, const OnelinerFile& data, int row) {
   PutAt(console, 27, 1, kValueColour, Format("%3i", row));
   PutAt(console, 27, 3, kValueColour, Count(data.GetUsesToday()));
@@ -33,6 +60,14 @@ void DrawCounters(Console& console, const OnelinerFile& data, int row) {
   PutAt(console, 27, 6, kValueColour, Count(data.GetResetMessages(row)));
   PutAt(console, 27, 7, kValueColour, Count(data.GetTotalMessages(row)));
   PutAt(console, 27, 8, kValueColour, Count(data.GetTotalPackets(row)));
+  const std::string echo = EchoSources(data);
+  if (!echo.empty()) {
+    PutAt(console, 10, 10, kLabelColour, "Echo BBSes     :");
+    // Cut to the row, and the rest of a longer list of before cleared.
+    std::string shown = echo.substr(0, 52);
+    shown.resize(52, ' ');
+    PutAt(console, 27, 10, 15, shown);
+  }
 }
 
 constexpr int kQuestionRow = 11;

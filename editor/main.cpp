@@ -1,6 +1,7 @@
 // quillboard-editor: resets the wall and its counters, edits and removes users.
 
 #include <cstdio>
+#include <exception>
 #include <string_view>
 
 #include "console/text/utility_command_line.h"
@@ -27,15 +28,30 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 after a normal end; 1 when QuilUser.Dbf is missing or of another\n"
     "revision (run quillboard-updater first), memory runs out, no terminal can be\n"
-    "opened or it is smaller than 80 x 25; 2 for an unknown option. See\n"
-    "quillboard-editor(1).\n";
+    "opened or it is smaller than 80 x 25; 2 for an unknown option; 70 after an\n"
+    "unexpected failure. See quillboard-editor(1).\n";
 
 constexpr UtilityIdentity kIdentity = {"quillboard-editor", "QUILLBOARD Editor", kVersion, kHelp};
+
+// A failure that nothing else caught ends the editor with this status, once its console has
+// given the terminal back (quillboard-editor(1)).
+constexpr int kExitUnexpectedFailure = 70;
+
+int EndAfterFailure(const char* what) {
+  std::fprintf(stderr, "quillboard-editor: Error: Unexpected failure (%s)\n", what);
+  return kExitUnexpectedFailure;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto status = AnswerUtilityArguments(argc, argv, kIdentity, stdout, stderr))
-    return *status;
-  return EditorMain(&OpenCursesConsole);
+  try {
+    if (const auto status = AnswerUtilityArguments(argc, argv, kIdentity, stdout, stderr))
+      return *status;
+    return EditorMain(&OpenCursesConsole);
+  } catch (const std::exception& failure) {
+    return EndAfterFailure(failure.what());
+  } catch (...) {
+    return EndAfterFailure("unknown");
+  }
 }

@@ -116,6 +116,11 @@ struct DoorCall {
   std::uint16_t OwnNodeIndex = 0;
   LeagueNodeNames LeagueNodes;
   LeagueSender SendToLeague;
+  // The echomail wall, installed by the program when it is set up: the post of a oneliner the
+  // caller has just stored, and the source BBS of a wall line read from the echo area (its BBS
+  // number from kFirstEchoBbs on; empty for a number the echo state does not name).
+  LeagueSender PostToEcho;
+  std::function<std::string(std::int16_t bbs)> EchoSourceName;
   // Entries of the transfer-protocol table in use.
   int ProtocolCount = 0;
   // The key of the caller's transfer protocol, 0 until chosen; it starts from the kit's caller

@@ -61,12 +61,16 @@ void ReplaceBadWord(std::string& working, std::string_view badWord, std::string_
   }
 }
 
-bool FilterBadWordsWithFile(const std::string& badWordsFileName, char* text) {
+bool FilterBadWordsWithFile(const std::string& badWordsFileName, char* text,
+                            std::string* unreadable) {
   const std::string original(text, strnlen(text, kFilteredTextLength));
   std::string working = original;
-  ReadKeywordFile(badWordsFileName, [&](const char* word, const char* replacement) {
-    ReplaceBadWord(working, word, replacement);
-  });
+  ReadKeywordFile(
+      badWordsFileName,
+      [&](const char* word, const char* replacement) {
+        ReplaceBadWord(working, word, replacement);
+      },
+      unreadable);
   // What is stored is the first 76 characters: a change only after them changes nothing.
   working.resize(std::min(working.size(), kFilteredTextLength));
   if (working == original)
@@ -77,6 +81,6 @@ bool FilterBadWordsWithFile(const std::string& badWordsFileName, char* text) {
   return true;
 }
 
-bool FilterBadWords(const Settings& settings, char* text) {
-  return FilterBadWordsWithFile(settings.BADWORDSFILENAME, text);
+bool FilterBadWords(const Settings& settings, char* text, std::string* unreadable) {
+  return FilterBadWordsWithFile(settings.BADWORDSFILENAME, text, unreadable);
 }

@@ -13,6 +13,7 @@ void ParseKeywordText(std::string_view text, const KeywordLineHandler& handler) 
   ParseKeywordLines(text, kKeywordFileRules, handler);
 }
 
-bool ReadKeywordFile(const std::string& fileName, const KeywordLineHandler& handler) {
-  return ReadKeywordLines(fileName, kKeywordFileRules, handler);
+bool ReadKeywordFile(const std::string& fileName, const KeywordLineHandler& handler,
+                     std::string* why) {
+  return ReadKeywordLines(fileName, kKeywordFileRules, handler, why);
 }

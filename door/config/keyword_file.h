@@ -18,5 +18,7 @@ using KeywordLineHandler = std::function<void(const char* word, const char* rest
 void ParseKeywordText(std::string_view text, const KeywordLineHandler& handler);
 
 // Reads the named file (its name resolved ignoring ASCII case when the exact one is missing).
-// False when it cannot be opened; the handler is then never called.
-bool ReadKeywordFile(const std::string& fileName, const KeywordLineHandler& handler);
+// False when it is missing or cannot be read whole; the handler is then never called, and *why
+// (when given) says what is wrong with a file that is there but unreadable ("is a folder").
+bool ReadKeywordFile(const std::string& fileName, const KeywordLineHandler& handler,
+                     std::string* why = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "door/config/bad_words.h"
 #include "door/screen/colour_sweep.h"
@@ -143,8 +144,13 @@ bool EnterOneliner(const DoorCall& call, char* text, std::int16_t* colour, DosDa
   *date = now.date;
   *time = now.time;
   KitLog("Checking oneliner against bad words list");
-  if (FilterBadWords(s, text)) {
+  std::string unreadable;
+  if (FilterBadWords(s, text, &unreadable)) {
     KitLog("Bad word found! - Corrected oneliner");
+  }
+  if (!unreadable.empty()) {
+    LogPrintf("Error: Bad words list %s %s - oneliner not checked", s.BADWORDSFILENAME,
+              unreadable.c_str());
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "datastore/echo_state_file.h"
 #include "door/config/random.h"
 #include "door/wall/shown_text.h"
 #include "door/wall/wall_window.h"
@@ -29,9 +30,18 @@ std::string LineText(const DoorCall& call, std::int16_t slot, std::int32_t line,
       return Cut(writer.empty() ? ShownText(s.UNKNOWNWRITERTEXT, kText76Length) : writer, length);
     }
     case ViewBbs: {
-      const std::string name = WallBbsName(
-          wall.GetBbs(slot), call.InterBbsActive, call.OwnNodeIndex, call.LeagueNodes.nodeCount,
-          call.LeagueNodes.name, Kit().Caller.BbsName, s.UNKNOWNBBSTEXT);
+      const std::int16_t bbs = wall.GetBbs(slot);
+      std::string name;
+      if (bbs >= kFirstEchoBbs) {
+        // A line from the echo area shows the BBS its post named.
+        name = call.EchoSourceName ? call.EchoSourceName(bbs) : std::string();
+        if (name.empty()) {
+          name = s.UNKNOWNBBSTEXT;
+        }
+      } else {
+        name = WallBbsName(bbs, call.InterBbsActive, call.OwnNodeIndex, call.LeagueNodes.nodeCount,
+                           call.LeagueNodes.name, Kit().Caller.BbsName, s.UNKNOWNBBSTEXT);
+      }
       return Cut(ShownText(name.c_str(), name.size()), length);
     }
     case ViewDateTime: {

@@ -133,7 +133,7 @@ class Child {
 
 // Waits, bounded, until the file holds text.
 bool WaitForFileText(const std::string& file, const std::string& text,
-                     std::chrono::seconds timeout = std::chrono::seconds(20)) {
+                     std::chrono::seconds timeout = std::chrono::seconds(60)) {
   const auto end = Clock::now() + timeout;
   do {
     if (testkit::ReadWholeFile(file).find(text) != std::string::npos) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/editor/data_fixtures.h"
+#include "tests/support/data_file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -349,6 +350,31 @@ TEST_F(EditorProgramTest, TerminalSmallerThan80By25IsRefused) {
     EXPECT_EQ(run->Output().find("Menu Options"), std::string::npos);
   }
   EXPECT_EQ(dir_.ReadFile(kUsers), fixtures::UserFileBytes(TenUsers()));
+}
+
+TEST_F(EditorProgramTest, CountersScreenNamesTheEchoBbsesOnTheWall) {
+  WriteUsers(TenUsers());
+  Wall wall = BusyWall();
+  wall.totalMessages[0] = 4;
+  wall.slots = {{"From afar", 7, 1, 1001},
+                {"Local", 7, 1, 0},
+                {"Again", 7, 1, 1001},
+                {"Elsewhere", 7, 1, 1000}};
+  WriteWall(wall);
+  ASSERT_TRUE(dir_.WriteFile(
+      "QuilEcho.Dbf",
+      testkit::EchoStateFile(
+          9, 0, {{1000, "Second BBS"}, {1001, "Far Away"}, {1002, "Not On The Wall"}})));
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  run->Key("1");
+  ASSERT_TRUE(run->WaitUntil(
+      [](const testkit::VtermScreen& s) {
+        return s.RowText(ScreenRow(10), 10, 16) == "Echo BBSes     :";
+      },
+      "the echo sources"));
+  EXPECT_EQ(run->Screen().RowText(ScreenRow(10), 27, 21), "Far Away, Second BBS ");
+  Quit(*run);
 }
 
 TEST_F(EditorProgramTest, CountersScreenWithoutUsableDataFileReturnsToTheMenu) {

@@ -223,4 +223,32 @@ StoredUser ReadUser(const Bytes& userFile, int index) {
   return user;
 }
 
+Bytes EchoStateFile(std::uint32_t lastRead, std::uint32_t areaKey,
+                    const std::vector<std::pair<int, std::string>>& sources,
+                    const std::vector<std::uint64_t>& msgidHashes) {
+  Bytes header = "QuilEcho" + Bytes(20, '\0');
+  PutLe(header, 8, 1, 2);
+  PutLe(header, 10, static_cast<std::uint32_t>(sources.size()), 2);
+  PutLe(header, 12, static_cast<std::uint32_t>(msgidHashes.size()), 2);
+  PutLe(header, 16, lastRead, 4);
+  PutLe(header, 20, areaKey, 4);
+  Bytes file = header + Bytes(4, '\0');
+  PutLe(file, 28, Crc32Of(header), 4);
+  for (const auto& [bbs, name] : sources) {
+    Bytes record(48, '\0');
+    PutLe(record, 0, static_cast<std::uint32_t>(bbs), 2);
+    record.replace(2, name.size(), name);
+    PutLe(record, 44, Crc32Of(std::string_view(record).substr(0, 44)), 4);
+    file += record;
+  }
+  for (const std::uint64_t hash : msgidHashes) {
+    Bytes record(12, '\0');
+    PutLe(record, 0, static_cast<std::uint32_t>(hash), 4);
+    PutLe(record, 4, static_cast<std::uint32_t>(hash >> 32), 4);
+    PutLe(record, 8, Crc32Of(std::string_view(record).substr(0, 8)), 4);
+    file += record;
+  }
+  return file;
+}
+
 }  // namespace testkit

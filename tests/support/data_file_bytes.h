@@ -138,4 +138,10 @@ std::int32_t UserCount(const Bytes& userFile);
 // An empty record (crcOk false) when the file does not hold record index.
 StoredUser ReadUser(const Bytes& userFile, int index);
 
+// QuilEcho.Dbf: the header with lastRead and areaKey, one record per source (BBS number and
+// name) and one per MSGID hash, each with its CRC-32.
+Bytes EchoStateFile(std::uint32_t lastRead, std::uint32_t areaKey,
+                    const std::vector<std::pair<int, std::string>>& sources,
+                    const std::vector<std::uint64_t>& msgidHashes = {});
+
 }  // namespace testkit
