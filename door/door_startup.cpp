@@ -100,7 +100,7 @@ void SetUpKit(DoorCall& call) {
     // As the league's collection: a long read must not end the call for inactivity.
     const int timeout = Kit().InactivityTimeout;
     Kit().InactivityTimeout = 0;
-    CollectEchoArea(call, echo, log);
+    CollectEchoArea(call, echo, log, nullptr, kEchoBatchesAtCallStart);
     Kit().InactivityTimeout = timeout;
   }
   BuildMenuKeys(call);

@@ -48,14 +48,15 @@ void ReadEchoSetUp(DoorCall& call, EchoWallRun& echo) {
   }
 }
 
-bool CollectEchoArea(DoorCall& call, EchoWallRun& echo, const WallLog& log, int* stored) {
+bool CollectEchoArea(DoorCall& call, EchoWallRun& echo, const WallLog& log, int* stored,
+                     int maxBatches) {
   bool read = true;
   if (echo.config.enabled && !echo.config.Usable()) {
     WriteWallLog(log, echo.config.problem);
   } else if (Active(echo.config) && echo.config.read) {
     read = false;
     if (std::unique_ptr<EchoArea> area = OpenArea(echo.config, log)) {
-      const EchoCollection collection = CollectEchoPosts(call, *area, echo.config, log);
+      const EchoCollection collection = CollectEchoPosts(call, *area, echo.config, log, maxBatches);
       read = collection.read;
       if (stored) {
         *stored = collection.stored;

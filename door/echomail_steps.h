@@ -29,7 +29,14 @@ void LoadEchoSourceNames(DoorCall& call, EchoWallRun& echo);
 // With ECHOMAIL on: a set-up that cannot be used is logged; else with ECHOREAD on the new
 // posts of the area are stored (echo_wall.h). The source names are loaded afresh either way.
 // True unless the area was to be read and could not be read to its end.
-bool CollectEchoArea(DoorCall& call, EchoWallRun& echo, const WallLog& log, int* stored = nullptr);
+// At most maxBatches batches are read when it is not 0 (a call's start, which a caller waits
+// for); the rest waits for the next run.
+bool CollectEchoArea(DoorCall& call, EchoWallRun& echo, const WallLog& log, int* stored = nullptr,
+                     int maxBatches = 0);
+
+// The batches a call's start reads at most: a BBS that joins a big area reads it over several
+// calls, or at once in /MAINT.
+inline constexpr int kEchoBatchesAtCallStart = 10;
 
 // Posts the caller's stored oneliner when ECHOPOST is on and the caller has the SendInterBBS
 // right: the writer is the caller's handle with HANDLES on, else the name; the source is

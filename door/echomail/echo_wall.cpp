@@ -1,5 +1,6 @@
 #include "door/echomail/echo_wall.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -20,7 +21,7 @@ std::string Number(std::uint32_t n) {
 }  // namespace
 
 EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig& config,
-                                const WallLog& log) {
+                                const WallLog& log, int maxBatches) {
   EchoCollection result;
   // One lock for the whole collection, so that two nodes never read the same posts.
   DataStoreLock lock(call.UserDataFile.FileName());
@@ -44,14 +45,24 @@ EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig
   rules.lineLength = static_cast<std::size_t>(call.Settings.ONELINERLENGTH);
   rules.defaultColour = static_cast<std::int16_t>(call.Settings.ONELINEFOREGROUNDCOLOUR.Fixed);
   rules.ownAddress = config.normalAddress;
-  while (true) {
+  for (int batch = 0;; ++batch) {
+    if (maxBatches > 0 && batch == maxBatches) {
+      return result;
+    }
     std::vector<EchoMessage> messages;
     if (!area.ReadAfter(state.lastRead, kEchoBatch, messages)) {
       WriteWallLog(log, "Error: Can not read echo area " + config.area + " - " + area.Error());
       return result;
     }
-    if (!area.Error().empty()) {
-      WriteWallLog(log, "Warning: Echo area " + config.area + " - " + area.Error());
+    // One line for each message the area could not read whole.
+    const std::string& faults = area.Error();
+    for (std::size_t start = 0; start < faults.size();) {
+      const std::size_t end = std::min(faults.find('\n', start), faults.size());
+      if (end > start) {
+        WriteWallLog(
+            log, "Warning: Echo area " + config.area + " - " + faults.substr(start, end - start));
+      }
+      start = end + 1;
     }
     if (messages.empty() && !changed) {
       break;

@@ -23,9 +23,10 @@ struct EchoCollection {
 // Under the data-store lock of the call's data files: reads the posts numbered above the
 // door's last-read number, batch by batch, and stores each batch as one step (echo_store.h).
 // Every post passed over gets a "Warning: " line; nothing is ever written to the area. Stops at
-// the first batch that cannot be read or stored ("Error: " line), leaving it for the next run.
+// the first batch that cannot be read or stored ("Error: " line), leaving it for the next run,
+// and after maxBatches batches when that is not 0 (read is then false: the rest waits).
 EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig& config,
-                                const WallLog& log);
+                                const WallLog& log, int maxBatches = 0);
 
 // The post of a oneliner written here: From and Author the writer, To IBBS1LINE, Source the
 // source name, the oneliner with its colour as a pipe code in front, MSGID from the

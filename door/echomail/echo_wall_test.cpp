@@ -200,6 +200,19 @@ TEST_F(EchoWall, ManyPostsAreStoredBatchByBatch) {
   EXPECT_EQ(State().sources.size(), 3u);
 }
 
+TEST_F(EchoWall, ALimitOfBatchesLeavesTheRestForTheNextRun) {
+  for (int i = 1; i <= 250; ++i) {
+    area.Add(Post("A", "B", "post " + std::to_string(i)));
+  }
+  const EchoCollection first = CollectEchoPosts(
+      call, area, Config(), [](const std::string&) {}, 2);
+  EXPECT_FALSE(first.read);
+  EXPECT_EQ(first.stored, 200);
+  EXPECT_EQ(State().lastRead, 200u);
+  EXPECT_EQ(Collect().stored, 50);
+  EXPECT_EQ(Wall().TotalMessages(0), 250);
+}
+
 TEST_F(EchoWall, AStoreThatFailsLeavesTheBatchForTheNextRun) {
   area.Add(Post("A", "B", "kept for later"));
   // Something that is no file stands where the state file goes.
@@ -221,6 +234,27 @@ TEST_F(EchoWall, ADamagedStateFileIsKeptAndTheAreaIsNotRead) {
   EXPECT_EQ(dir.ReadFile("QuilEcho.Dbf"), std::string(40, 'z'));
   EXPECT_TRUE(Logged("Error: quilecho.dbf is damaged"));
   EXPECT_EQ(Wall().TotalMessages(0), 0);
+}
+
+TEST_F(EchoWall, EachFaultTheAreaReportsIsALogLineOfItsOwn) {
+  area.Add(Post("A", "B", "x"));
+  area.held[0].body.clear();
+  // What a base says of two messages it could not read whole.
+  class Faulty : public FakeEchoArea {
+   public:
+    bool ReadAfter(std::uint32_t after, std::size_t limit,
+                   std::vector<EchoMessage>& messages) override {
+      FakeEchoArea::ReadAfter(after, limit, messages);
+      error = "message 1 is damaged\nmessage 2 is too large";
+      return true;
+    }
+  } faulty;
+  faulty.held = area.held;
+  CollectEchoPosts(call, faulty, Config(),
+                   [this](const std::string& line) { logged.push_back(line); });
+  EXPECT_TRUE(Logged("Warning: Echo area /spool/fsx_dat - message 1 is damaged"));
+  EXPECT_TRUE(Logged("Warning: Echo area /spool/fsx_dat - message 2 is too large"));
+  EXPECT_FALSE(Logged("\n"));
 }
 
 TEST_F(EchoWall, AnAreaThatCannotBeReadIsLoggedAndNothingChanges) {
