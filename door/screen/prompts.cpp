@@ -17,9 +17,9 @@ struct PromptTexts {
   std::string oneliners;
 };
 
-PromptTexts OptionTexts(const DoorCall& call) {
+PromptTexts OptionTexts(const DoorCall& call, const CallScreen& screen) {
   PromptTexts texts;
-  texts.menu = std::string(" [") + call.MenuKeys + "] ";
+  texts.menu = std::string(" [") + screen.MenuKeys + "] ";
   texts.bulletins = " [1, 2] ";
   // The numbers AskLineOnShow accepts: the lines on show, whatever BBS they came from.
   char oneliners[32];
@@ -42,9 +42,9 @@ int DecimalDigits(int value) {
 
 }  // namespace
 
-void ShowPrompt(const DoorCall& call, PromptMode mode) {
+void ShowPrompt(const DoorCall& call, const CallScreen& screen, PromptMode mode) {
   const Settings& s = call.Settings;
-  const PromptTexts options = OptionTexts(call);
+  const PromptTexts options = OptionTexts(call, screen);
   const int menu = static_cast<int>(options.menu.size());
   const int bulletins = static_cast<int>(options.bulletins.size());
   const int oneliners = static_cast<int>(options.oneliners.size());
@@ -119,7 +119,7 @@ int AskNumber(int largest) {
   return static_cast<int>(value) - 1;
 }
 
-int AskLineOnShow(const DoorCall& call, PromptMode mode) {
+int AskLineOnShow(const DoorCall& call, const CallScreen& screen, PromptMode mode) {
   const Settings& s = call.Settings;
   const int lines = LinesOnShow(call);
   // The two columns just left of the line's text, inside the screen.
@@ -138,7 +138,7 @@ int AskLineOnShow(const DoorCall& call, PromptMode mode) {
       KitPutString(number);
     }
   }
-  ShowPrompt(call, mode);
+  ShowPrompt(call, screen, mode);
   const int answer = AskNumber(lines);
   if (numbered) {
     KitPutText(left, top, left + 1, bottom, under);

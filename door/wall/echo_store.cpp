@@ -56,12 +56,12 @@ std::vector<std::uint8_t> CreditedRecord(UserFile& users, const Credit& credit) 
     return {};
   }
   for (int i = 0; i < credit.lines; ++i) {
-    users.IncrementMessages();
+    users.Current().IncrementMessages();
   }
-  users.SetLastOnDate(credit.date);
-  users.SetLastOnTime(credit.time);
-  users.SetLastWriteDate(credit.date);
-  users.SetLastWriteTime(credit.time);
+  users.Current().SetLastOnDate(credit.date);
+  users.Current().SetLastOnTime(credit.time);
+  users.Current().SetLastWriteDate(credit.date);
+  users.Current().SetLastWriteTime(credit.time);
   return users.SealUser();
 }
 

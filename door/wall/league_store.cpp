@@ -31,12 +31,12 @@ bool CreditedRecord(UserFile& users, std::int32_t writer, const Credit& credit,
   if (!read) {
     return false;
   }
-  users.SetLastOnDate(credit.date);
-  users.SetLastOnTime(credit.time);
-  users.SetLastWriteDate(credit.date);
-  users.SetLastWriteTime(credit.time);
+  users.Current().SetLastOnDate(credit.date);
+  users.Current().SetLastOnTime(credit.time);
+  users.Current().SetLastWriteDate(credit.date);
+  users.Current().SetLastWriteTime(credit.time);
   for (int i = 0; i < credit.count; ++i) {
-    users.IncrementMessages();
+    users.Current().IncrementMessages();
   }
   sealed = users.SealUser();
   return true;

@@ -22,7 +22,8 @@ std::int32_t WriterNow(UserFile& users, std::int32_t writer, const std::string& 
   }
   bool somebodyElse = false;
   if (writer >= 0 && users.Open(RecordFile::kReadMode)) {
-    somebodyElse = users.ReadUser(writer) && !EqualsIgnoringAsciiCase(users.GetName(), name);
+    somebodyElse = users.ReadUser(writer) &&
+                   !EqualsIgnoringAsciiCase(std::string(users.Current().Name()), name);
     users.Close();
   }
   return somebodyElse ? -1 : writer;
@@ -40,11 +41,11 @@ bool CreditInBuffer(DoorCall& call, std::int32_t writer, const DosDate& date, co
   if (!read) {
     return false;
   }
-  users.SetLastOnDate(date);
-  users.SetLastOnTime(time);
-  users.SetLastWriteDate(date);
-  users.SetLastWriteTime(time);
-  users.IncrementMessages();
+  users.Current().SetLastOnDate(date);
+  users.Current().SetLastOnTime(time);
+  users.Current().SetLastWriteDate(date);
+  users.Current().SetLastWriteTime(time);
+  users.Current().IncrementMessages();
   return true;
 }
 
