@@ -139,7 +139,7 @@ TEST_F(SysopTest, PromptNumbersTheLinesOnShow) {
       EXPECT_EQ(run->Screen().AttrAt(row, 1), 9);
     }
     EXPECT_EQ(run->Screen().RowText(5), before[3]);  // no fourth line, no number
-    run->Key(keys::kEnter);  // cancel
+    run->Key(keys::kEnter);                          // cancel
     ASSERT_TRUE(WaitForMenu(*run));
     for (int row = 2; row <= 4; ++row)
       EXPECT_EQ(run->Screen().RowText(row), before[static_cast<std::size_t>(row - 2)]);
