@@ -24,13 +24,13 @@ class OnelinerListTest : public screen_test::ScreenTest {
     WriteDataFiles(data, users);
     StartKit();
     LoadDataFiles();
-    call_.DoorUserIndex = 0;
+    m_Call.DoorUserIndex = 0;
   }
   void Draw(WallView view) {
-    screen_.ViewMode = view;
+    m_Screen.ViewMode = view;
     ASSERT_EQ(Run([&] {
-                LoadWallWriters(call_);
-                DrawOnelinerList(call_, screen_.ViewMode);
+                LoadWallWriters(m_Call);
+                DrawOnelinerList(m_Call, m_Screen.ViewMode);
               }),
               -1);
   }
@@ -89,7 +89,7 @@ TEST_F(OnelinerListTest, WriterBbsAndDateViews) {
   EXPECT_EQ(Text(4, 25, 3), "Bob");
   EXPECT_EQ(Cell(4, 24).character, ' ');  // no quotes outside the text view
 
-  call_.Settings.HANDLES = true;
+  m_Call.Settings.HANDLES = true;
   Draw(ViewWriter);
   EXPECT_EQ(Text(2, 24, 5), "Annie");
   EXPECT_EQ(Text(4, 19, 14), "Unknown Writer");  // an empty handle has no fall-back here
@@ -126,19 +126,19 @@ TEST_F(OnelinerListTest, IncrementalAndRandomPatterns) {
     wall.push_back(Slot{"xx", 7});
   }
   Load(wall, Users());
-  call_.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::IncrementalPattern;
+  m_Call.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::IncrementalPattern;
   Draw(ViewText);
   for (int slot = 0; slot < 12; ++slot) {
     EXPECT_EQ(Cell(2 + slot, 25).attribute, slot % 8) << slot;
   }
 
-  call_.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::RandomPattern;
-  SeedRandom(call_.Random, 77);
+  m_Call.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::RandomPattern;
+  SeedRandom(m_Call.Random, 77);
   std::vector<int> expected;
   for (int slot = 0; slot < 12; ++slot) {
-    expected.push_back(Random(call_.Random, 8));
+    expected.push_back(Random(m_Call.Random, 8));
   }
-  SeedRandom(call_.Random, 77);
+  SeedRandom(m_Call.Random, 77);
   Draw(ViewText);
   for (int slot = 0; slot < 12; ++slot) {
     EXPECT_EQ(Cell(2 + slot, 25).attribute, expected[slot]) << slot;

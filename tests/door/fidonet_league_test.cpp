@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/door/ftn_fixtures.h"
 #include "tests/door/league_fixtures.h"
 
 namespace doortest {
@@ -39,207 +40,102 @@ std::string FtnAddress(const Address& a) {
          std::to_string(a.point);
 }
 
-// A TCP port on 127.0.0.1 that nothing listens on now.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) {
-      close(fd);
-    }
-    return -1;
-  }
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-// A program in a process group of its own, its output in a file; killed with its group when
-// this goes out of scope.
-class Child {
- public:
-  Child(const std::vector<std::string>& args, const std::string& workingDir,
-        const std::string& outputFile) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      const int in = open("/dev/null", O_RDONLY);
-      if (out < 0 || in < 0 || chdir(workingDir.c_str()) != 0) {
-        _exit(127);
-      }
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(out, 2);
-      std::vector<char*> argv;
-      for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-      }
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    if (pid_ > 0) {
-      setpgid(pid_, pid_);
-    }
-  }
-  ~Child() { Stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-
-  // The exit status once it ended within timeout; -1 (and the group killed) otherwise.
-  int Wait(std::chrono::seconds timeout) {
-    const auto end = Clock::now() + timeout;
-    while (pid_ > 0) {
-      int status = 0;
-      const pid_t done = waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        pid_ = -1;
-        kill(-done, SIGKILL);  // anything it left behind in its group
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (Clock::now() > end) {
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    Stop();
-    return -1;
-  }
-
-  void Stop() {
-    if (pid_ <= 0) {
-      return;
-    }
-    kill(-pid_, SIGTERM);
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0 && Clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(-pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// Waits, bounded, until the file holds text.
-bool WaitForFileText(const std::string& file, const std::string& text,
-                     std::chrono::seconds timeout = std::chrono::seconds(60)) {
-  const auto end = Clock::now() + timeout;
-  do {
-    if (testkit::ReadWholeFile(file).find(text) != std::string::npos) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (Clock::now() < end);
-  return false;
-}
-
 // One node: a BBS directory with a tosser and a mailer, and their folders beside the door's.
 class FidoNode {
  public:
   FidoNode(const LeagueMember& self, const LeagueMember& peer, int port, int peerPort)
-      : bbs_(self, Caller(), "", TwoNodeList()), self_(self), peer_(peer), port_(port) {
+      : m_Bbs(self, Caller(), "", TwoNodeList()), m_Self(self), m_Peer(peer), m_Port(port) {
     for (const char* folder : {"outbound", "ftn-inbound", "ftn-insecure", "ftn-temp", "bad"}) {
-      std::filesystem::create_directories(bbs_.dir() / folder);
+      std::filesystem::create_directories(m_Bbs.dir() / folder);
     }
     const std::string me = FtnAddress(self.fido);
     const std::string other = FtnAddress(peer.fido);
     // Netmail for the peer is exported by the tosser (and deleted, being Kill/Sent) and left
     // in the mailer's outbound; what arrives goes into the door's netmail folder.
-    bbs_.Write("crashmail.prefs",
-               "SYSOP \"Sysop\"\n"
-               "LOGFILE \"" +
-                   File("crashmail.log") +
-                   "\"\nLOGLEVEL 5\n"
-                   "DUPEFILE \"" +
-                   File("crashmail.dupes") +
-                   "\" 200\nDUPEMODE IGNORE\n"
-                   "DEFAULTZONE " +
-                   std::to_string(self.fido.zone) +
-                   "\n"
-                   "INBOUND \"" +
-                   File("ftn-inbound") +
-                   "\"\n"
-                   "OUTBOUND \"" +
-                   File("outbound") +
-                   "\"\n"
-                   "TEMPDIR \"" +
-                   File("ftn-temp") +
-                   "\"\n"
-                   "CREATEPKTDIR \"" +
-                   File("ftn-temp") +
-                   "\"\n"
-                   "PACKETDIR \"" +
-                   File("outbound") +
-                   "\"\n"
-                   "STATSFILE \"" +
-                   File("crashmail.stats") +
-                   "\"\n"
-                   "ALLOWKILLSENT\n"
-                   "AKA " +
-                   me +
-                   "\nDOMAIN \"fidonet\"\n"
-                   "NODE " +
-                   other +
-                   " \"\" \"\"\n"
-                   "ROUTE \"" +
-                   other + "\" \"" + other + "\" " + me +
-                   "\n"
-                   "NETMAIL \"NETMAIL\" " +
-                   me + " MSG \"" + bbs_.Netmail() +
-                   "\"\n"
-                   "AREA \"BAD\" " +
-                   me + " MSG \"" + File("bad") + "\"\n");
-    bbs_.Write("binkd.cfg", "domain fidonet " + File("outbound") + " " +
-                                std::to_string(self.fido.zone) +
-                                "\n"
-                                "address " +
-                                self.address +
-                                "@fidonet\n"
-                                "sysname \"" +
-                                self.name +
-                                "\"\nsysop \"Sysop\"\nlocation \"Test\"\n"
-                                "nodeinfo 115200,TCP,BINKP\n"
-                                "listen 127.0.0.1:" +
-                                std::to_string(port) +
-                                "\n"
-                                "bindaddr 127.0.0.1\n"
-                                "log " +
-                                File("binkd.log") +
-                                "\nloglevel 4\nconlog 0\n"
-                                "pid-file " +
-                                File("binkd.pid") +
-                                "\n"
-                                "inbound " +
-                                File("ftn-inbound") +
-                                "\n"
-                                "inbound-nonsecure " +
-                                File("ftn-insecure") +
-                                "\n"
-                                "temp-inbound " +
-                                File("ftn-temp") +
-                                "\n"
-                                "node " +
-                                peer.address + "@fidonet 127.0.0.1:" + std::to_string(peerPort) +
-                                " league-test\n");
+    m_Bbs.Write("crashmail.prefs",
+                "SYSOP \"Sysop\"\n"
+                "LOGFILE \"" +
+                    File("crashmail.log") +
+                    "\"\nLOGLEVEL 5\n"
+                    "DUPEFILE \"" +
+                    File("crashmail.dupes") +
+                    "\" 200\nDUPEMODE IGNORE\n"
+                    "DEFAULTZONE " +
+                    std::to_string(self.fido.zone) +
+                    "\n"
+                    "INBOUND \"" +
+                    File("ftn-inbound") +
+                    "\"\n"
+                    "OUTBOUND \"" +
+                    File("outbound") +
+                    "\"\n"
+                    "TEMPDIR \"" +
+                    File("ftn-temp") +
+                    "\"\n"
+                    "CREATEPKTDIR \"" +
+                    File("ftn-temp") +
+                    "\"\n"
+                    "PACKETDIR \"" +
+                    File("outbound") +
+                    "\"\n"
+                    "STATSFILE \"" +
+                    File("crashmail.stats") +
+                    "\"\n"
+                    "ALLOWKILLSENT\n"
+                    "AKA " +
+                    me +
+                    "\nDOMAIN \"fidonet\"\n"
+                    "NODE " +
+                    other +
+                    " \"\" \"\"\n"
+                    "ROUTE \"" +
+                    other + "\" \"" + other + "\" " + me +
+                    "\n"
+                    "NETMAIL \"NETMAIL\" " +
+                    me + " MSG \"" + m_Bbs.Netmail() +
+                    "\"\n"
+                    "AREA \"BAD\" " +
+                    me + " MSG \"" + File("bad") + "\"\n");
+    m_Bbs.Write("binkd.cfg", "domain fidonet " + File("outbound") + " " +
+                                 std::to_string(self.fido.zone) +
+                                 "\n"
+                                 "address " +
+                                 self.address +
+                                 "@fidonet\n"
+                                 "sysname \"" +
+                                 self.name +
+                                 "\"\nsysop \"Sysop\"\nlocation \"Test\"\n"
+                                 "nodeinfo 115200,TCP,BINKP\n"
+                                 "listen 127.0.0.1:" +
+                                 std::to_string(port) +
+                                 "\n"
+                                 "bindaddr 127.0.0.1\n"
+                                 "log " +
+                                 File("binkd.log") +
+                                 "\nloglevel 4\nconlog 0\n"
+                                 "pid-file " +
+                                 File("binkd.pid") +
+                                 "\n"
+                                 "inbound " +
+                                 File("ftn-inbound") +
+                                 "\n"
+                                 "inbound-nonsecure " +
+                                 File("ftn-insecure") +
+                                 "\n"
+                                 "temp-inbound " +
+                                 File("ftn-temp") +
+                                 "\n"
+                                 "node " +
+                                 peer.address + "@fidonet 127.0.0.1:" + std::to_string(peerPort) +
+                                 " league-test\n");
   }
 
-  LeagueBbs& Bbs() { return bbs_; }
-  std::string File(const std::string& name) { return bbs_.dir().File(name); }
+  LeagueBbs& Bbs() { return m_Bbs; }
+  std::string File(const std::string& name) { return m_Bbs.dir().File(name); }
 
   int Crashmail(const std::string& command) {
     Child run({CRASHMAIL_PROGRAM, "SETTINGS", File("crashmail.prefs"), command},
-              bbs_.dir().Path().string(), File("crashmail.out"));
+              m_Bbs.dir().Path().string(), File("crashmail.out"));
     return run.Wait(std::chrono::seconds(60));
   }
 
@@ -247,20 +143,20 @@ class FidoNode {
   bool StartMailer(std::unique_ptr<Child>& server) {
     server =
         std::make_unique<Child>(std::vector<std::string>{BINKD_PROGRAM, "-s", File("binkd.cfg")},
-                                bbs_.dir().Path().string(), File("binkd.out"));
+                                m_Bbs.dir().Path().string(), File("binkd.out"));
     return server->Started() &&
-           WaitForFileText(File("binkd.log"), "listen on 127.0.0.1:" + std::to_string(port_));
+           WaitForFileText(File("binkd.log"), "listen on 127.0.0.1:" + std::to_string(m_Port));
   }
 
   // Calls the peer with what waits in the outbound; binkd -p says 0 whatever the session did,
   // so its log tells.
   testing::AssertionResult CallPeer() {
-    Child run({BINKD_PROGRAM, "-p", File("binkd.cfg")}, bbs_.dir().Path().string(),
+    Child run({BINKD_PROGRAM, "-p", File("binkd.cfg")}, m_Bbs.dir().Path().string(),
               File("binkd.out"));
     const int status = run.Wait(std::chrono::seconds(60));
     const std::string log = testkit::ReadWholeFile(File("binkd.log"));
     if (status != 0 ||
-        log.find("done (to " + peer_.address + "@fidonet, OK") == std::string::npos) {
+        log.find("done (to " + m_Peer.address + "@fidonet, OK") == std::string::npos) {
       return testing::AssertionFailure() << "binkd -p ended with " << status << "; its log:\n"
                                          << log;
     }
@@ -268,9 +164,9 @@ class FidoNode {
   }
 
  private:
-  LeagueBbs bbs_;
-  LeagueMember self_, peer_;
-  int port_;
+  LeagueBbs m_Bbs;
+  LeagueMember m_Self, m_Peer;
+  int m_Port;
 };
 
 // A caller on the node writes text on the wall.

@@ -45,8 +45,8 @@ class LeagueBbs : public Bbs {
   explicit LeagueBbs(const LeagueMember& self = kBeta, const Caller& caller = Caller(),
                      const std::string& config = "", const std::string& nodeList = ThreeNodeList());
 
-  const std::string& Netmail() const { return netmail_; }
-  const std::string& Inbound() const { return inbound_; }
+  const std::string& Netmail() const { return m_Netmail; }
+  const std::string& Inbound() const { return m_Inbound; }
   // BBS.Cfg's seven lines for this BBS, under the given file name.
   void WriteSystemConfig(const std::string& fileName, const LeagueMember& self,
                          const std::string& mailer = "FrontDoor");
@@ -59,10 +59,12 @@ class LeagueBbs : public Bbs {
   // The door with the first argument alone (/TEST, /MAINT), its output on pipes, so that the
   // console writes plain text.
   std::unique_ptr<testkit::ProgramRun> StartMode(const std::string& mode);
+  // The same with the whole command line given (/QUIET /MAINT).
+  std::unique_ptr<testkit::ProgramRun> StartMode(const std::vector<std::string>& args);
 
  private:
-  std::string netmail_;
-  std::string inbound_;
+  std::string m_Netmail;
+  std::string m_Inbound;
 };
 
 }  // namespace doortest
