@@ -119,19 +119,19 @@ TEST_F(CompactUserFileTest, AUserFileCountingMissingRecordsIsNotCompacted) {
       testkit::DataFile().Slot(0, "hello", 7, 2, 0).TotalMessages(0, 1).bytes();
   for (const std::vector<int>& marked : std::vector<std::vector<int>>{{1}, {1, 3, 4}}) {
     SCOPED_TRACE(testing::Message() << marked.size() << " marked");
-    testkit::WriteBytes(names_.users, testkit::ToVector(users));
-    testkit::WriteBytes(names_.data, testkit::ToVector(wall));
-    EditorSession session(names_);
+    testkit::WriteBytes(m_Names.users, testkit::ToVector(users));
+    testkit::WriteBytes(m_Names.data, testkit::ToVector(wall));
+    EditorSession session(m_Names);
     ASSERT_TRUE(session.data.Initialise() && session.users.Initialise() &&
                 session.temp.Initialise());
     ASSERT_TRUE(session.ReserveMarks(5));
     for (int record : marked)
       session.SetMarked(record, true);
     EXPECT_FALSE(CompactUserFile(session));
-    EXPECT_EQ(testkit::ReadBytes(names_.users), testkit::ToVector(users));
-    EXPECT_EQ(testkit::ReadBytes(names_.data), testkit::ToVector(wall));
-    EXPECT_FALSE(std::filesystem::exists(names_.old));
-    EXPECT_FALSE(std::filesystem::exists(names_.temp));
+    EXPECT_EQ(testkit::ReadBytes(m_Names.users), testkit::ToVector(users));
+    EXPECT_EQ(testkit::ReadBytes(m_Names.data), testkit::ToVector(wall));
+    EXPECT_FALSE(std::filesystem::exists(m_Names.old));
+    EXPECT_FALSE(std::filesystem::exists(m_Names.temp));
   }
 }
 

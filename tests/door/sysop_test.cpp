@@ -115,14 +115,14 @@ TEST_F(SysopTest, ReplacePicksTheLineOnShow) {
 // own here), and while the prompt waits each line carries its number beside it, in the
 // prompt's options colour; the cells under the numbers come back when it is answered.
 TEST_F(SysopTest, PromptNumbersTheLinesOnShow) {
-  bbs_.Write("QuilData.Dbf", DataFile()
-                                 .Slot(0, "Ours", 7, 2, 0)
-                                 .Slot(1, "Theirs", 7, 2, 3)
-                                 .Slot(2, "Also ours", 7, 2, 0)
-                                 .TotalMessages(0, 3)
-                                 .ResetMessages(0, 1)
-                                 .TotalMessages(3, 1)
-                                 .bytes());
+  m_Bbs.Write("QuilData.Dbf", DataFile()
+                                  .Slot(0, "Ours", 7, 2, 0)
+                                  .Slot(1, "Theirs", 7, 2, 3)
+                                  .Slot(2, "Also ours", 7, 2, 0)
+                                  .TotalMessages(0, 3)
+                                  .ResetMessages(0, 1)
+                                  .TotalMessages(3, 1)
+                                  .bytes());
   auto run = Visit();
   ASSERT_NE(run, nullptr);
   std::vector<std::string> before;
@@ -149,8 +149,8 @@ TEST_F(SysopTest, PromptNumbersTheLinesOnShow) {
   ASSERT_TRUE(run->WaitForText("[Deleted] - By the Sysop"));
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
-  EXPECT_EQ(bbs_.Data().Text(2), kDeletedMarker);
-  EXPECT_TRUE(Contains(bbs_.Log(), "Sysop deleted oneliner [#2]"));
+  EXPECT_EQ(m_Bbs.Data().Text(2), kDeletedMarker);
+  EXPECT_TRUE(Contains(m_Bbs.Log(), "Sysop deleted oneliner [#2]"));
 }
 
 TEST_F(SysopTest, OnelinersThatMayNotBeChangedAreLeftAlone) {

@@ -260,8 +260,8 @@ TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
     run->Key(no);
     ASSERT_TRUE(Shows(*run, ScreenRow(11), 10, std::string(question.size(), ' ')));
   }
-  EXPECT_EQ(dir_.ReadFile(kData), before);
-  EXPECT_FALSE(dir_.Exists("QuilData.Old"));
+  EXPECT_EQ(m_Dir.ReadFile(kData), before);
+  EXPECT_FALSE(m_Dir.Exists("QuilData.Old"));
   run->Key("S");
   ASSERT_TRUE(Shows(*run, ScreenRow(11), 10, question));
   run->Key("Y");
@@ -293,8 +293,8 @@ TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
   EXPECT_GE(fixtures::Int16At(bytes, 91), 2024);         // ResetDate[0]
   EXPECT_EQ(bytes.size(), 8845u);
   // The wall before the reset is kept, as the compaction keeps the user file.
-  EXPECT_EQ(dir_.ReadFile("QuilData.Old"), before);
-  EXPECT_FALSE(dir_.Exists("QuilData.Stp"));
+  EXPECT_EQ(m_Dir.ReadFile("QuilData.Old"), before);
+  EXPECT_FALSE(m_Dir.Exists("QuilData.Stp"));
 }
 
 // '/' asks for a part of a name and goes to the next record whose name or handle holds it,
@@ -329,7 +329,7 @@ TEST_F(EditorProgramTest, FindGoesToTheNextRecordHoldingTheName) {
   ASSERT_TRUE(Shows(*run, ScreenRow(13), 5, "No record holds \"nobody\""));
   EXPECT_TRUE(WaitForRecord(*run, 1));
   Quit(*run);
-  EXPECT_EQ(dir_.ReadFile(kUsers), fixtures::UserFileBytes(TenUsers()));
+  EXPECT_EQ(m_Dir.ReadFile(kUsers), fixtures::UserFileBytes(TenUsers()));
 }
 
 // A terminal smaller than the editor's screen would cut it: the editor says so and ends.
@@ -339,7 +339,7 @@ TEST_F(EditorProgramTest, TerminalSmallerThan80By25IsRefused) {
     SCOPED_TRACE(size);
     testkit::ProgramOptions options;
     options.program = testkit::BuiltProgram("quillboard-editor");
-    options.working_dir = dir_.Path().string();
+    options.working_dir = m_Dir.Path().string();
     options.env = {"LC_ALL=C.UTF-8", "TERM=xterm", size};
     std::string error;
     auto run = ProgramRun::Start(options, &error);
@@ -349,7 +349,7 @@ TEST_F(EditorProgramTest, TerminalSmallerThan80By25IsRefused) {
         << run->Output();
     EXPECT_EQ(run->Output().find("Menu Options"), std::string::npos);
   }
-  EXPECT_EQ(dir_.ReadFile(kUsers), fixtures::UserFileBytes(TenUsers()));
+  EXPECT_EQ(m_Dir.ReadFile(kUsers), fixtures::UserFileBytes(TenUsers()));
 }
 
 TEST_F(EditorProgramTest, CountersScreenNamesTheEchoBbsesOnTheWall) {
