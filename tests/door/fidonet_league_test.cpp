@@ -6,25 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
+#include "tests/door/fido_fixtures.h"
 #include "tests/door/league_fixtures.h"
 
 namespace doortest {
 namespace {
 
 namespace keys = testkit::keys;
-using Clock = std::chrono::steady_clock;
 
 const LeagueMember kNodeA{"Alpha BBS", "2:250/101", {2, 250, 101, 0}};
 const LeagueMember kNodeB{"Beta BBS", "1:100/5", {1, 100, 5, 0}};
@@ -37,111 +27,6 @@ std::string TwoNodeList() {
 std::string FtnAddress(const Address& a) {
   return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) + "." +
          std::to_string(a.point);
-}
-
-// A TCP port on 127.0.0.1 that nothing listens on now.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) {
-      close(fd);
-    }
-    return -1;
-  }
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-// A program in a process group of its own, its output in a file; killed with its group when
-// this goes out of scope.
-class Child {
- public:
-  Child(const std::vector<std::string>& args, const std::string& workingDir,
-        const std::string& outputFile) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      const int in = open("/dev/null", O_RDONLY);
-      if (out < 0 || in < 0 || chdir(workingDir.c_str()) != 0) {
-        _exit(127);
-      }
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(out, 2);
-      std::vector<char*> argv;
-      for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-      }
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    if (pid_ > 0) {
-      setpgid(pid_, pid_);
-    }
-  }
-  ~Child() { Stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-
-  // The exit status once it ended within timeout; -1 (and the group killed) otherwise.
-  int Wait(std::chrono::seconds timeout) {
-    const auto end = Clock::now() + timeout;
-    while (pid_ > 0) {
-      int status = 0;
-      const pid_t done = waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        pid_ = -1;
-        kill(-done, SIGKILL);  // anything it left behind in its group
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (Clock::now() > end) {
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    Stop();
-    return -1;
-  }
-
-  void Stop() {
-    if (pid_ <= 0) {
-      return;
-    }
-    kill(-pid_, SIGTERM);
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0 && Clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(-pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// Waits, bounded, until the file holds text.
-bool WaitForFileText(const std::string& file, const std::string& text,
-                     std::chrono::seconds timeout = std::chrono::seconds(20)) {
-  const auto end = Clock::now() + timeout;
-  do {
-    if (testkit::ReadWholeFile(file).find(text) != std::string::npos) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (Clock::now() < end);
-  return false;
 }
 
 // One node: a BBS directory with a tosser and a mailer, and their folders beside the door's.

@@ -1,0 +1,40 @@
+#pragma once
+// Whole-program runs over real FidoNet software on this machine (a tosser and a binkp mailer):
+// free ports on 127.0.0.1, programs in process groups of their own that are always stopped, and
+// bounded waits for what they write.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace doortest {
+
+// A TCP port on 127.0.0.1 that nothing listens on now; -1 when none can be had.
+int FreePort();
+
+// A program in a process group of its own, its output in a file; killed with its group when
+// this goes out of scope.
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, const std::string& workingDir,
+        const std::string& outputFile);
+  ~Child() { Stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // The exit status once it ended within timeout; -1 (and the group killed) otherwise.
+  int Wait(std::chrono::seconds timeout);
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Waits, bounded, until the file holds text.
+bool WaitForFileText(const std::string& file, const std::string& text,
+                     std::chrono::seconds timeout = std::chrono::seconds(20));
+
+}  // namespace doortest
