@@ -1,9 +1,10 @@
 // The league's maintenance pass as a whole process: `quillboard /MAINT` on a netmail folder of
 // 1,000 league packets for this BBS (from 200 writers the user file does not know yet) and 1,000
-// other netmails, with 10,000 users. Beside it, in the same run, the plain work: each message
-// file read and the packets' files deleted, and QuilData.Dbf rewritten (a new file renamed over
-// it) once per packet. The ratio of the two is printed. An inotify watch on the netmail folder
-// counts the opens of each message file: none may be read twice in one run.
+// other netmails, with 10,000 users. Beside it, in turns in the same run, the plain I/O of the
+// same work done once by a small program (maintenance_baseline.cpp), started the same way: each
+// message file read, the packets' files deleted, both data files rewritten once and synced. The
+// ratio of the medians is printed. An inotify watch on the netmail folder counts the opens of
+// each message file: none may be read twice in one run.
 
 #include <benchmark/benchmark.h>
 #include <sys/inotify.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/beside_baseline.h"
 #include "bench/process_timing.h"
 #include "tests/support/data_file_bytes.h"
 #include "tests/support/league_bytes.h"
@@ -24,7 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kUsers = 10000;
 constexpr int kPackets = 1000;
@@ -110,25 +111,8 @@ void Restore(const Bbs& bbs) {
   WriteFile(bbs.dir / "QuilData.Dbf", bbs.wall);
   WriteFile(bbs.dir / "QuilUser.Dbf", bbs.users);
   fs::remove(bbs.dir / "Quillbrd.Log");
+  fs::remove(bbs.dir / "QuilData.Old");
   sync();
-}
-
-// The plain work: every message file read; each packet's file deleted and the wall rewritten.
-double Baseline(const Bbs& bbs) {
-  const auto start = Clock::now();
-  std::string wall = ReadFile(bbs.dir / "QuilData.Dbf");
-  for (const auto& [name, bytes] : bbs.messages) {
-    const fs::path file = bbs.dir / "netmail" / name;
-    const std::string read = ReadFile(file);
-    if (read.compare(36, 10, "QUILLBOARD") != 0) {
-      continue;
-    }
-    fs::remove(file);
-    wall[1119] = static_cast<char>(wall[1119] + 1);
-    WriteFile(bbs.dir / "QuilData.New", wall);
-    fs::rename(bbs.dir / "QuilData.New", bbs.dir / "QuilData.Dbf");
-  }
-  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Counts the opens of each file in folder from now until Collect.
@@ -184,15 +168,16 @@ class OpenCounter {
 void BM_Maintenance(benchmark::State& state) {
   const Bbs bbs = MakeBbs();
   const std::string door = std::string(QUILLBOARD_BIN_DIR) + "/quillboard";
-  double doorSeconds = 0;
-  double plainSeconds = 0;
-  int runs = 0;
+  const std::string baseline = std::string(QUILLBOARD_BENCH_TOOLS_DIR) + "/maintenance_baseline";
+  std::vector<double> doorSeconds, plainSeconds;
   int mostOpens = 0;
   for (auto _ : state) {
+    // The figure and its baseline in turns, each on the same files, each started alike.
     Restore(bbs);
+    bench::SettleDisk(bbs.dir.string());
     // Two events (open, close) per file at most are expected: 4,000 fit the watch's queue.
     OpenCounter counter(bbs.dir / "netmail");
-    const bench::ProcessTiming run = bench::RunProcess(bbs.dir.string(), {door, "/MAINT"});
+    const bench::ProcessTiming run = bench::SpawnProcess(bbs.dir.string(), {door, "/MAINT"});
     mostOpens = std::max(mostOpens, counter.MostOpensOfOneFile());
     const testkit::DataFile wall(ReadFile(bbs.dir / "QuilData.Dbf"));
     if (run.status != 10 || wall.TotalMessages(0) != kPackets ||
@@ -202,31 +187,36 @@ void BM_Maintenance(benchmark::State& state) {
       break;
     }
     Restore(bbs);
-    const double plain = Baseline(bbs);
+    bench::SettleDisk(bbs.dir.string());
+    const bench::ProcessTiming plain =
+        bench::SpawnProcess(bbs.dir.string(), {baseline, (bbs.dir / "netmail").string()});
+    if (plain.status != 0) {
+      state.SkipWithError("the baseline did not go through");
+      break;
+    }
     state.SetIterationTime(run.wallSeconds);
-    doorSeconds += run.wallSeconds;
-    plainSeconds += plain;
-    ++runs;
+    doorSeconds.push_back(run.wallSeconds);
+    plainSeconds.push_back(plain.wallSeconds);
   }
-  if (runs == 0) {
+  if (doorSeconds.empty()) {
     return;
   }
   if (mostOpens != 1) {
     state.SkipWithError(mostOpens < 0 ? "the opens could not be counted"
                                       : "a message file was read more than once");
   }
-  state.counters["ms"] = 1000 * doorSeconds / runs;
-  state.counters["plain_ms"] = 1000 * plainSeconds / runs;
-  state.counters["ratio"] = doorSeconds / plainSeconds;
+  bench::ReportBeside(state, doorSeconds, plainSeconds);
   state.counters["opens_per_file"] = mostOpens;
-  std::printf("/MAINT %.0f ms, plain %.0f ms, ratio %.2f, at most %d open(s) of one message file\n",
-              1000 * doorSeconds / runs, 1000 * plainSeconds / runs, doorSeconds / plainSeconds,
-              mostOpens);
+  std::printf(
+      "/MAINT %.0f ms, plain %.0f ms (medians of %zu turns), ratio %.2f, at most %d open(s) of "
+      "one message file\n",
+      1000 * bench::Median(doorSeconds), 1000 * bench::Median(plainSeconds), doorSeconds.size(),
+      bench::Median(doorSeconds) / bench::Median(plainSeconds), mostOpens);
   std::error_code ignored;
   fs::remove_all(bbs.dir, ignored);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Maintenance)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Maintenance)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -2,6 +2,8 @@
 // Whole-process timings for the benchmarks: one program run to its end, its wall time and the
 // CPU time the kernel accounted to it.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,37 @@ inline ProcessTiming RunProcess(const std::string& directory,
     execvp(args[0], args.data());
     _exit(127);
   }
+  int raw = 0;
+  rusage usage{};
+  wait4(pid, &raw, 0, &usage);
+  timing.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  timing.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  timing.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return timing;
+}
+
+// RunProcess, with the program started by posix_spawn (a vfork) rather than a fork of the
+// benchmark: a BBS starts the door from a small process, and a baseline started the same way
+// pays the same for its start whatever the benchmark holds in memory.
+inline ProcessTiming SpawnProcess(const std::string& directory,
+                                  const std::vector<std::string>& argv) {
+  ProcessTiming timing;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0)
+    return timing;
   int raw = 0;
   rusage usage{};
   wait4(pid, &raw, 0, &usage);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -65,17 +66,38 @@ bool FromHex(const std::string& text, std::vector<std::uint8_t>* bytes) {
   return true;
 }
 
-bool WriteBytesAt(const std::string& target, std::int64_t offset,
-                  const std::vector<std::uint8_t>& bytes) {
-  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
-                static_cast<ssize_t>(bytes.size()) &&
-            ::fdatasync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
+// The in-place writes of a step, each target opened once and synced once however many records
+// of it the step writes.
+class InPlaceWrites {
+ public:
+  InPlaceWrites() = default;
+  InPlaceWrites(const InPlaceWrites&) = delete;
+  InPlaceWrites& operator=(const InPlaceWrites&) = delete;
+  ~InPlaceWrites() {
+    for (auto& [target, fd] : m_Open) {
+      if (fd >= 0)
+        ::close(fd);
+    }
+  }
+  bool Write(const std::string& target, std::int64_t offset,
+             const std::vector<std::uint8_t>& bytes) {
+    auto it = m_Open.find(target);
+    if (it == m_Open.end())
+      it = m_Open.emplace(target, ::open(target.c_str(), O_WRONLY | O_CLOEXEC)).first;
+    return it->second >= 0 &&
+           ::pwrite(it->second, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+               static_cast<ssize_t>(bytes.size());
+  }
+  bool Sync() {
+    bool ok = true;
+    for (auto& [target, fd] : m_Open)
+      ok = fd >= 0 && ::fdatasync(fd) == 0 && ok;
+    return ok;
+  }
+
+ private:
+  std::map<std::string, int> m_Open;
+};
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -92,11 +114,18 @@ bool SyncFile(const std::string& name) {
 }
 
 // The part of a decided step that is not done yet: a staged file still there has not replaced
-// its target; writes are done again (the same bytes). Every directory in which a name changed
-// is synced, so that the record is cleared only after the renames are on disk.
+// its target; writes are done again (the same bytes); a file to remove that is still there is
+// removed. Every directory in which a name changed is synced, so that the record is cleared only
+// after the renames and removals are on disk.
 bool FinishActions(const std::vector<std::string>& lines) {
   bool ok = true;
   std::vector<std::string> renamedIn;
+  InPlaceWrites writes;
+  auto changedIn = [&renamedIn](const std::string& name) {
+    const std::string directory = DirectoryOf(name);
+    if (std::find(renamedIn.begin(), renamedIn.end(), directory) == renamedIn.end())
+      renamedIn.push_back(directory);
+  };
   for (const std::string& line : lines) {
     std::istringstream fields(line);
     std::string kind, target;
@@ -112,20 +141,21 @@ bool FinishActions(const std::vector<std::string>& lines) {
       if (backup != "-" && !Exists(backup) && Exists(target))
         ok = std::rename(target.c_str(), backup.c_str()) == 0 && ok;
       ok = std::rename(staged.c_str(), target.c_str()) == 0 && ok;
-      for (const std::string* name : {&target, &staged}) {
-        const std::string directory = DirectoryOf(*name);
-        if (std::find(renamedIn.begin(), renamedIn.end(), directory) == renamedIn.end())
-          renamedIn.push_back(directory);
-      }
+      changedIn(target);
+      changedIn(staged);
     } else if (kind == "write") {
       std::string offset, hex;
       std::getline(fields, offset, '\t');
       std::getline(fields, hex, '\t');
       std::vector<std::uint8_t> bytes;
       if (FromHex(hex, &bytes))
-        ok = WriteBytesAt(target, std::atoll(offset.c_str()), bytes) && ok;
+        ok = writes.Write(target, std::atoll(offset.c_str()), bytes) && ok;
+    } else if (kind == "remove") {
+      ok = (::unlink(target.c_str()) == 0 || errno == ENOENT) && ok;
+      changedIn(target);
     }
   }
+  ok = writes.Sync() && ok;
   for (const std::string& directory : renamedIn)
     ok = SyncDirectory(directory) && ok;
   return ok;
@@ -260,12 +290,22 @@ void DataStoreStep::WriteAt(const std::string& target, std::int64_t offset,
   m_Actions.push_back(action);
 }
 
+void DataStoreStep::RemoveFile(const std::string& target) {
+  Action action;
+  action.replace = false;
+  action.remove = true;
+  action.target = Absolute(target);
+  m_Actions.push_back(action);
+}
+
 std::vector<std::string> DataStoreStep::ActionLines() const {
   std::vector<std::string> lines;
   for (const Action& a : m_Actions) {
     if (a.replace)
       lines.push_back("replace\t" + a.target + "\t" + a.staged + "\t" +
                       (a.backup.empty() ? std::string("-") : a.backup));
+    else if (a.remove)
+      lines.push_back("remove\t" + a.target);
     else
       lines.push_back("write\t" + a.target + "\t" + std::to_string(a.offset) + "\t" + Hex(a.bytes));
   }

@@ -51,6 +51,9 @@ class DataStoreStep {
   // At the commit bytes are written at offset of target, which must exist.
   void WriteAt(const std::string& target, std::int64_t offset,
                const std::vector<std::uint8_t>& bytes);
+  // At the commit target is removed (one already gone is fine): a file whose contents the step
+  // takes in, so that it is gone exactly when they are in.
+  void RemoveFile(const std::string& target);
   // Gives up the replacement of target and removes its staged file; the rest of the step stays.
   void Forget(const std::string& target);
   // Writes the prepared record, naming everything added so far (it may be called again after
@@ -72,6 +75,7 @@ class DataStoreStep {
  private:
   struct Action {
     bool replace = true;
+    bool remove = false;  // when not replace: a removal rather than a write
     bool backedUp = false;
     std::string target, staged, backup;  // absolute
     std::int64_t offset = 0;

@@ -205,3 +205,54 @@ TEST(DataStoreStep, OnlyAWholeRecordIsActedOn) {
     EXPECT_EQ(Text(dir.File(kLockFileName)), "");
   }
 }
+
+// A file the step takes in goes with the commit, never before: a step given up keeps it, a
+// committed one removes it, and a decided step that a kill cut short is finished by the next
+// lock taker (the record built here by hand), also when the file was removed already.
+TEST(DataStoreStep, RemovedFileGoesExactlyWithTheCommit) {
+  {
+    ScratchDir dir;
+    Put(dir.File("A.Dbf"), "old");
+    Put(dir.File("carrier"), "taken in");
+    {
+      DataStoreLock lock(dir.File("A.Dbf"));
+      DataStoreStep step(lock);
+      step.ReplaceFile(dir.File("A.Dbf"), dir.File("A.Tmp"));
+      step.RemoveFile(dir.File("carrier"));
+      ASSERT_TRUE(step.Prepare());
+      Put(dir.File("A.Tmp"), "new");
+    }
+    EXPECT_EQ(Text(dir.File("A.Dbf")), "old");
+    EXPECT_TRUE(FileExists(dir.File("carrier")));
+    DataStoreLock lock(dir.File("A.Dbf"));
+    DataStoreStep step(lock);
+    step.ReplaceFile(dir.File("A.Dbf"), dir.File("A.Tmp"));
+    step.RemoveFile(dir.File("carrier"));
+    ASSERT_TRUE(step.Prepare());
+    Put(dir.File("A.Tmp"), "new");
+    ASSERT_TRUE(step.Commit());
+    EXPECT_EQ(Text(dir.File("A.Dbf")), "new");
+    EXPECT_FALSE(FileExists(dir.File("carrier")));
+  }
+  for (const char* state : {"committed", "prepared"}) {
+    for (bool carrierThere : {true, false}) {
+      SCOPED_TRACE(std::string(state) + (carrierThere ? ", carrier there" : ", carrier gone"));
+      ScratchDir dir;
+      Put(dir.File("A.Dbf"), "old");
+      Put(dir.File("A.Tmp"), "new");
+      if (carrierThere)
+        Put(dir.File("carrier"), "taken in");
+      const std::string body = std::string("QUILLBOARD STEP\n") + state + "\nreplace\t" +
+                               dir.File("A.Dbf") + "\t" + dir.File("A.Tmp") + "\t-\nremove\t" +
+                               dir.File("carrier") + "\n";
+      char crc[16];
+      std::snprintf(crc, sizeof crc, "%08x", testkit::Crc32Of(body));
+      Put(dir.File(kLockFileName), body + "end " + crc + "\n");
+      { DataStoreLock next(dir.File("A.Dbf")); }
+      const bool committed = std::string(state) == "committed";
+      EXPECT_EQ(Text(dir.File("A.Dbf")), committed ? "new" : "old");
+      EXPECT_EQ(FileExists(dir.File("carrier")), carrierThere && !committed);
+      EXPECT_EQ(Text(dir.File(kLockFileName)), "");
+    }
+  }
+}

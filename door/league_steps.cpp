@@ -6,24 +6,54 @@
 #include "datastore/user_name_index.h"
 #include "door/downloads/protocols.h"
 #include "door/local_modes.h"
-#include "door/screen/kit_wall_log.h"
-#include "door/wall/store_oneliner.h"
-#include "door/wall/wall_window.h"
+#include "door/wall/league_store.h"
 #include "doorkit/kit.h"
 
 namespace {
 
-bool OnWall(const OnelinerFile& wall, const LeagueOneliner& oneliner, std::int32_t writer) {
-  const std::int32_t stored = StoredCount(wall.GetTotalMessages(0));
-  for (int slot = 0; slot < stored; ++slot) {
-    if (wall.GetWriter(slot) == writer && wall.GetBbs(slot) == oneliner.bbs &&
-        wall.GetDate(slot) == oneliner.date && wall.GetTime(slot) == oneliner.time &&
-        wall.GetText(slot) == oneliner.text) {
-      return true;
-    }
+// The wall's store of the league's oneliners behind the league's interface: one table of the
+// writers' names for the whole collection, not a search of the user file for each packet.
+class WallStore : public LeagueStore {
+ public:
+  explicit WallStore(DoorCall& call) : m_Call(call), m_Writers(call.UserDataFile) {}
+
+  void WhileSettled(const std::function<void()>& work) override {
+    DataStoreLock lock(m_Call.UserDataFile.FileName());
+    work();
   }
-  return false;
-}
+
+  std::vector<LeagueStoreOutcome> Store(const std::vector<ClaimedOneliner>& oneliners) override {
+    std::vector<LeagueArrival> arrivals;
+    arrivals.reserve(oneliners.size());
+    for (const ClaimedOneliner& claimed : oneliners) {
+      const LeagueOneliner& o = claimed.oneliner;
+      arrivals.push_back({o.text, o.colour, o.writer, o.bbs, o.date, o.time, claimed.claimPath});
+    }
+    std::vector<LeagueStoreOutcome> outcomes;
+    for (LeagueArrivalOutcome& arrival : StoreLeagueArrivals(m_Call, m_Writers, arrivals)) {
+      outcomes.push_back({ResultOf(arrival.result), std::move(arrival.lines)});
+    }
+    return outcomes;
+  }
+
+ private:
+  static LeagueStoreResult ResultOf(LeagueArrivalResult result) {
+    switch (result) {
+      case LeagueArrivalResult::Stored:
+        return LeagueStoreResult::Stored;
+      case LeagueArrivalResult::AlreadyOnWall:
+        return LeagueStoreResult::AlreadyOnWall;
+      case LeagueArrivalResult::UserNotAdded:
+        return LeagueStoreResult::UserNotAdded;
+      case LeagueArrivalResult::NotStored:
+        break;
+    }
+    return LeagueStoreResult::NotStored;
+  }
+
+  DoorCall& m_Call;
+  UserNameIndex m_Writers;
+};
 
 class KitStartup : public LeagueStartupKit {
  public:
@@ -78,37 +108,8 @@ void RereadRenamedLeagueConfiguration(DoorCall& call, InterBbsInfo& league) {
   }
 }
 
-LeagueStore WallLeagueStore(DoorCall& call, const WallLog& log) {
-  // One table of the writers' names for the whole collection, not a search of the user file for
-  // each packet.
-  auto writers = std::make_shared<UserNameIndex>(call.UserDataFile);
-  return [&call, log, writers](const LeagueOneliner& oneliner) {
-    UserFile& users = call.UserDataFile;
-    DataStoreLock lock(users.FileName());
-    if (!users.Exists()) {
-      // The door's own user opens every user file.
-      users.FindOrAddUser(kDoorUserName, nullptr, 0);
-    }
-    const std::int32_t writer = writers->FindOrAddUser(oneliner.writer.c_str(), nullptr, 0);
-    users.Close();
-    if (writer < 0) {
-      return LeagueStoreResult::UserNotAdded;
-    }
-    OnelinerFile& wall = call.OnelinerDataFile;
-    if (wall.Open(RecordFile::kReadMode)) {
-      wall.ReadContents();
-      wall.Close();
-    }
-    if (OnWall(wall, oneliner, writer)) {
-      return LeagueStoreResult::AlreadyOnWall;
-    }
-    const bool stored =
-        StoreOneliner(call, oneliner.text.c_str(), oneliner.colour, writer, oneliner.writer,
-                      oneliner.bbs, oneliner.date, oneliner.time, true, log);
-    // The store wrote the writer's credit and no name.
-    writers->KeepAfterOwnWrites();
-    return stored ? LeagueStoreResult::Stored : LeagueStoreResult::NotStored;
-  };
+std::unique_ptr<LeagueStore> WallLeagueStore(DoorCall& call) {
+  return std::make_unique<WallStore>(call);
 }
 
 void CheckLeagueAtCallStart(DoorCall& call, InterBbsInfo& league) {
@@ -120,7 +121,7 @@ void CheckLeagueAtCallStart(DoorCall& call, InterBbsInfo& league) {
   KitStartup kit;
   LocalViewOutput output;
   CheckInterBbsAtStartup(league, call.InterBbsActive, call.OwnNodeIndex, call.Settings,
-                         WallLeagueStore(call, KitWallLog()), kit, output);
+                         *WallLeagueStore(call), kit, output);
 }
 
 void SendCallerOnelinerToLeague(DoorCall& call, InterBbsInfo& league, const char* text,

@@ -4,13 +4,13 @@
 // of a call and the send of the caller's oneliner.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "datastore/dos_date_time.h"
 #include "door/call/door_call.h"
 #include "door/interbbs/interbbs_info.h"
 #include "door/interbbs/league_exchange.h"
-#include "door/wall/wall_log.h"
 
 inline constexpr const char* kNodeConfigFileName = "InterBBS.Cfg";
 
@@ -24,13 +24,12 @@ void ReadLeagueConfiguration(DoorCall& call, InterBbsInfo& league, const char* s
 // read in its place.
 void RereadRenamedLeagueConfiguration(DoorCall& call, InterBbsInfo& league);
 
-// How a packet's oneliner reaches the call's wall. Under the data-store lock, from finding the
-// writer to crediting it: the writer is found or added by name (a fresh user file gets the
-// door's own user first), a oneliner already on the wall with the same text, writer, BBS, date
-// and time is refused (tossers pass duplicate netmail on), and the rest is stored with the
-// InterBBS mark and credited to the writer. StoreOneliner's lines go to log. The writers are
-// looked up in one UserNameIndex across all the oneliners the store is given.
-LeagueStore WallLeagueStore(DoorCall& call, const WallLog& log);
+// How the oneliners of a collection reach the call's wall (StoreLeagueArrivals, under the
+// data-store lock): each writer found or added by name (a fresh user file gets the door's own
+// user first), a oneliner already on the wall refused, the rest stored and credited in one step
+// that removes their claimed message files. The writers are looked up in one UserNameIndex for
+// the whole collection.
+std::unique_ptr<LeagueStore> WallLeagueStore(DoorCall& call);
 
 // The league's step at the start of a call, before the menu keys are built: the kit's pause,
 // the count of the transfer protocols (a warning in the log when there are none), the log line

@@ -83,8 +83,7 @@ int RunMaintenance(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, Loca
   }
   if (call.InterBbsActive) {
     ConsoleLeagueOutput output(console);
-    ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, WallLeagueStore(call, log),
-                        output);
+    ProcessInterBbsMail(league, call.OwnNodeIndex, call.Settings, *WallLeagueStore(call), output);
     if (console.GetCursor().column != 1) {
       console.WriteText("\r\n");
     }

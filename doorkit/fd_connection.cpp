@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -20,19 +21,56 @@ bool SameFile(int a, int b) {
 
 }  // namespace
 
-void FdConnection::SavedFlags::Save(int descriptor) {
-  fd = descriptor;
-  flags = fcntl(descriptor, F_GETFL);
+// A description of the door's own for a terminal, a pipe or a FIFO; for a socket, per-call
+// flags; anything else (a regular file, whose new description would start at its beginning)
+// never blocks and is used as it is. same: the other side, when it stands for the same file.
+void FdConnection::Side::Open(int descriptor, const Side* same) {
+  fd = io = descriptor;
+  if (same && same->fd == descriptor) {
+    *this = *same;
+    ownIo = false;  // closed by the other side
+    return;
+  }
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0)
+    return;
+  if (S_ISSOCK(info.st_mode)) {
+    perCall = true;
+    return;
+  }
+  if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode))
+    return;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0)
+    return;
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  int own;
+  do {
+    own = ::open(path.c_str(), (flags & O_ACCMODE) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (own < 0 && errno == EINTR);
+  if (own >= 0) {
+    io = own;
+    ownIo = true;
+    return;
+  }
+  savedFlags = flags;  // no /proc, or no right to open the device again
 }
 
-void FdConnection::SavedFlags::NonBlocking() const {
-  if (flags >= 0)
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+void FdConnection::Side::Close() {
+  if (ownIo)
+    ::close(io);
+  ownIo = false;
+  io = fd;
 }
 
-void FdConnection::SavedFlags::Restore() const {
-  if (flags >= 0)
-    fcntl(fd, F_SETFL, flags);
+void FdConnection::Side::NonBlocking() const {
+  if (savedFlags >= 0)
+    fcntl(fd, F_SETFL, savedFlags | O_NONBLOCK);
+}
+
+void FdConnection::Side::Restore() const {
+  if (savedFlags >= 0)
+    fcntl(fd, F_SETFL, savedFlags);
 }
 
 FdConnection::FdConnection(Kind kind, int inputFd, int outputFd)
@@ -40,6 +78,8 @@ FdConnection::FdConnection(Kind kind, int inputFd, int outputFd)
 
 FdConnection::~FdConnection() {
   Release();
+  output_.Close();
+  input_.Close();
 }
 
 bool FdConnection::IsSocket(int fd) {
@@ -48,25 +88,24 @@ bool FdConnection::IsSocket(int fd) {
 }
 
 void FdConnection::Open() {
-  // Both saved before either changes: the two may share one open file.
-  inputFlags_.Save(inputFd_);
-  if (outputFd_ != inputFd_)
-    outputFlags_.Save(outputFd_);
+  // Both looked at before either changes: the two may share one open file.
+  input_.Open(inputFd_, nullptr);
+  output_.Open(outputFd_, &input_);
   if (kind_ != Kind::kSocket) {
     inputMode_.MakeRaw(inputFd_);
     if (!SameFile(inputFd_, outputFd_))
       outputMode_.MakeRaw(outputFd_);
   }
   open_ = true;
-  inputFlags_.NonBlocking();
-  outputFlags_.NonBlocking();
+  input_.NonBlocking();
+  output_.NonBlocking();
 }
 
 void FdConnection::Release() {
   if (!open_)
     return;
-  outputFlags_.Restore();
-  inputFlags_.Restore();
+  output_.Restore();
+  input_.Restore();
   outputMode_.Restore();
   inputMode_.Restore();
 }
@@ -74,8 +113,8 @@ void FdConnection::Release() {
 void FdConnection::Acquire() {
   if (!open_)
     return;
-  inputFlags_.NonBlocking();
-  outputFlags_.NonBlocking();
+  input_.NonBlocking();
+  output_.NonBlocking();
   inputMode_.Reapply();
   outputMode_.Reapply();
 }
@@ -89,13 +128,14 @@ void FdConnection::HangUp() {
 int FdConnection::ReadAvailable(char* buffer, int size) {
   if (gone_)
     return -1;
-  pollfd p{inputFd_, POLLIN, 0};
+  pollfd p{input_.io, POLLIN, 0};
   int ready = poll(&p, 1, 0);
   if (ready < 0)
     return errno == EINTR ? 0 : -1;
   if (ready == 0)
     return 0;
-  ssize_t n = read(inputFd_, buffer, static_cast<std::size_t>(size));
+  ssize_t n = input_.perCall ? recv(input_.io, buffer, static_cast<std::size_t>(size), MSG_DONTWAIT)
+                             : read(input_.io, buffer, static_cast<std::size_t>(size));
   if (n > 0)
     return static_cast<int>(n);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
@@ -109,9 +149,9 @@ long FdConnection::WriteSome(std::string_view data) {
     return -1;
   if (data.empty())
     return 0;
-  ssize_t n = kind_ == Kind::kSocket
-                  ? send(outputFd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                  : write(outputFd_, data.data(), data.size());
+  ssize_t n = output_.perCall
+                  ? send(output_.io, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                  : write(output_.io, data.data(), data.size());
   if (n >= 0)
     return static_cast<long>(n);
   if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)

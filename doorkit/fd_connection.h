@@ -1,9 +1,12 @@
 #pragma once
 // Connections on file descriptors: the local terminal and standard input and output (both on
 // descriptors 0 and 1, raw mode while the door runs when they are terminals), and an inherited
-// socket. The descriptors are non-blocking while the door runs, so a caller or BBS that stops
-// reading never holds the door in a write; their flags are given back at the end and while a
-// child program runs.
+// socket. Reads and writes never wait, so a caller or BBS that stops reading never holds the
+// door in a write; yet the inherited descriptors' flags are never changed, since their open
+// file descriptions are the BBS's too and a door killed with SIGKILL could not give them back:
+// a socket is read and written with per-call flags, and a terminal or pipe through a
+// non-blocking description of the door's own, opened anew through /proc/self/fd. Only where
+// that open fails is the inherited description made non-blocking while the door runs.
 
 #include <string_view>
 
@@ -21,9 +24,9 @@ class FdConnection : public Connection {
   // Raw mode and descriptor flags; call once before use.
   void Open();
 
-  int PollFd() const override { return inputFd_; }
+  int PollFd() const override { return input_.io; }
   int ReadAvailable(char* buffer, int size) override;
-  int OutputFd() const override { return outputFd_; }
+  int OutputFd() const override { return output_.io; }
   long WriteSome(std::string_view data) override;
   bool Remote() const override { return kind_ != Kind::kLocal; }
   int ChildInputFd() const override { return inputFd_; }
@@ -36,11 +39,15 @@ class FdConnection : public Connection {
   static bool IsSocket(int fd);
 
  private:
-  // The file status flags of one descriptor, kept to be given back.
-  struct SavedFlags {
-    int fd = -1;
-    int flags = -1;
-    void Save(int descriptor);
+  // How one inherited descriptor is read or written without waiting.
+  struct Side {
+    int fd = -1;           // inherited
+    int io = -1;           // what the door reads or writes: fd, or a description of its own
+    bool ownIo = false;    // io is the door's own, closed at the end
+    bool perCall = false;  // a socket: MSG_DONTWAIT on each call
+    int savedFlags = -1;   // the fallback: fd's flags, made non-blocking while the door runs
+    void Open(int descriptor, const Side* same);
+    void Close();
     void NonBlocking() const;
     void Restore() const;
   };
@@ -50,8 +57,8 @@ class FdConnection : public Connection {
   int outputFd_;
   TerminalMode inputMode_;
   TerminalMode outputMode_;
-  SavedFlags inputFlags_;
-  SavedFlags outputFlags_;
+  Side input_;
+  Side output_;
   bool open_ = false;
   bool gone_ = false;
 };

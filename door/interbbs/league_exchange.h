@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "datastore/dos_date_time.h"
 #include "door/config/settings.h"
@@ -26,26 +27,53 @@ enum class LeagueStoreResult {
   Stored,
   AlreadyOnWall,  // the same oneliner (text, writer, BBS, date and time) is on the wall
   UserNotAdded,   // the writer could not be found or added in the user file
-  NotStored,      // the oneliner file could not be written
+  NotStored,      // the data files could not be written
 };
 
-// Finds or adds the writer in the user file, stores the oneliner with the InterBBS mark and
-// credits the writer.
-using LeagueStore = std::function<LeagueStoreResult(const LeagueOneliner&)>;
+// A packet's oneliner for the wall, and the claimed message file that carried it (empty when
+// the message was not claimed).
+struct ClaimedOneliner {
+  LeagueOneliner oneliner;
+  std::string claimPath;
+};
+
+struct LeagueStoreOutcome {
+  LeagueStoreResult result = LeagueStoreResult::NotStored;
+  std::vector<std::string> lines;  // the store's own log lines for the oneliner
+};
+
+// How the oneliners of a collection reach the wall.
+class LeagueStore {
+ public:
+  virtual ~LeagueStore() = default;
+  // Runs work where no other collector's store can be under way, after whatever a collector
+  // that died left half done in the data files was finished (under the data-store lock).
+  virtual void WhileSettled(const std::function<void()>& work) = 0;
+  // Finds or adds each writer, stores the oneliners with the InterBBS mark and credits them,
+  // all in one step whose commit also removes the claimed file of each oneliner it stores. One
+  // outcome per oneliner, in their order.
+  virtual std::vector<LeagueStoreOutcome> Store(const std::vector<ClaimedOneliner>& oneliners) = 0;
+};
 
 // Logs "Sending InterBBS oneliner" and sends a packet of the oneliner from ownSlot to every
-// other BBS of the node list. A failed send does not stop the others; true when none failed.
+// other BBS of the node list. A failed send does not stop the others, and is logged with the
+// BBS it was for; true when none failed.
 bool SendOnelinerToLeague(InterBbsInfo& info, const char* text, std::int16_t colour,
                           const char* writer, int ownSlot, const DosDate& date, const DosTime& time,
                           LeagueOutput& output);
 
-// Collects every message for this BBS from the netmail directory, in the order they were
-// written, and stores the oneliners of the packets that CheckLeaguePacket takes. Each collected
-// message is gone from the directory afterwards, stored or refused; the BBS's other netmail is
-// left alone. Progress lines use CHECKINGNETMAILTEXT, PROCESSINGINTERBBSTEXT and
-// NONEWINTERBBSMESSAGE of settings.
+// Collects the messages for this BBS from the netmail directory, in the order they were
+// written, after the claims of collectors that are gone, and stores the oneliners of the
+// packets that CheckLeaguePacket takes, all in one step. Each message is claimed before it is
+// read for good and its file goes with the commit that stores its oneliner; a message refused
+// is kept under a name no scan reads ("12.bad", logged); one whose store failed goes back under
+// its own name (or, where that is taken, stays claimed for the next collector after this
+// process); one that fails its checksum while it is younger
+// than kUnsettledMessageSeconds is left in place. The BBS's other netmail is left alone. The
+// log lines of each message come in the order of the messages, after the store. Progress lines
+// use CHECKINGNETMAILTEXT, PROCESSINGINTERBBSTEXT and NONEWINTERBBSMESSAGE of settings.
 void ProcessInterBbsMail(InterBbsInfo& info, int ownSlot, const Settings& settings,
-                         const LeagueStore& store, LeagueOutput& output);
+                         LeagueStore& store, LeagueOutput& output);
 
 // The log line for a configuration that was not taken, by the result ReadConfiguration left;
 // null for the results that log nothing (a BBS missing from its node list among them).
@@ -67,5 +95,5 @@ class LeagueStartupKit {
 // with the inactivity time-out off. The kit's pause and the count of transfer protocols come
 // before it.
 void CheckInterBbsAtStartup(InterBbsInfo& info, bool interBbsActive, std::uint16_t& ownNodeIndex,
-                            const Settings& settings, const LeagueStore& store,
-                            LeagueStartupKit& kit, LeagueOutput& mailOutput);
+                            const Settings& settings, LeagueStore& store, LeagueStartupKit& kit,
+                            LeagueOutput& mailOutput);

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,17 +28,50 @@ class RecordingOutput : public LeagueOutput {
   std::vector<std::string> log;
 };
 
-// Stores into a list, answering with result.
-struct RecordingStore {
+// Stores into a list, answering with result; a stored oneliner's claimed file goes, as with
+// the commit of the wall's store.
+struct RecordingStore : LeagueStore {
   LeagueStoreResult result = LeagueStoreResult::Stored;
   std::vector<LeagueOneliner> stored;
-  LeagueStore Function() {
-    return [this](const LeagueOneliner& oneliner) {
-      stored.push_back(oneliner);
-      return result;
-    };
+  int settled = 0;
+  void WhileSettled(const std::function<void()>& work) override {
+    ++settled;
+    work();
+  }
+  std::vector<LeagueStoreOutcome> Store(const std::vector<ClaimedOneliner>& oneliners) override {
+    std::vector<LeagueStoreOutcome> outcomes;
+    for (const ClaimedOneliner& claimed : oneliners) {
+      stored.push_back(claimed.oneliner);
+      if (result == LeagueStoreResult::Stored)
+        ::unlink(claimed.claimPath.c_str());
+      outcomes.push_back({result, {}});
+    }
+    return outcomes;
   }
 };
+
+// Every name of directory.
+std::vector<std::string> AllFiles(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(directory.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      if (entry->d_name[0] != '.')
+        names.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Last written a minute ago: a tosser is long done with it.
+void Age(const std::string& path) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 60;
+  times[1] = times[0];
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
 
 std::vector<std::string> MessageFiles(const std::string& directory) {
   std::vector<std::string> names;
@@ -60,7 +100,7 @@ class LeagueExchangeTest : public ::testing::Test {
   void Drop(const std::string& name, const std::vector<std::uint8_t>& packet) {
     WriteBytes(beta.Message(name), FromAlpha(packet.data(), packet.size()).Bytes());
   }
-  void Process() { ProcessInterBbsMail(info, 1, settings, store.Function(), output); }
+  void Process() { ProcessInterBbsMail(info, 1, settings, store, output); }
 
   LeagueBbs beta;
   InterBbsInfo info;
@@ -117,7 +157,12 @@ TEST_F(LeagueExchangeTest, SendingSkipsGapsAndGoesOnPastAFailure) {
     ASSERT_TRUE(limit.Set());
     EXPECT_FALSE(SendOnelinerToLeague(gapInfo, "x", 7, "y", 1, {}, {}, output));
   }
-  ASSERT_EQ(MessageFiles(gap.Netmail()), std::vector<std::string>({"2.msg"}));
+  EXPECT_EQ(output.log, std::vector<std::string>(
+                            {"Sending InterBBS oneliner",
+                             "Error: Could not write the InterBBS message for BBS 1 (Gamma BBS, "
+                             "1:100/5.2)"}));
+  // Nothing half written is left, under a message's name or another.
+  ASSERT_EQ(AllFiles(gap.Netmail()), std::vector<std::string>({"2.msg"}));
   NetmailHeader header;
   std::string text;
   ASSERT_TRUE(ReadMessageFile(gapInfo, gap.Netmail().c_str(), 2, header, text));
@@ -183,43 +228,144 @@ TEST_F(LeagueExchangeTest, HostilePacketsAreRefusedAndConsumed) {
   HandMessage forged = FromAlpha(Bytes(AlphaPacket("forged")).data(), InterBbsPacket::kSize);
   forged.text = "\x01MSGID: 2:250/666 5\r" + forged.text.substr(forged.text.find('\x01', 1));
   WriteBytes(beta.Message("7.msg"), forged.Bytes());
+  for (const char* name : {"4.msg", "5.msg"})
+    Age(beta.Message(name));
   Process();
 
+  const std::string kept = "kept as " + beta.Netmail() + "/";
   EXPECT_EQ(output.log, std::vector<std::string>({
                             "Error: InterBBS re-routing not supported",
+                            "InterBBS message 2.msg " + kept + "2.bad",
                             "Error: InterBBS sender address does not match the node list",
+                            "InterBBS message 3.msg " + kept + "3.bad",
                             "Error: InterBBS message damaged (checksum wrong)",
+                            "InterBBS message 4.msg " + kept + "4.bad",
                             "Error: InterBBS message damaged (checksum wrong)",
+                            "InterBBS message 5.msg " + kept + "5.bad",
                             "Processing InterBBS oneliner",
                             "Error: InterBBS sender address does not match the node list",
+                            "InterBBS message 7.msg " + kept + "7.bad",
                             "Processing InterBBS oneliner",
+                            "Warning: 5 refused InterBBS messages kept in " + beta.Netmail() +
+                                " (*.bad) - remove them when read",
                         }));
   ASSERT_EQ(store.stored.size(), 2u);
   EXPECT_EQ(store.stored[0].text, "a [5mb");
   EXPECT_EQ(store.stored[0].writer, "Eve ");
   EXPECT_EQ(store.stored[1].text, std::string(76, 'U'));
   EXPECT_EQ(store.stored[1].writer, std::string(40, 'U'));
-  EXPECT_TRUE(MessageFiles(beta.Netmail()).empty());
+  EXPECT_EQ(AllFiles(beta.Netmail()),
+            std::vector<std::string>({"2.bad", "3.bad", "4.bad", "5.bad", "7.bad"}));
+  // Kept byte for byte, and never read again: the next run only counts them.
+  EXPECT_EQ(ReadBytes(beta.Message("4.bad")), FromAlpha(damaged.data(), damaged.size()).Bytes());
+  output.log.clear();
+  Process();
+  EXPECT_EQ(output.log, std::vector<std::string>({"Warning: 5 refused InterBBS messages kept in " +
+                                                  beta.Netmail() +
+                                                  " (*.bad) - remove them when "
+                                                  "read"}));
+  EXPECT_EQ(store.stored.size(), 2u);
 }
 
-TEST_F(LeagueExchangeTest, StoreFailuresAreLogged) {
+// A message that fails its checksum while it is young may be one its tosser is still writing:
+// it stays where it is, unclaimed, and is judged once it has settled. A sound young message is
+// taken at once.
+TEST_F(LeagueExchangeTest, YoungDamagedMessageWaitsForTheNextRun) {
+  std::vector<std::uint8_t> halfWritten = Bytes(AlphaPacket("half"));
+  halfWritten.resize(150);
+  Drop("2.msg", halfWritten);
+  Drop("3.msg", Bytes(AlphaPacket("sound")));
+  Process();
+  EXPECT_EQ(output.log, std::vector<std::string>({"Processing InterBBS oneliner"}));
+  ASSERT_EQ(store.stored.size(), 1u);
+  EXPECT_EQ(store.stored[0].text, "sound");
+  EXPECT_EQ(AllFiles(beta.Netmail()), std::vector<std::string>({"2.msg"}));
+  EXPECT_EQ(ReadBytes(beta.Message("2.msg")),
+            FromAlpha(halfWritten.data(), halfWritten.size()).Bytes());
+
+  // The tosser finishes it: taken, whatever its age.
+  Drop("2.msg", Bytes(AlphaPacket("half")));
+  InterBbsInfo next;
+  ASSERT_TRUE(beta.Read(next));
+  output.log.clear();
+  ProcessInterBbsMail(next, 1, settings, store, output);
+  ASSERT_EQ(store.stored.size(), 2u);
+  EXPECT_EQ(store.stored[1].text, "half");
+  EXPECT_TRUE(AllFiles(beta.Netmail()).empty());
+}
+
+// Claims that a collector which died left behind are taken over (under the store's settling),
+// served before new messages; claims of a living process are not touched; what a sender that
+// died left half written goes.
+TEST_F(LeagueExchangeTest, ClaimsOfDeadCollectorsAreTakenOver) {
+  pid_t dead = fork();
+  if (dead == 0)
+    _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const std::string deadPid = std::to_string(dead);
+  WriteBytes(
+      beta.Message("9.claim." + deadPid),
+      FromAlpha(Bytes(AlphaPacket("claimed long ago")).data(), InterBbsPacket::kSize).Bytes());
+  // pid 1 is always there.
+  WriteBytes(beta.Message("5.claim.1"),
+             FromAlpha(Bytes(AlphaPacket("claimed by a living node")).data(), InterBbsPacket::kSize)
+                 .Bytes());
+  WriteBytes(beta.Message("sending." + deadPid + ".new"), {1, 2, 3});
+  Drop("2.msg", Bytes(AlphaPacket("new")));
+  Process();
+  EXPECT_EQ(store.settled, 1);
+  ASSERT_EQ(store.stored.size(), 2u);
+  EXPECT_EQ(store.stored[0].text, "claimed long ago");
+  EXPECT_EQ(store.stored[1].text, "new");
+  EXPECT_EQ(AllFiles(beta.Netmail()), std::vector<std::string>({"5.claim.1"}));
+}
+
+// A failed store puts the message back under its name, or, where a new message took the name
+// meanwhile, keeps its claim for the next collector after this process; a duplicate is refused
+// like the others and kept aside.
+TEST_F(LeagueExchangeTest, StoreFailuresAreLoggedOnceAndLoseNothing) {
   struct Case {
     LeagueStoreResult result;
     const char* line;
+    const char* left;
   };
   const Case cases[] = {
-      {LeagueStoreResult::AlreadyOnWall, "Error: InterBBS oneliner already on the wall"},
-      {LeagueStoreResult::UserNotAdded, "Error: Could not add InterBBS user"},
-      {LeagueStoreResult::NotStored, "Error: Could not add InterBBS oneliner"},
+      {LeagueStoreResult::UserNotAdded, "Error: Could not add InterBBS user", "2.msg"},
+      {LeagueStoreResult::NotStored, "Error: Could not add InterBBS oneliner", "2.msg"},
+      {LeagueStoreResult::AlreadyOnWall, "Error: InterBBS oneliner already on the wall", "2.bad"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
+    LeagueBbs bbs;
+    InterBbsInfo bbsInfo;
+    ASSERT_TRUE(bbs.Read(bbsInfo));
     output.log.clear();
     store.result = c.result;
-    Drop("2.msg", Bytes(AlphaPacket("x")));
-    Process();
-    EXPECT_EQ(output.log, std::vector<std::string>({"Processing InterBBS oneliner", c.line}));
+    WriteBytes(bbs.Message("2.msg"),
+               FromAlpha(Bytes(AlphaPacket("x")).data(), InterBbsPacket::kSize).Bytes());
+    ProcessInterBbsMail(bbsInfo, 1, settings, store, output);
+    ASSERT_GE(output.log.size(), 2u);
+    EXPECT_EQ(output.log[0], "Processing InterBBS oneliner");
+    EXPECT_EQ(output.log[1], c.line);
+    EXPECT_EQ(AllFiles(bbs.Netmail()), std::vector<std::string>({c.left}));
   }
+
+  // The tosser writes a new 2.msg while the store fails: the claim stays beside it.
+  struct TosserMeanwhile : RecordingStore {
+    std::string message;
+    std::vector<LeagueStoreOutcome> Store(const std::vector<ClaimedOneliner>& oneliners) override {
+      WriteBytes(message, {'n', 'e', 'w'});
+      return RecordingStore::Store(oneliners);
+    }
+  } failing;
+  failing.result = LeagueStoreResult::NotStored;
+  failing.message = beta.Message("2.msg");
+  Drop("2.msg", Bytes(AlphaPacket("x")));
+  ProcessInterBbsMail(info, 1, settings, failing, output);
+  EXPECT_EQ(AllFiles(beta.Netmail()),
+            std::vector<std::string>({"2.claim." + std::to_string(::getpid()), "2.msg"}));
+  EXPECT_EQ(ReadBytes(beta.Message("2.msg")), std::vector<std::uint8_t>({'n', 'e', 'w'}));
 }
 
 TEST_F(LeagueExchangeTest, OnelinersTravelBetweenTwoBbses) {
@@ -284,7 +430,8 @@ TEST(LeagueStartup, LogsWhyTheConfigurationWasNotTaken) {
     RecordingKit kit;
     RecordingOutput output;
     std::uint16_t own = 0;
-    CheckInterBbsAtStartup(info, false, own, Settings(), RecordingStore().Function(), kit, output);
+    RecordingStore unused;
+    CheckInterBbsAtStartup(info, false, own, Settings(), unused, kit, output);
     EXPECT_EQ(kit.lines, c.line ? std::vector<std::string>({std::string("log ") + c.line})
                                 : std::vector<std::string>());
     EXPECT_TRUE(output.progress.empty());
@@ -298,7 +445,8 @@ TEST(LeagueStartup, ShowsTheLeagueAndCollectsWithoutTheTimeOut) {
   RecordingKit kit;
   RecordingOutput output;
   std::uint16_t own = 0;
-  CheckInterBbsAtStartup(info, true, own, Settings(), RecordingStore().Function(), kit, output);
+  RecordingStore unused;
+  CheckInterBbsAtStartup(info, true, own, Settings(), unused, kit, output);
   EXPECT_EQ(own, 1);
   EXPECT_EQ(kit.lines,
             std::vector<std::string>({"attribute 10", "print InterBBS Mode Active - League 7\r\n\n",

@@ -1,5 +1,7 @@
 #include "door/interbbs/netmail.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include "door/interbbs/interbbs_assert.h"
 #include "door/interbbs/message_file.h"
 #include "door/interbbs/message_text.h"
+#include "door/interbbs/netmail_claim.h"
 #include "door/interbbs/payload_encoding.h"
 
 namespace {
@@ -65,6 +68,44 @@ RandomState& SerialRandom() {
   return random;
 }
 
+// The message written whole under a name nobody reads, then moved to the next free number by a
+// rename that never replaces a file: a tosser never meets it half written, a number another
+// writer took meanwhile is skipped, and a sender killed midway leaves only its sending file,
+// which the next collection removes.
+bool PublishMessage(const std::string& directory, const NetmailHeader& header,
+                    const std::string& text) {
+  const std::string sending = JoinPath(directory.c_str(), SendingFileName(::getpid()).c_str());
+  const int fd =
+      ::open(sending.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  std::string bytes(NetmailHeader::kSize, '\0');
+  header.Encode(reinterpret_cast<std::uint8_t*>(bytes.data()));
+  bytes.append(text.c_str(), text.size() + 1);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool written = ::close(fd) == 0 && done == bytes.size();
+  if (written) {
+    std::uint32_t number = std::max(NextMessageNumber(directory.c_str()), kFirstMessageNumber);
+    for (int attempt = 0; attempt < kNumberAttempts; ++attempt, ++number) {
+      const std::string path = JoinPath(directory.c_str(), MessageFileName(number).c_str());
+      if (RenameWithoutReplacing(sending, path))
+        return true;
+      if (errno != EEXIST)
+        break;
+    }
+  }
+  ::unlink(sending.c_str());
+  return false;
+}
+
 }  // namespace
 
 NetmailStamp CurrentNetmailStamp() {
@@ -108,24 +149,41 @@ bool SendNetmail(InterBbsInfo& info, int slot, const std::uint8_t* record, std::
     return false;
   }
 
-  std::string directory = ResolveFileName(info.NetmailDirectoryText());
-  std::uint32_t number = NextMessageNumber(directory.c_str());
-  for (int attempt = 0; attempt < kNumberAttempts; ++attempt, ++number) {
-    bool taken = false;
-    if (WriteMessageFile(info, directory.c_str(), std::max(number, kFirstMessageNumber), header,
-                         text, &taken)) {
-      info.SetLastResult(InterBbsResult::Success);
-      return true;
-    }
-    if (!taken)
-      break;
+  const std::string directory = ResolveFileName(info.NetmailDirectoryText());
+  if (!PublishMessage(directory, header, text)) {
+    info.SetLastResult(InterBbsResult::FileError);
+    return false;
   }
-  info.SetLastResult(InterBbsResult::FileError);
-  return false;
+  info.SetLastResult(InterBbsResult::Success);
+  return true;
+}
+
+namespace {
+
+bool ModifiedRecently(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0)
+    return false;
+  return std::time(nullptr) - st.st_mtim.tv_sec < kUnsettledMessageSeconds;
+}
+
+}  // namespace
+
+std::size_t TakeOverNetmailClaims(InterBbsInfo& info) {
+  if (!ValidateInfo(&info))
+    return 0;
+  const std::string directory = ResolveFileName(info.NetmailDirectoryText());
+  ClaimsInDirectory claims = TakeOverClaims(directory);
+  std::vector<NetmailScan::Entry> entries;
+  for (ClaimsInDirectory::Claim& claim : claims.mine)
+    entries.push_back({claim.number, std::move(claim.name), true});
+  info.Scan().ServeFirst(directory, std::move(entries));
+  return claims.setAside;
 }
 
 bool ReceiveNetmail(InterBbsInfo& info, std::uint8_t* lpBuffer, std::size_t size,
-                    FidoAddress* origin) {
+                    ReceivedNetmail& received,
+                    const std::function<bool(const std::uint8_t*, std::size_t)>& unfinished) {
   INTERBBS_ASSERT(lpBuffer != nullptr, "lpBuffer != NULL");
   if (!ValidateInfo(&info))
     return false;
@@ -134,6 +192,7 @@ bool ReceiveNetmail(InterBbsInfo& info, std::uint8_t* lpBuffer, std::size_t size
 
   NetmailScan& scan = info.Scan();
   NetmailScan::Entry entry;
+  std::vector<std::uint8_t> record(lpBuffer, lpBuffer + size);
   while (scan.Next(directory, entry)) {
     const std::string path = JoinPath(directory.c_str(), entry.name.c_str());
     // The header alone decides for most of the BBS's other mail; only messages to the program
@@ -141,24 +200,39 @@ bool ReceiveNetmail(InterBbsInfo& info, std::uint8_t* lpBuffer, std::size_t size
     NetmailHeader header;
     std::string text;
     const auto toProgram = [&info](const NetmailHeader& h) { return AddressedToUs(h, info); };
+    const std::string ownName = entry.claimed ? MessageFileName(entry.number) : entry.name;
     if (ReadMessageAt(path, header, &text, toProgram) != InterBbsResult::Success ||
         !AddressedToUs(header, info) || !AtAddress(header, own)) {
+      // A claim that is no message for us after all goes back to where the scan judges it.
+      if (entry.claimed)
+        ReleaseMessageFile(path, directory, ownName);
+      else
+        scan.LeftInPlace(directory, entry);
+      continue;
+    }
+    std::copy(lpBuffer, lpBuffer + size, record.begin());
+    DecodePayload(text, record.data(), size);
+    if (!entry.claimed && unfinished && unfinished(record.data(), size) && ModifiedRecently(path)) {
       scan.LeftInPlace(directory, entry);
       continue;
     }
-    if (info.EraseOnReceive() && ::unlink(path.c_str()) != 0) {
-      // Gone already: another node of this BBS collected it.
-      if (errno == ENOENT)
+    received = ReceivedNetmail{};
+    received.number = entry.number;
+    received.name = ownName;
+    if (entry.claimed) {
+      received.claimPath = path;
+    } else if (info.EraseOnReceive()) {
+      if (!ClaimMessageFile(directory, entry.name, entry.number, received.claimPath)) {
+        // Gone already (another node of this BBS claimed it), or a claim of ours of the same
+        // number is there: it waits for a later run.
+        scan.LeftInPlace(directory, entry);
         continue;
+      }
+    } else {
       scan.LeftInPlace(directory, entry);
-      info.SetLastResult(InterBbsResult::FileError);
-      return false;
     }
-    if (!info.EraseOnReceive())
-      scan.LeftInPlace(directory, entry);
-    DecodePayload(text, lpBuffer, size);
-    if (origin)
-      *origin = {header.origZone, header.origNet, header.origNode, header.origPoint};
+    std::copy(record.begin(), record.end(), lpBuffer);
+    received.origin = {header.origZone, header.origNet, header.origNode, header.origPoint};
     info.SetLastResult(InterBbsResult::Success);
     return true;
   }

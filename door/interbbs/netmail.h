@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <string>
 
 #include "ftn/fido_address.h"
 #include "door/interbbs/interbbs_info.h"
@@ -30,11 +32,32 @@ bool SendNetmail(InterBbsInfo& info, int slot, const std::uint8_t* record, std::
 bool SendNetmail(InterBbsInfo& info, int slot, const std::uint8_t* record, std::size_t size,
                  const NetmailStamp& stamp);
 
+// At the start of a collection: takes over the claims of collectors that are gone (see
+// netmail_claim.h), which ReceiveNetmail then serves first, and gives how many refused messages
+// are kept in the netmail directory. Call it under the data-store lock.
+std::size_t TakeOverNetmailClaims(InterBbsInfo& info);
+
+// A message for this BBS that ReceiveNetmail claimed.
+struct ReceivedNetmail {
+  std::uint32_t number = 0;
+  std::string name;       // its own name in the directory, "12.msg", to put it back under
+  std::string claimPath;  // where it is while claimed
+  FidoAddress origin;     // the netmail's origin address
+};
+
+// A record of a message modified within this many seconds that looks cut short is not claimed:
+// its tosser may still be writing it.
+inline constexpr int kUnsettledMessageSeconds = 5;
+
 // Finds the next message file, in ascending number order, that is addressed to the program name
-// (letter case counts) at this system's address and not marked Received; decodes its record
-// into buffer (at most size bytes; the rest of buffer is left as it was), deletes the file and
-// gives the message's origin address when origin is given. Every other file is left untouched.
-// Results: NetmailDirectoryMissing, InvalidParameter, FileError (the file could not be
-// deleted), NoMoreMessages, Success.
+// (letter case counts) at this system's address and not marked Received, after the claims this
+// process took over (TakeOverClaims); decodes its record into buffer (at most size bytes; the
+// rest of buffer is left as it was) and claims it: the caller removes or releases the claim.
+// unfinished, when given, says whether a record looks cut short; such a message modified
+// within kUnsettledMessageSeconds is left in place, unclaimed. Every other file is left
+// untouched; a message another collector claims first is passed over. Without EraseOnReceive
+// nothing is claimed (claimPath stays empty). Results: NetmailDirectoryMissing,
+// InvalidParameter, NoMoreMessages, Success.
 bool ReceiveNetmail(InterBbsInfo& info, std::uint8_t* lpBuffer, std::size_t size,
-                    FidoAddress* origin = nullptr);
+                    ReceivedNetmail& received,
+                    const std::function<bool(const std::uint8_t*, std::size_t)>& unfinished = {});

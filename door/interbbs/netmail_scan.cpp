@@ -24,6 +24,16 @@ bool NetmailScan::Next(const std::string& directory, Entry& entry) {
   return true;
 }
 
+void NetmailScan::ServeFirst(const std::string& directory, std::vector<Entry> claims) {
+  if (directory != m_Directory) {
+    m_Directory = directory;
+    m_Pending.clear();
+    m_LeftInPlace.clear();
+  }
+  m_Pending.insert(m_Pending.begin(), std::make_move_iterator(claims.begin()),
+                   std::make_move_iterator(claims.end()));
+}
+
 void NetmailScan::LeftInPlace(const std::string& directory, const Entry& entry) {
   Identity identity;
   if (directory == m_Directory &&

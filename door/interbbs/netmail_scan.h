@@ -11,18 +11,23 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 class NetmailScan {
  public:
   struct Entry {
     std::uint32_t number = 0;
-    std::string name;  // as on disk, "12.msg" or "12.MSG"
+    std::string name;      // as on disk, "12.msg" or "12.MSG"; for a claim, the claim's name
+    bool claimed = false;  // a claim of this process (taken over from a collector that is gone)
   };
 
   // The next message file of directory not yet served in this run; false when there is none.
   // Only names that are a number without leading zeros and the extension .msg (in any case) are
   // served: a file such as 007.msg is looked for as 7.msg.
   bool Next(const std::string& directory, Entry& entry);
+
+  // claims are served before the message files of directory, in their order.
+  void ServeFirst(const std::string& directory, std::vector<Entry> claims);
 
   // entry was read and left in place: later listings of this run skip it while it is unchanged.
   void LeftInPlace(const std::string& directory, const Entry& entry);

@@ -46,10 +46,14 @@ class NetmailTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(bbs.Read(info)); }
 
+  // A message received and its claim removed, as a store that committed leaves it.
   std::string Receive() {
     std::string buffer(8, '\0');
-    if (!ReceiveNetmail(info, reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()))
+    ReceivedNetmail received;
+    if (!ReceiveNetmail(info, reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size(),
+                        received))
       return "";
+    EXPECT_EQ(::unlink(received.claimPath.c_str()), 0);
     return buffer.substr(0, buffer.find('\0'));
   }
 
@@ -196,10 +200,17 @@ TEST_F(NetmailTest, ReceiveGoesByAscendingNumber) {
 TEST_F(NetmailTest, ReceiveGivesTheOriginAndLeavesTheRestOfTheBuffer) {
   WriteBytes(bbs.Message("2.msg"), FromAlpha("ab").Bytes());
   std::string buffer = "########";
-  FidoAddress origin;
-  ASSERT_TRUE(ReceiveNetmail(info, reinterpret_cast<std::uint8_t*>(buffer.data()), 8, &origin));
+  ReceivedNetmail received;
+  ASSERT_TRUE(ReceiveNetmail(info, reinterpret_cast<std::uint8_t*>(buffer.data()), 8, received));
   EXPECT_EQ(buffer, "ab######");
-  EXPECT_EQ(origin, FidoAddress({2, 250, 101, 0}));
+  EXPECT_EQ(received.origin, FidoAddress({2, 250, 101, 0}));
+  // Claimed: under a name of this process that no scan for messages reads.
+  EXPECT_EQ(received.name, "2.msg");
+  EXPECT_EQ(received.claimPath, bbs.Message("2.claim." + std::to_string(::getpid())));
+  EXPECT_EQ(Files(bbs.Netmail()),
+            std::vector<std::string>({"2.claim." + std::to_string(::getpid())}));
+  std::string again(8, '\0');
+  EXPECT_FALSE(ReceiveNetmail(info, reinterpret_cast<std::uint8_t*>(again.data()), 8, received));
 }
 
 TEST_F(NetmailTest, AFileLeftInPlaceIsReadAgainOnlyWhenItChanges) {

@@ -11,6 +11,11 @@ std::string WithoutControls(std::string text) {
   return text;
 }
 
+// Nothing but blanks once the control characters are blanks too.
+bool Blank(const std::string& text) {
+  return WithoutControls(text).find_first_not_of(' ') == std::string::npos;
+}
+
 const char* CommandRefusal(std::uint8_t command) {
   switch (command) {
     case InterBbsPacket::kAddOneliner:
@@ -32,6 +37,10 @@ const char* Refusal(const InterBbsPacket& packet, const InterBbsInfo& info, int 
       packet.league != info.LeagueNumber()) {
     return "Error: InterBBS re-routing not supported";
   }
+  // Our own slot: a netmail of ours that came back, or a forgery; stored, it would be counted
+  // as this BBS's twice over.
+  if (packet.sourceSlot == ownSlot)
+    return "Error: InterBBS message from this BBS";
   if (packet.sourceSlot >= info.NodeCount() || info.NodeAt(packet.sourceSlot).IsEmpty())
     return "Error: InterBBS message from a BBS not in the node list";
   const InterBbsNode& source = info.NodeAt(packet.sourceSlot);
@@ -39,7 +48,14 @@ const char* Refusal(const InterBbsPacket& packet, const InterBbsInfo& info, int 
       !(netmailOrigin == ParseFidoAddress(source.address))) {
     return "Error: InterBBS sender address does not match the node list";
   }
-  return CommandRefusal(packet.command);
+  if (const char* refusal = CommandRefusal(packet.command))
+    return refusal;
+  // A blank wall line, or a writer with no name.
+  if (Blank(packet.text))
+    return "Error: InterBBS message without a text";
+  if (Blank(packet.writer))
+    return "Error: InterBBS message without a writer";
+  return nullptr;
 }
 
 }  // namespace

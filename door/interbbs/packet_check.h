@@ -33,8 +33,9 @@ struct PacketVerdict {
 std::int16_t BbsNumberOfSourceSlot(int sourceSlot, int ownSlot);
 
 // Refusals, in this order: a wrong checksum; another destination slot or address (letter case
-// counts) or league: re-routing; a source slot without a node; a source address, or an origin
-// of the netmail, other than the node's; a command other than adding a oneliner. A packet taken
+// counts) or league: re-routing; this BBS's own slot as the source; a source slot without a
+// node; a source address, or an origin of the netmail, other than the node's; a command other
+// than adding a oneliner; a text, or a writer, of nothing but blanks. A packet taken
 // has its text and writer with each control character (below 0x20, and 0x7F) made a blank.
 PacketVerdict CheckLeaguePacket(const InterBbsPacket& packet, const InterBbsInfo& info, int ownSlot,
                                 const FidoAddress& netmailOrigin);

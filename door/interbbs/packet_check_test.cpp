@@ -31,14 +31,6 @@ TEST_F(PacketCheckTest, TakesAPacketFromTheLeague) {
   EXPECT_EQ(verdict.oneliner.bbs, 1);  // slot 0 is stored under the own slot
   EXPECT_EQ(verdict.oneliner.date, DosDate({1996, 7, 3}));
   EXPECT_EQ(verdict.oneliner.time, DosTime({5, 21, 0, 9}));
-
-  // One that says it comes from this BBS's own slot is stored as written here.
-  InterBbsPacket own = AlphaPacket();
-  own.sourceSlot = 1;
-  own.sourceAddress = "2:250/102";
-  verdict = CheckLeaguePacket(own, info, 1, {2, 250, 102, 0});
-  ASSERT_TRUE(verdict.take);
-  EXPECT_EQ(verdict.oneliner.bbs, 0);
 }
 
 TEST_F(PacketCheckTest, Refusals) {
@@ -80,6 +72,25 @@ TEST_F(PacketCheckTest, Refusals) {
        "Error: InterBBS delete not supported"},
       {"unknown command", [](InterBbsPacket& p, FidoAddress&) { p.command = 3; },
        "Error: Unsupported InterBBS command"},
+      // Our own netmail come back, or a forgery of it: it would count twice as this BBS's.
+      {"from this BBS's own slot and address",
+       [](InterBbsPacket& p, FidoAddress& origin) {
+         p.sourceSlot = 1;
+         p.sourceAddress = "2:250/102";
+         origin = {2, 250, 102, 0};
+       },
+       "Error: InterBBS message from this BBS"},
+      {"from the own slot at Alpha's address",
+       [](InterBbsPacket& p, FidoAddress&) { p.sourceSlot = 1; },
+       "Error: InterBBS message from this BBS"},
+      {"empty text", [](InterBbsPacket& p, FidoAddress&) { p.text = ""; },
+       "Error: InterBBS message without a text"},
+      {"a text of blanks and controls", [](InterBbsPacket& p, FidoAddress&) { p.text = " \x07 "; },
+       "Error: InterBBS message without a text"},
+      {"empty writer", [](InterBbsPacket& p, FidoAddress&) { p.writer = ""; },
+       "Error: InterBBS message without a writer"},
+      {"a writer of blanks", [](InterBbsPacket& p, FidoAddress&) { p.writer = "   "; },
+       "Error: InterBBS message without a writer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

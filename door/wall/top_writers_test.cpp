@@ -9,9 +9,9 @@
 
 #include "door/call/call_buffers.h"
 #include "door/wall/data_files_at_startup.h"
+#include "door/wall/store_oneliner.h"
 #include "door/wall/test_random_user_file.h"
 #include "door/wall/test_ranking_by_insertion.h"
-#include "door/wall/store_oneliner.h"
 #include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
 

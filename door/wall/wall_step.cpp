@@ -31,19 +31,35 @@ bool CommitWallAndRecord(DoorCall& call, const DataStoreLock& lock, std::int32_t
     wall.Close();
     return written;
   }
+  return CommitWallRecordsAndRemovals(call, lock, {{record, call.UserDataFile.SealUser()}}, {});
+}
+
+bool CommitWallRecordsAndRemovals(DoorCall& call, const DataStoreLock& lock,
+                                  const std::vector<SealedUserRecord>& records,
+                                  const std::vector<std::string>& removals) {
+  OnelinerFile& wall = call.OnelinerDataFile;
   // Names as the files are found (letter case, links), so the step acts on the files in use.
   const std::string wallName = ResolveFileName(wall.FileName());
   const std::string wallFile = RealFileName(wallName);
-  const std::string userFile = RealFileName(ResolveFileName(call.UserDataFile.FileName()));
-  struct stat st;
-  if (!ReplaceableName(wallFile) || ::stat(userFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!ReplaceableName(wallFile)) {
     return false;
   }
-  const std::string staged = SiblingName(wallFile, kStagedWallName);
   DataStoreStep step(lock);
-  step.ReplaceFile(wallName, staged);
-  step.WriteAt(userFile, UserFile::RecordOffset(record), call.UserDataFile.SealUser());
-  if (!step.Prepare() || !wall.WriteImageTo(staged, wallFile)) {
+  step.ReplaceFile(wallName, SiblingName(wallFile, kStagedWallName));
+  if (!records.empty()) {
+    const std::string userFile = RealFileName(ResolveFileName(call.UserDataFile.FileName()));
+    struct stat st;
+    if (::stat(userFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      return false;
+    }
+    for (const SealedUserRecord& record : records) {
+      step.WriteAt(userFile, UserFile::RecordOffset(record.first), record.second);
+    }
+  }
+  for (const std::string& removal : removals) {
+    step.RemoveFile(removal);
+  }
+  if (!step.Prepare() || !wall.WriteImageTo(SiblingName(wallFile, kStagedWallName), wallFile)) {
     return false;
   }
   return step.Commit();

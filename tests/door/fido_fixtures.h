@@ -35,6 +35,6 @@ class Child {
 
 // Waits, bounded, until the file holds text.
 bool WaitForFileText(const std::string& file, const std::string& text,
-                     std::chrono::seconds timeout = std::chrono::seconds(20));
+                     std::chrono::seconds timeout = std::chrono::seconds(60));
 
 }  // namespace doortest

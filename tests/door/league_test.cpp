@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "tests/door/league_fixtures.h"
 
@@ -14,6 +19,15 @@ namespace doortest {
 namespace {
 
 namespace keys = testkit::keys;
+
+// Last written a minute ago.
+void AgeFile(const std::string& path) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 60;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
 
 const std::string kRule(70, '-');
 
@@ -79,6 +93,8 @@ TEST(LeagueModes, MaintenanceStoresWaitingPacketsWithoutACaller) {
   const LeaguePacket fromGamma = PacketFrom(kGamma, 2, "Bonjour\x1b[2J", "Zoe");
   bbs.WriteMessage("5.msg", MessageFrom(kAlpha, fromAlpha));
   bbs.WriteMessage("7.msg", MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Damaged", "Eve"), false));
+  // Written a minute ago: no tosser is still at it, so the bad checksum is the message's own.
+  AgeFile(bbs.Netmail() + "/7.msg");
   bbs.WriteMessage("9.msg", MessageFrom(kGamma, fromGamma));
   // Tossers pass duplicates on: the same message again.
   bbs.WriteMessage("12.msg", MessageFrom(kAlpha, fromAlpha));
@@ -101,7 +117,10 @@ TEST(LeagueModes, MaintenanceStoresWaitingPacketsWithoutACaller) {
             "Processing InterBBS message (BBS   3 -> BBS   2)\r\n"
             "Processing InterBBS message (BBS   1 -> BBS   2)\r\n");
 
-  EXPECT_EQ(bbs.MessageNames(), (std::vector<std::string>{"20.msg", "3.msg", "4.msg"}));
+  // The refused ones are kept, under names no scan reads.
+  EXPECT_EQ(bbs.MessageNames(),
+            (std::vector<std::string>{"12.bad", "20.msg", "3.msg", "4.msg", "7.bad"}));
+  EXPECT_EQ(bbs.ReadMessage("12.bad"), MessageFrom(kAlpha, fromAlpha));
   EXPECT_EQ(bbs.ReadMessage("3.msg"), forSysop);
   EXPECT_EQ(bbs.ReadMessage("4.msg"), received);
   EXPECT_EQ(bbs.ReadMessage("20.msg"), huge);
@@ -136,11 +155,15 @@ TEST(LeagueModes, MaintenanceStoresWaitingPacketsWithoutACaller) {
                            "Oneliner written to database",
                            "User record updated",
                            "Error: InterBBS message damaged (checksum wrong)",
+                           "InterBBS message 7.msg kept as " + bbs.Netmail() + "/7.bad",
                            "Processing InterBBS oneliner",
                            "Oneliner written to database",
                            "User record updated",
                            "Processing InterBBS oneliner",
                            "Error: InterBBS oneliner already on the wall",
+                           "InterBBS message 12.msg kept as " + bbs.Netmail() + "/12.bad",
+                           "Warning: 2 refused InterBBS messages kept in " + bbs.Netmail() +
+                               " (*.bad) - remove them when read",
                        }));
 }
 
@@ -371,6 +394,121 @@ TEST(LeagueExamples, SampleFilesMakeAMemberWithTheirCommentsIgnored) {
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(run->ExitsWith(10));
   EXPECT_NE(bbs.Read("Results.Txt").find("You are involved in League #7\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace doortest
+
+namespace doortest {
+namespace {
+
+// The door directory on a small file system of its own (a tmpfs, which needs root), filled up
+// on demand. Its files are copied in when it is mounted over the directory.
+class FullDisk {
+ public:
+  explicit FullDisk(const std::filesystem::path& dir) : dir_(dir) {
+    std::map<std::string, Bytes> files;
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      if (entry.is_directory())
+        folders.push_back(std::filesystem::relative(entry.path(), dir));
+      else if (entry.is_regular_file())
+        files[std::filesystem::relative(entry.path(), dir).string()] =
+            testkit::ReadWholeFile(entry.path());
+    }
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
+      return;
+    mounted_ = true;
+    for (const std::filesystem::path& folder : folders)
+      std::filesystem::create_directories(dir / folder);
+    for (const auto& [name, bytes] : files) {
+      std::filesystem::create_directories((dir / name).parent_path());
+      std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+  }
+  ~FullDisk() {
+    if (mounted_)
+      ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  // Takes every free block.
+  void Fill() {
+    const int fd = ::open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (::write(fd, block.data(), 1) > 0) {
+    }
+    ::close(fd);
+  }
+  void Free() { ::unlink((dir_ / "filler").c_str()); }
+
+ private:
+  std::filesystem::path dir_;
+  bool mounted_ = false;
+};
+
+// /MAINT with packets waiting on a full disk: nothing stored, no message lost, one "Error: "
+// line for each; once there is room again the next run stores them all, once.
+TEST(LeagueModes, MaintenanceOnAFullDiskLosesNothing) {
+  LeagueBbs bbs;
+  bbs.Write("QuilData.Dbf", BetaWall());
+  bbs.Write("QuilUser.Dbf", BetaUsers());
+  // A log of earlier runs, with room in its last block.
+  bbs.Write("Quillbrd.Log", "> 09:00:00  Earlier run\r\n");
+  FullDisk disk(bbs.dir().Path());
+  if (!disk.Mounted())
+    GTEST_SKIP() << "no tmpfs can be mounted here (needs root): the full-disk run is left out";
+  const std::vector<Bytes> messages = {
+      MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "One", "Ann Example")),  // a writer known
+      MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Two", "Nina New")),     // a new one
+      MessageFrom(kGamma, PacketFrom(kGamma, 2, "Three", "Zed New")),
+  };
+  for (std::size_t i = 0; i < messages.size(); ++i)
+    bbs.WriteMessage(std::to_string(i + 2) + ".msg", messages[i]);
+  const Bytes wallBefore = bbs.Read("QuilData.Dbf");
+  const Bytes usersBefore = bbs.Read("QuilUser.Dbf");
+  const std::size_t logBefore = bbs.Log().size();
+  disk.Fill();
+
+  auto run = bbs.StartMode("/MAINT");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(bbs.Read("QuilData.Dbf"), wallBefore);
+  // Nobody credited (a new writer may have found room for their record).
+  const Bytes usersFull = bbs.Read("QuilUser.Dbf");
+  for (int i = 0; i < UserCount(usersFull); ++i)
+    EXPECT_EQ(ReadUser(usersFull, i).messages,
+              i < UserCount(usersBefore) ? ReadUser(usersBefore, i).messages : 0);
+  // Every message is still there, byte for byte, under its own name.
+  EXPECT_EQ(bbs.MessageNames(), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
+  for (std::size_t i = 0; i < messages.size(); ++i)
+    EXPECT_EQ(bbs.ReadMessage(std::to_string(i + 2) + ".msg"), messages[i]);
+  std::vector<std::string> log = bbs.Log();
+  log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(logBefore));
+  ASSERT_EQ(log.size(), 2 * messages.size()) << testing::PrintToString(log);
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    EXPECT_EQ(log[2 * i], "Processing InterBBS oneliner");
+    EXPECT_TRUE(log[2 * i + 1] == "Error: Could not add InterBBS oneliner" ||
+                log[2 * i + 1] == "Error: Could not add InterBBS user")
+        << log[2 * i + 1];
+  }
+
+  disk.Free();
+  run = bbs.StartMode("/MAINT");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_TRUE(bbs.MessageNames().empty());
+  const DataFile data = bbs.Data();
+  EXPECT_EQ(data.TotalMessages(0), 4);
+  EXPECT_EQ(data.Text(1), "One");
+  EXPECT_EQ(data.Text(2), "Two");
+  EXPECT_EQ(data.Text(3), "Three");
+  const Bytes users = bbs.Read("QuilUser.Dbf");
+  EXPECT_EQ(UserCount(users), 4);
+  EXPECT_EQ(ReadUser(users, 1).messages, 2);
+  EXPECT_EQ(ReadUser(users, 2).name, "Nina New");
+  EXPECT_EQ(ReadUser(users, 2).messages, 1);
 }
 
 }  // namespace

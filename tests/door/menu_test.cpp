@@ -177,18 +177,32 @@ TEST(Menu, HelpPageAndBackToTheMainScreen) {
 }
 
 // The sliding prompt paces itself between its steps: whatever line speed the drop file gives,
-// a page left waiting sends a few kilobytes a second and leaves the processor nearly idle.
-TEST(Menu, WaitingHelpPageNeitherFloodsTheLineNorSpins) {
+// a prompt left waiting (the help page's, the bulletin view's) sends a few kilobytes a second
+// and leaves the processor nearly idle.
+TEST(Menu, WaitingPromptNeitherFloodsTheLineNorSpins) {
   constexpr testkit::Millis kWindow{2000};
-  for (const int bps : {0, 300, 38400, 115200}) {
-    SCOPED_TRACE("bps " + std::to_string(bps));
+  struct Case {
+    int bps;
+    bool bulletin;  // else the help page
+  };
+  for (const Case& c : {Case{0, false}, Case{300, false}, Case{38400, false}, Case{115200, false},
+                        Case{38400, true}}) {
+    SCOPED_TRACE(std::string(c.bulletin ? "bulletin" : "help page") + " at bps " +
+                 std::to_string(c.bps));
     Caller caller;
-    caller.bps = bps;
+    caller.bps = c.bps;
     Bbs bbs(caller);
     auto run = bbs.Start();
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(WaitForMenu(*run));
-    run->Type("?");
+    if (c.bulletin) {
+      run->Type("v");
+      ASSERT_TRUE(run->WaitForText("Which Bulletin do you want to view?"));
+      run->Type("1");
+      run->Key(keys::kEnter);
+    } else {
+      run->Type("?");
+    }
     ASSERT_TRUE(run->WaitForText("Press [ENTER] to continue"));
     const std::size_t before = run->Output().size();
     const testkit::Millis cpuBefore = run->CpuTime();

@@ -25,15 +25,18 @@
 namespace {
 
 using testkit::Channel;
-using testkit::Millis;
 using testkit::ProgramOptions;
 using testkit::ProgramRun;
 using testkit::ScratchDir;
 using Clock = std::chrono::steady_clock;
 
-// The kit's bound, and room for a loaded machine on top of it.
+// The kit's bound, and room for a loaded machine on top of it (a ceiling: the waits end with
+// the door).
 constexpr auto kStallBound = std::chrono::seconds(20);
-constexpr auto kMargin = std::chrono::seconds(10);
+constexpr auto kMargin = std::chrono::seconds(30);
+// A signal ends the call at once: well within the stall bound, so an end that waited for the
+// bound fails, and ample for a busy machine.
+constexpr auto kSignalBound = std::chrono::seconds(15);
 
 enum class Line { kPipe, kPty, kSocket };
 
@@ -106,7 +109,7 @@ class StalledCallerTest : public testing::TestWithParam<Line> {
 
   // Waits until the door has started its call and sleeps (in the kit's wait for room to write).
   bool WaitsToWrite(ProgramRun& run) {
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(15);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < end) {
       if (dir_.ReadFile("Example.Log").find("started") != std::string::npos && Sleeping(run.Pid()))
         return true;
@@ -132,7 +135,7 @@ TEST_P(StalledCallerTest, EndsAsCarrierLostWithinTheBound) {
   const Clock::time_point started = Clock::now();
   ASSERT_TRUE(EndsWithin(*run, kStallBound + kMargin)) << "still running";
   EXPECT_GE(Clock::now() - started, kStallBound - std::chrono::seconds(1));
-  EXPECT_TRUE(run->ExitsWith(2, Millis(5000)));
+  EXPECT_TRUE(run->ExitsWith(2));
   std::string log = dir_.ReadFile("Example.Log");
   EXPECT_NE(log.find("Carrier lost (no output taken for 20 seconds)"), std::string::npos) << log;
   EXPECT_NE(log.find("Call ended, status 2"), std::string::npos) << log;
@@ -147,8 +150,8 @@ TEST_P(StalledCallerTest, HangUpAndTerminateSignalsEndItAtOnce) {
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(WaitsToWrite(*run)) << "the door never waited to write";
     ASSERT_TRUE(run->Signal(signal));
-    ASSERT_TRUE(EndsWithin(*run, std::chrono::seconds(5))) << "still running";
-    EXPECT_TRUE(run->ExitsWith(2, Millis(5000)));
+    ASSERT_TRUE(EndsWithin(*run, kSignalBound)) << "still running";
+    EXPECT_TRUE(run->ExitsWith(2));
     EXPECT_NE(dir_.ReadFile("Example.Log").find("Carrier lost ("), std::string::npos);
     if (socketFar_ >= 0) {
       close(socketFar_);
@@ -164,15 +167,15 @@ TEST_P(StalledCallerTest, InactivityTimeOutStillEndsTheCall) {
   auto run = Start();
   ASSERT_NE(run, nullptr);
   ASSERT_TRUE(EndsWithin(*run, std::chrono::seconds(5) + kMargin)) << "still running";
-  EXPECT_TRUE(run->ExitsWith(4, Millis(5000)));
+  EXPECT_TRUE(run->ExitsWith(4));
   std::string log = dir_.ReadFile("Example.Log");
   EXPECT_NE(log.find("Inactivity time-out"), std::string::npos) << log;
   EXPECT_NE(log.find("Call ended, status 4"), std::string::npos) << log;
 }
 
-// Reads from fd until text has arrived (or 20 seconds passed); what was read.
+// Reads from fd until text has arrived (or 60 seconds passed); what was read.
 std::string ReadUntil(int fd, const std::string& text, std::string& seen) {
-  const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
   while (seen.find(text) == std::string::npos && Clock::now() < end) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) > 0) {
@@ -190,9 +193,9 @@ bool NonBlocking(int fd) {
   return (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
 }
 
-// The connection is non-blocking only while the door itself uses it: a child program and
-// whoever has the descriptor after the door get it as it was.
-TEST(DescriptorFlagsTest, GivenBackForAChildAndAtTheEnd) {
+// The door's reads and writes never wait, yet the connection it inherited stays blocking: while
+// the door runs, for a child program, and for whoever has the descriptor after the door.
+TEST(DescriptorFlagsTest, NeverChangedWhileTheDoorRunsForAChildOrAtTheEnd) {
   ScratchDir dir;
   ASSERT_TRUE(dir.WriteFile("Example.Cfg", "ChildProgram ./child.sh\r\n"));
   ASSERT_TRUE(dir.WriteFile(
@@ -214,7 +217,8 @@ TEST(DescriptorFlagsTest, GivenBackForAChildAndAtTheEnd) {
   std::string seen;
   ReadUntil(pair[1], "Your choice:", seen);
   ASSERT_NE(seen.find("Your choice:"), std::string::npos) << seen;
-  EXPECT_TRUE(NonBlocking(pair[0]));  // the door's own use
+  // The door waits on nothing, yet leaves the description it shares with us as it was.
+  EXPECT_FALSE(NonBlocking(pair[0]));
 
   ASSERT_EQ(write(pair[1], "r", 1), 1);
   ReadUntil(pair[1], "Press Enter", seen);

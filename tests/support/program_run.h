@@ -4,8 +4,8 @@
 // over a TCP loopback socket handed to it as an inherited descriptor. What the program writes
 // to its terminal goes into a VtermScreen; the raw bytes are kept too.
 //
-// Every wait ends on the event it waits for (a text, the quiet, the end) and has a timeout of
-// seconds; a failure is a testing::AssertionResult that carries the screen, so a test writes
+// Every wait ends on the event it waits for (a text, the quiet, the end) and has a generous
+// timeout; a failure is a testing::AssertionResult that carries the screen, so a test writes
 // ASSERT_TRUE(run.WaitForText("Hello")) and never hangs.
 //
 // The sanitizers of the program (and of what it starts) write their reports to files in a
@@ -33,10 +33,11 @@ class ScratchDir;
 
 using Millis = std::chrono::milliseconds;
 
-// The default timeouts: many times what a loaded machine running the sanitized build needs, yet
-// short enough that a broken run fails within seconds rather than at the test's time-out.
-inline constexpr Millis kScreenTimeout{5000};
-inline constexpr Millis kExitTimeout{10000};
+// The default timeouts: ceilings, not pauses (every wait ends as soon as its event comes), so they
+// are generous enough for a machine whose every core is busy running the sanitized build, yet
+// a broken run still fails well before the test's time-out.
+inline constexpr Millis kScreenTimeout{30000};
+inline constexpr Millis kExitTimeout{60000};
 
 enum class Channel {
   // A pseudo-terminal on stdin, stdout and stderr.

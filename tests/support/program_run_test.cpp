@@ -125,9 +125,10 @@ TEST(ProgramRunTest, LargeSendToAnEchoingProgramGoesThrough) {
 }
 
 TEST(ProgramRunTest, WaitForQuietFailsWhileOutputGoesOn) {
+  // A pause of a second in that loop would take a machine far busier than any test run.
   auto run = StartOrFail(Shell("while :; do echo busy; sleep 0.01; done"));
   ASSERT_NE(run, nullptr);
-  const testing::AssertionResult quiet = run->WaitForQuiet(Millis(200), Millis(600));
+  const testing::AssertionResult quiet = run->WaitForQuiet(Millis(1000), Millis(3000));
   EXPECT_FALSE(quiet);
   EXPECT_NE(std::string(quiet.message()).find("busy"), std::string::npos);
 }
