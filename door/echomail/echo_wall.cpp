@@ -41,6 +41,8 @@ EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig
     state.lastRead = 0;
     changed = true;
   }
+  // One table of the writers' names for the whole collection.
+  UserNameIndex writers(call.UserDataFile);
   EchoReadRules rules;
   rules.lineLength = static_cast<std::size_t>(call.Settings.ONELINERLENGTH);
   rules.defaultColour = static_cast<std::int16_t>(call.Settings.ONELINEFOREGROUNDCOLOUR.Fixed);
@@ -104,7 +106,7 @@ EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig
       }
       posts.push_back(std::move(reading.post));
     }
-    if (!StoreEchoPosts(call, lock, state, posts, last, log)) {
+    if (!StoreEchoPosts(call, lock, state, writers, posts, last, log)) {
       // Nothing of the batch is stored or read: the next run takes it again.
       return result;
     }
