@@ -1,5 +1,8 @@
-// ftn/echo_area.h
 #pragma once
+// An echomail area as the door reads and writes it: a folder of N.msg stored messages, or a JAM
+// message base. Both are kept the way Linux tossers keep them, so the tosser exports what is
+// posted here and tosses into the same files what arrives.
+
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -19,6 +22,7 @@ struct EchoMessage {
                                      // PATH lines included as lines, as a *.msg keeps them)
   bool local = false;                // written on this system
   bool sent = false;                 // already exported by the tosser
+  bool damaged = false;              // too large or damaged to read: body (and perhaps more) empty
 };
 
 class EchoArea {
@@ -35,9 +39,13 @@ class EchoArea {
   // locking rules (a tosser running at the same time never sees half a message). Gives its
   // number. False with Error() set when it could not be written whole (nothing half-written left).
   virtual bool Post(const EchoMessage& message, std::uint32_t& number) = 0;
-  // What went wrong last, for the log ("" when nothing did).
+  // What went wrong last, for the log ("" when nothing did): every fault of the call, joined by
+  // "; " into one line.
   virtual const std::string& Error() const = 0;
 };
+
+// A message's text above this is not read: the message comes as damaged, with an empty body.
+inline constexpr std::size_t kMaxEchoTextSize = 64 * 1024;
 
 // path: the folder of a *.msg area, or the JAM base path without extension (path.jhr, .jdt,
 // .jdx, .jlr). Null when the kind is unknown; a missing area fails at the first call with Error().

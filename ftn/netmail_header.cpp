@@ -1,6 +1,7 @@
 #include "ftn/netmail_header.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "datastore/little_endian.h"
 #include "ftn/text_field.h"
@@ -75,13 +76,55 @@ NetmailHeader NetmailHeader::Decode(const std::uint8_t* in) {
   return header;
 }
 
+namespace {
+
+constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+int MonthOf(const char* name) {
+  for (int i = 0; i < 12; ++i) {
+    if (std::strncmp(name, kMonths[i], 3) == 0)
+      return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 std::string FormatNetmailDateTime(const std::tm& local) {
-  static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int month = local.tm_mon >= 0 && local.tm_mon < 12 ? local.tm_mon : 0;
   int year = (local.tm_year + 1900) % 100;
   char text[64];
   std::snprintf(text, sizeof text, "%02d %s %02d  %02d:%02d:%02d", local.tm_mday, kMonths[month],
                 year < 0 ? -year : year, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
+}
+
+bool ParseNetmailDateTime(const std::string& text, std::tm& local) {
+  int day = 0, year = 0, hour = 0, minute = 0, second = 0;
+  char month[4] = {};
+  char weekday[4] = {};
+  int consumed = 0;
+  bool read = std::sscanf(text.c_str(), "%2d %3s %2d %2d:%2d:%2d%n", &day, month, &year, &hour,
+                          &minute, &second, &consumed) == 6;
+  if (!read) {
+    second = 0;
+    read = std::sscanf(text.c_str(), "%3s %2d %3s %2d %2d:%2d%n", weekday, &day, month, &year,
+                       &hour, &minute, &consumed) == 6;
+  }
+  const int monthIndex = read ? MonthOf(month) : -1;
+  if (monthIndex < 0 || day < 1 || day > 31 || year < 0 || hour > 23 || minute > 59 ||
+      second > 60 || hour < 0 || minute < 0 || second < 0) {
+    return false;
+  }
+  std::tm parsed{};
+  parsed.tm_mday = day;
+  parsed.tm_mon = monthIndex;
+  parsed.tm_year = (year < 80 ? 2000 + year : 1900 + year) - 1900;
+  parsed.tm_hour = hour;
+  parsed.tm_min = minute;
+  parsed.tm_sec = second;
+  parsed.tm_isdst = -1;
+  local = parsed;
+  return true;
 }

@@ -36,6 +36,7 @@ struct NetmailHeader {
   static constexpr std::uint16_t kPrivate = 0x0001;
   static constexpr std::uint16_t kCrash = 0x0002;
   static constexpr std::uint16_t kReceived = 0x0004;
+  static constexpr std::uint16_t kSent = 0x0008;
   static constexpr std::uint16_t kKillSent = 0x0080;
   static constexpr std::uint16_t kLocal = 0x0100;
   static constexpr std::uint16_t kHold = 0x0200;
@@ -68,3 +69,8 @@ struct NetmailHeader {
 // The dateTime text of a local time: day, English month, two-digit year, two blanks, the time;
 // 19 characters, as in "07 Mar 96  21:05:09" (also "05 Jan 04  ..." after 2000).
 std::string FormatNetmailDateTime(const std::tm& local);
+
+// Reads a dateTime text back into a local time: "07 Mar 96  21:05:09", or the other common
+// form "Thu 07 Mar 96 21:05". Two-digit years below 80 are 20xx. False (local untouched) when
+// the text is neither.
+bool ParseNetmailDateTime(const std::string& text, std::tm& local);

@@ -120,3 +120,33 @@ TEST(NetmailHeader, DateTimeText) {
     EXPECT_EQ(FormatNetmailDateTime(c.local), c.expected);
   }
 }
+
+TEST(NetmailHeader, DateTimeReadsBothCommonForms) {
+  struct Case {
+    const char* text;
+    bool read;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  };
+  const Case cases[] = {
+      {"07 Mar 96  21:05:09", true, 96, 2, 7, 21, 5, 9},
+      {"31 Dec 26  22:00:00", true, 126, 11, 31, 22, 0, 0},
+      {"Thu 07 Mar 96 21:05", true, 96, 2, 7, 21, 5, 0},
+      {"07 Xyz 96  21:05:09", false},
+      {"32 Mar 96  21:05:09", false},
+      {"07 Mar 96  25:05:09", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::tm local{};
+    EXPECT_EQ(ParseNetmailDateTime(c.text, local), c.read);
+    if (c.read) {
+      EXPECT_EQ(local.tm_year, c.year);
+      EXPECT_EQ(local.tm_mon, c.month);
+      EXPECT_EQ(local.tm_mday, c.day);
+      EXPECT_EQ(local.tm_hour, c.hour);
+      EXPECT_EQ(local.tm_min, c.minute);
+      EXPECT_EQ(local.tm_sec, c.second);
+    }
+  }
+}

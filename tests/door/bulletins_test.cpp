@@ -164,6 +164,8 @@ TEST(Bulletins, ViewKeyShowsTheBulletinOfThePreviousCall) {
   EXPECT_TRUE(run->Screen().Contains("Cyril"));
   EXPECT_TRUE(run->Screen().Contains("Dee"));
   EXPECT_TRUE(run->Screen().Contains("2 users have not written a oneliner"));
+  // The prompt clears what was typed before it: Enter only once it shows.
+  ASSERT_TRUE(run->WaitForText("Press [ENTER] to continue"));
   run->Key(kEnter);
   ASSERT_TRUE(WaitForMenu(*run));
   run->Type("n");
