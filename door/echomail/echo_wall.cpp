@@ -74,8 +74,13 @@ EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig
     std::uint32_t last = state.lastRead;
     for (const EchoMessage& message : messages) {
       last = message.number > last ? message.number : last;
-      EchoPostReading reading = ReadEchoPost(message, rules);
       const std::string where = "Warning: Echomail message " + Number(message.number);
+      if (message.damaged) {
+        WriteWallLog(log, where + " skipped - too large or damaged to read");
+        ++result.skipped;
+        continue;
+      }
+      EchoPostReading reading = ReadEchoPost(message, rules);
       if (reading.verdict == EchoPostVerdict::OwnPost) {
         continue;
       }

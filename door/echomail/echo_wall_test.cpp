@@ -175,15 +175,18 @@ TEST_F(EchoWall, PostsPassedOverAreLoggedAndOwnPostsAreNotReadBack) {
   area.Add(Post("A", "B", "mine"), "21:1/100 1234");
   area.Add("");
   area.Add(Post("A", "B", "fine"));
+  area.Add(Post("A", "B", "broken"));
+  area.held.back().damaged = true;  // as the base gives what it could not read whole
   const EchoCollection result = Collect();
   EXPECT_EQ(result.stored, 1);
-  EXPECT_EQ(result.skipped, 2);
+  EXPECT_EQ(result.skipped, 3);
+  EXPECT_TRUE(Logged("Warning: Echomail message 5 skipped - too large or damaged to read"));
   EXPECT_TRUE(Logged("Warning: Echomail message 1 skipped - no Author"));
   EXPECT_TRUE(Logged("Warning: Echomail message 3 skipped - empty body"));
   EXPECT_FALSE(Logged("message 2"));
   EXPECT_EQ(Wall().TotalMessages(0), 1);
   EXPECT_EQ(Wall().Text(0), "fine");
-  EXPECT_EQ(State().lastRead, 4u);
+  EXPECT_EQ(State().lastRead, 5u);
 }
 
 TEST_F(EchoWall, ManyPostsAreStoredBatchByBatch) {

@@ -104,4 +104,27 @@ bool WaitForFileText(const std::string& file, const std::string& text,
   return false;
 }
 
+int FidoMailer::Crashmail(const std::string& command) {
+  Child run({CRASHMAIL_PROGRAM, "SETTINGS", File("crashmail.prefs"), command}, dir_,
+            File("crashmail.out"));
+  return run.Wait(std::chrono::seconds(60));
+}
+
+bool FidoMailer::StartMailer(std::unique_ptr<Child>& server) {
+  server = std::make_unique<Child>(std::vector<std::string>{BINKD_PROGRAM, "-s", File("binkd.cfg")},
+                                   dir_, File("binkd.out"));
+  return server->Started() &&
+         WaitForFileText(File("binkd.log"), "listen on 127.0.0.1:" + std::to_string(port_));
+}
+
+testing::AssertionResult FidoMailer::CallPeer() {
+  Child run({BINKD_PROGRAM, "-p", File("binkd.cfg")}, dir_, File("binkd.out"));
+  const int status = run.Wait(std::chrono::seconds(60));
+  const std::string log = testkit::ReadWholeFile(File("binkd.log"));
+  if (status != 0 || log.find("done (to " + peer_ + "@" + domain_ + ", OK") == std::string::npos) {
+    return testing::AssertionFailure() << "binkd -p ended with " << status << "; its log:\n" << log;
+  }
+  return testing::AssertionSuccess();
+}
+
 }  // namespace doortest

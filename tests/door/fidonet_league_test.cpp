@@ -33,7 +33,8 @@ std::string FtnAddress(const Address& a) {
 class FidoNode {
  public:
   FidoNode(const LeagueMember& self, const LeagueMember& peer, int port, int peerPort)
-      : bbs_(self, Caller(), "", TwoNodeList()), self_(self), peer_(peer), port_(port) {
+      : bbs_(self, Caller(), "", TwoNodeList()),
+        mailer_(bbs_.dir().Path().string(), peer.address, "fidonet", port) {
     for (const char* folder : {"outbound", "ftn-inbound", "ftn-insecure", "ftn-temp", "bad"}) {
       std::filesystem::create_directories(bbs_.dir() / folder);
     }
@@ -122,40 +123,13 @@ class FidoNode {
   LeagueBbs& Bbs() { return bbs_; }
   std::string File(const std::string& name) { return bbs_.dir().File(name); }
 
-  int Crashmail(const std::string& command) {
-    Child run({CRASHMAIL_PROGRAM, "SETTINGS", File("crashmail.prefs"), command},
-              bbs_.dir().Path().string(), File("crashmail.out"));
-    return run.Wait(std::chrono::seconds(60));
-  }
-
-  // The mailer listening for the peer's call, ready when this returns true.
-  bool StartMailer(std::unique_ptr<Child>& server) {
-    server =
-        std::make_unique<Child>(std::vector<std::string>{BINKD_PROGRAM, "-s", File("binkd.cfg")},
-                                bbs_.dir().Path().string(), File("binkd.out"));
-    return server->Started() &&
-           WaitForFileText(File("binkd.log"), "listen on 127.0.0.1:" + std::to_string(port_));
-  }
-
-  // Calls the peer with what waits in the outbound; binkd -p says 0 whatever the session did,
-  // so its log tells.
-  testing::AssertionResult CallPeer() {
-    Child run({BINKD_PROGRAM, "-p", File("binkd.cfg")}, bbs_.dir().Path().string(),
-              File("binkd.out"));
-    const int status = run.Wait(std::chrono::seconds(60));
-    const std::string log = testkit::ReadWholeFile(File("binkd.log"));
-    if (status != 0 ||
-        log.find("done (to " + peer_.address + "@fidonet, OK") == std::string::npos) {
-      return testing::AssertionFailure() << "binkd -p ended with " << status << "; its log:\n"
-                                         << log;
-    }
-    return testing::AssertionSuccess();
-  }
+  int Crashmail(const std::string& command) { return mailer_.Crashmail(command); }
+  bool StartMailer(std::unique_ptr<Child>& server) { return mailer_.StartMailer(server); }
+  testing::AssertionResult CallPeer() { return mailer_.CallPeer(); }
 
  private:
   LeagueBbs bbs_;
-  LeagueMember self_, peer_;
-  int port_;
+  FidoMailer mailer_;
 };
 
 // A caller on the node writes text on the wall.

@@ -66,17 +66,4 @@ std::vector<std::string> LeagueBbs::MessageNames() const {
   return names;
 }
 
-std::unique_ptr<testkit::ProgramRun> LeagueBbs::StartMode(const std::string& mode) {
-  testkit::ProgramOptions options;
-  options.program = testkit::BuiltProgram("quillboard");
-  options.args = {mode};
-  options.working_dir = dir().Path().string();
-  options.channel = testkit::Channel::kPipes;
-  options.feed = testkit::FeedMode::kUtf8;
-  std::string error;
-  auto run = testkit::ProgramRun::Start(options, &error);
-  EXPECT_NE(run, nullptr) << error;
-  return run;
-}
-
 }  // namespace doortest
