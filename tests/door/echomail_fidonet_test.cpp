@@ -135,7 +135,7 @@ std::string Logs(EchoFidoNode& node) {
 class EchomailFidoNet : public ::testing::TestWithParam<bool> {};
 
 TEST_P(EchomailFidoNet, APostCrossesFromAToBThroughTheTosserAndTheMailer) {
-  if (!std::filesystem::exists(CRASHMAIL_PROGRAM) || !std::filesystem::exists(BINKD_PROGRAM)) {
+  if (!FidoSoftwareInstalled()) {
     GTEST_SKIP() << "crashmail or binkd is not installed: the run over real software is left out";
   }
   // A keeps the area as *.msg: the packaged crashmail misreads JAM headers when it scans them

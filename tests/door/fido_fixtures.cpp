@@ -16,6 +16,10 @@ namespace doortest {
 
 using Clock = std::chrono::steady_clock;
 
+bool FidoSoftwareInstalled() {
+  return ::access(CRASHMAIL_PROGRAM, X_OK) == 0 && ::access(BINKD_PROGRAM, X_OK) == 0;
+}
+
 int FreePort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};

@@ -14,6 +14,9 @@
 
 namespace doortest {
 
+// True when the tosser and the mailer were found when the tests were configured.
+bool FidoSoftwareInstalled();
+
 // A TCP port on 127.0.0.1 that nothing listens on now; -1 when none can be had.
 int FreePort();
 

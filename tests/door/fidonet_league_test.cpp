@@ -159,6 +159,9 @@ void Carry(FidoNode& from, FidoNode& to) {
 }
 
 TEST(FidoNetLeague, OnelinersCrossBetweenTwoBbsesThroughATosserAndAMailer) {
+  if (!FidoSoftwareInstalled()) {
+    GTEST_SKIP() << "crashmail or binkd is not installed: the run over real software is left out";
+  }
   const int portA = FreePort();
   const int portB = FreePort();
   ASSERT_GT(portA, 0);
