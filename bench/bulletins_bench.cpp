@@ -108,10 +108,10 @@ void MakeUserFile(UserFile& users) {
   users.Initialise();
   users.Open(RecordFile::kWriteMode);
   for (int i = 0; i < kUsers; ++i) {
-    users.ClearUser();
-    users.SetName("Caller number " + std::to_string(i));
-    users.SetRights(UserFile::kNewUserRights);
-    users.SetMessages(CountOf(i, random));
+    users.Current().Clear();
+    users.Current().SetName("Caller number " + std::to_string(i));
+    users.Current().SetRights(UserFile::kNewUserRights);
+    users.Current().SetMessages(CountOf(i, random));
     users.AppendUserBuffered();
   }
   users.WriteHeader();

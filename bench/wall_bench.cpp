@@ -11,7 +11,7 @@
 
 #include "door/call/call_buffers.h"
 #include "door/call/door_call.h"
-#include "door/wall/test_ranking_by_insertion.h"
+#include "door/wall/ranking_by_insertion_test_support.h"
 #include "door/wall/top_writers.h"
 #include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -79,8 +79,7 @@ void BM_BuildTopTable(benchmark::State& state) {
   call.UserDataFile.Open(RecordFile::kReadMode);
   call.UserDataFile.ReadHeader();
   call.UserDataFile.Close();
-  ReserveTopTableBuffers(call, call.UserDataFile.GetUserCount(), call.Settings.TOPTABLELENGTH,
-                         call.Settings.ONELINERLINES);
+  ReserveTopTableBuffers(call, call.Settings.TOPTABLELENGTH, call.Settings.ONELINERLINES);
   call.DoorUserIndex = 0;
   for (auto _ : state) {
     BuildTopTable(call, WallLog());

@@ -5,8 +5,8 @@
 
 [[noreturn]] void AssertionFailed(const char* expression, const char* source, int line);
 
-// The expression text is given separately so that the message keeps the wording the sysop
-// documentation quotes ("m_pUser != NULL") whatever the C++ spelling is.
+// The expression text is given separately so that the message names the members as the data
+// files' code calls them ("m_pUser != NULL") whatever the C++ spelling is.
 #define QUILL_ASSERT(condition, expression, source)  \
   do {                                               \
     if (!(condition))                                \

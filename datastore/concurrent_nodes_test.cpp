@@ -125,6 +125,6 @@ TEST(ConcurrentNodes, TwoWritersLoseNothingAndAReaderSeesWholeFiles) {
     ASSERT_TRUE(after.Open(RecordFile::kReadMode));
     ASSERT_TRUE(after.ReadUser(data.GetWriter(slot)));
     after.Close();
-    EXPECT_EQ(after.GetName(), data.GetText(slot));
+    EXPECT_EQ(after.Current().Name(), data.GetText(slot));
   }
 }

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-ContentsFile::ContentsFile(const char* fileName, std::int16_t mode) : BinaryFile(fileName, mode) {}
+ContentsFile::ContentsFile(const char* fileName, std::int16_t mode) : RecordFile(fileName, mode) {}
 
 bool ContentsFile::Initialise() {
-  if (!BinaryFile::Initialise())
+  if (!RecordFile::Initialise())
     return false;
   m_pContents.reset();
   return true;

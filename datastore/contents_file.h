@@ -1,12 +1,12 @@
 #pragma once
-// ContentsFile: a binary file that owns an in-memory copy of part or all of itself.
+// ContentsFile: a record file that owns an in-memory copy of part or all of itself.
 
 #include <cstdint>
 #include <memory>
 
-#include "datastore/binary_file.h"
+#include "datastore/record_file.h"
 
-class ContentsFile : public BinaryFile {
+class ContentsFile : public RecordFile {
  public:
   ContentsFile(const char* fileName, std::int16_t mode);
 

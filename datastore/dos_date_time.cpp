@@ -57,7 +57,3 @@ DosStamp CurrentDosStamp() {
 DosDate CurrentDosDate() {
   return CurrentDosStamp().date;
 }
-
-DosTime CurrentDosTime() {
-  return CurrentDosStamp().time;
-}

@@ -45,4 +45,3 @@ struct DosStamp {
 // The local date and time now, hundredths from the sub-second part of the clock.
 DosStamp CurrentDosStamp();
 DosDate CurrentDosDate();
-DosTime CurrentDosTime();

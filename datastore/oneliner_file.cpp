@@ -165,10 +165,6 @@ void OnelinerFile::SetResetDate(int row, const DosDate* date) {
   void OnelinerFile::Increment##Name(int row) {               \
     if (std::uint8_t* field = Row(offset, row))               \
       PutUint32(field, GetUint32(field) + 1);                 \
-  }                                                           \
-  void OnelinerFile::Decrement##Name(int row) {               \
-    if (std::uint8_t* field = Row(offset, row))               \
-      PutUint32(field, GetUint32(field) - 1);                 \
   }
 
 QUILL_ROW_COUNTER(ResetMessages, kResetMessages)
@@ -192,11 +188,6 @@ void OnelinerFile::IncrementTodayMessages() {
               GetUint32(m_pContents.get() + kTodayMessages) + 1);
 }
 
-void OnelinerFile::DecrementTodayMessages() {
-  if (GetTodayMessages() > 0)
-    SetTodayMessages(GetTodayMessages() - 1);
-}
-
 std::int32_t OnelinerFile::GetUsesToday() const {
   return m_pContents ? GetInt32(m_pContents.get() + kUsesToday) : 0;
 }
@@ -209,11 +200,6 @@ void OnelinerFile::SetUsesToday(std::int32_t value) {
 void OnelinerFile::IncrementUsesToday() {
   if (m_pContents)
     PutUint32(m_pContents.get() + kUsesToday, GetUint32(m_pContents.get() + kUsesToday) + 1);
-}
-
-void OnelinerFile::DecrementUsesToday() {
-  if (m_pContents)
-    PutUint32(m_pContents.get() + kUsesToday, GetUint32(m_pContents.get() + kUsesToday) - 1);
 }
 
 void OnelinerFile::GetText(int slot, char* buffer) const {

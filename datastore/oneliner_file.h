@@ -56,30 +56,24 @@ class OnelinerFile : public ContentsFile {
   DosDate GetResetDate(int row) const;
   void SetResetDate(int row, const DosDate* date);
 
-  // TodayMessages never goes below 0 by decrement; the others are plain arithmetic.
   std::int32_t GetTodayMessages() const;
   void SetTodayMessages(std::int32_t value);
   void IncrementTodayMessages();
-  void DecrementTodayMessages();
 
   // Rows outside 0-255 read as 0 and are never written.
   std::int32_t GetResetMessages(int row) const;
   void SetResetMessages(int row, std::int32_t value);
   void IncrementResetMessages(int row);
-  void DecrementResetMessages(int row);
   std::int32_t GetTotalMessages(int row) const;
   void SetTotalMessages(int row, std::int32_t value);
   void IncrementTotalMessages(int row);
-  void DecrementTotalMessages(int row);
   std::int32_t GetTotalPackets(int row) const;
   void SetTotalPackets(int row, std::int32_t value);
   void IncrementTotalPackets(int row);
-  void DecrementTotalPackets(int row);
 
   std::int32_t GetUsesToday() const;
   void SetUsesToday(std::int32_t value);
   void IncrementUsesToday();
-  void DecrementUsesToday();
 
   // Slots outside 0-49: the text reads empty, numbers read -1, dates zero; setters do nothing.
   // buffer holds kTextSize bytes. Texts are cut to 76 characters.

@@ -199,15 +199,9 @@ TEST_F(OnelinerFileTest, ReplaceOfAnUnknownTextWritesNothing) {
   EXPECT_EQ(file.GetText(0), "Case");
 }
 
-TEST_F(OnelinerFileTest, CounterFloorsAndSlotBounds) {
+TEST_F(OnelinerFileTest, SlotAndRowBounds) {
   OnelinerFile file(Path().c_str(), 0);
   ASSERT_TRUE(file.Initialise());
-  file.DecrementTodayMessages();
-  EXPECT_EQ(file.GetTodayMessages(), 0);
-  file.DecrementUsesToday();
-  EXPECT_EQ(file.GetUsesToday(), -1);
-  file.DecrementTotalMessages(5);
-  EXPECT_EQ(file.GetTotalMessages(5), -1);
   EXPECT_EQ(file.GetText(50), "");
   EXPECT_EQ(file.GetColour(-1), -1);
   EXPECT_EQ(file.GetWriter(50), -1);

@@ -42,7 +42,7 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // The 19 operations, in their slot order.
+  // The operations of every record file; the file classes override what they change.
   virtual ~RecordFile();
   virtual bool Initialise();
   // mode -1 keeps the stored mode; any other value is stored first (ignored while open).

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "datastore/binary_file.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 
@@ -58,14 +57,14 @@ TEST(RecordFile, OpenModeRules) {
     ScratchDir dir;
     std::string path = dir.File("f.dat");
     {
-      BinaryFile file(path.c_str(), c.mode);
+      RecordFile file(path.c_str(), c.mode);
       EXPECT_EQ(file.Open(-1), c.opensMissing);
       EXPECT_EQ(file.IsOpen(), c.opensMissing);
       file.Close();
       EXPECT_EQ(FileExists(path), c.opensMissing);
     }
     WriteBytes(path, kOld);
-    BinaryFile file(path.c_str(), c.mode);
+    RecordFile file(path.c_str(), c.mode);
     ASSERT_EQ(file.Open(-1), c.opensExisting);
     if (c.opensExisting) {
       EXPECT_TRUE(file.Seek(c.position));
@@ -84,7 +83,7 @@ TEST(RecordFile, StartPositionFollowsAtEnd) {
   ScratchDir dir;
   std::string path = dir.File("f.dat");
   WriteBytes(path, kOld);
-  BinaryFile file(path.c_str(), R | W | E);
+  RecordFile file(path.c_str(), R | W | E);
   ASSERT_TRUE(file.Open());
   ASSERT_TRUE(file.Write("+", 1));
   file.Close();
@@ -95,7 +94,7 @@ TEST(RecordFile, UpdateModeReplacesBytesInPlace) {
   ScratchDir dir;
   std::string path = dir.File("f.dat");
   WriteBytes(path, kOld);
-  BinaryFile file(path.c_str(), RecordFile::kUpdateMode);
+  RecordFile file(path.c_str(), RecordFile::kUpdateMode);
   ASSERT_TRUE(file.Open());
   ASSERT_TRUE(file.Seek(1));
   ASSERT_TRUE(file.Write("LD", 2));
@@ -107,7 +106,7 @@ TEST(RecordFile, AppendWritesAtTheEndWhereverTheSeek) {
   ScratchDir dir;
   std::string path = dir.File("f.dat");
   WriteBytes(path, kOld);
-  BinaryFile file(path.c_str(), R | A);
+  RecordFile file(path.c_str(), R | A);
   ASSERT_TRUE(file.Open());
   ASSERT_TRUE(file.Seek(0));
   ASSERT_TRUE(file.Write("+", 1));
@@ -131,19 +130,17 @@ TEST(RecordFile, OpenWithMinusOneKeepsTheStoredMode) {
 
 TEST(RecordFile, ModeChangesOnlyWhileClosed) {
   ScratchDir dir;
-  BinaryFile file(dir.File("f.dat").c_str(), RecordFile::kWriteMode);
-  EXPECT_EQ(file.GetMode(), RecordFile::kWriteMode | RecordFile::ModeBinary);
+  RecordFile file(dir.File("f.dat").c_str(), RecordFile::kWriteMode);
+  EXPECT_EQ(file.GetMode(), RecordFile::kWriteMode);
   ASSERT_TRUE(file.Open());
   EXPECT_FALSE(file.SetMode(RecordFile::kReadMode));
   // An Open of an open file keeps its mode and counts as success.
   EXPECT_TRUE(file.Open(RecordFile::kReadMode));
-  EXPECT_EQ(file.GetMode(), RecordFile::kWriteMode | RecordFile::ModeBinary);
+  EXPECT_EQ(file.GetMode(), RecordFile::kWriteMode);
   file.Close();
   file.Close();  // harmless
   EXPECT_TRUE(file.SetMode(RecordFile::kReadMode));
-  EXPECT_EQ(file.GetMode(), RecordFile::kReadMode | RecordFile::ModeBinary);
-  RecordFile plain(dir.File("f.dat").c_str(), RecordFile::kReadMode);
-  EXPECT_EQ(plain.GetMode(), RecordFile::kReadMode);
+  EXPECT_EQ(file.GetMode(), RecordFile::kReadMode);
 }
 
 TEST(RecordFile, SeekRules) {
@@ -184,7 +181,7 @@ TEST(RecordFile, ShortWriteFails) {
   {
     FileSizeLimit limit(100);
     ASSERT_TRUE(limit.Set());
-    BinaryFile file(path.c_str(), RecordFile::kWriteMode);
+    RecordFile file(path.c_str(), RecordFile::kWriteMode);
     opened = file.Open();
     std::vector<std::uint8_t> big(FileStream::kBufferSize, 'x');
     bigWrite = file.Write(big.data(), 0x7FFF) && file.Flush();
@@ -199,7 +196,7 @@ TEST(RecordFile, ShortWriteFails) {
 }
 
 TEST(RecordFile, WritesOnDeviceFullFailAtFlush) {
-  BinaryFile file("/dev/full", RecordFile::kUpdateMode);
+  RecordFile file("/dev/full", RecordFile::kUpdateMode);
   ASSERT_TRUE(file.Open());
   EXPECT_FALSE(file.Write("abc", 3) && file.Flush());
   file.Close();
@@ -368,7 +365,7 @@ TEST(RecordFile, NoRoomInPlaceWhereWritesFail) {
   EXPECT_NE(writer.WriteSpace(2 * FileStream::kBufferSize), nullptr);
   writer.Close();
 
-  BinaryFile full("/dev/full", RecordFile::kUpdateMode);
+  RecordFile full("/dev/full", RecordFile::kUpdateMode);
   ASSERT_TRUE(full.Open());
   char* space = full.WriteSpace(FileStream::kBufferSize);
   ASSERT_NE(space, nullptr);

@@ -22,17 +22,13 @@ constexpr const char* kSource = "USER2";
 
 constexpr int kUserCount = 83;
 
-constexpr int kName = 0;
-constexpr int kHandle = 41;
-constexpr int kRights = 82;
-constexpr int kMessages = 92;
-constexpr int kLastOnDate = 94;
-constexpr int kLastOnTime = 98;
-constexpr int kLastWriteDate = 102;
-constexpr int kLastWriteTime = 106;
-constexpr int kCrc = 110;
-
-constexpr std::uint8_t kRightsMask = 0x3F;  // the six rights; the other bits are never stored
+constexpr int kName = UserRecordView::kName;
+constexpr int kHandle = UserRecordView::kHandle;
+constexpr int kRights = UserRecordView::kRights;
+constexpr int kMessages = UserRecordView::kMessages;
+constexpr int kLastOnDate = UserRecordView::kLastOnDate;
+constexpr int kCrc = UserRecordView::kCrc;
+constexpr std::uint8_t kRightsMask = UserRecordView::kRightsMask;
 
 static_assert(kUserCount + 4 == UserFile::kHeaderSize);
 static_assert(kCrc + 4 == UserFile::kRecordSize);
@@ -195,26 +191,14 @@ bool UserFile::AppendUserBuffered() {
   return AppendBuilt(record);
 }
 
-namespace {
-
-// A text into a zeroed field: up to its terminator, at most kMaxName bytes.
-void PutText(std::uint8_t* field, std::string_view text) {
-  std::size_t length = std::min(text.size(), static_cast<std::size_t>(UserFile::kMaxName));
-  if (const void* zero = std::memchr(text.data(), 0, length))
-    length = static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
-  std::memcpy(field, text.data(), length);
-}
-
-}  // namespace
-
 bool UserFile::AppendUserBuffered(std::string_view name, std::string_view handle,
                                   std::uint8_t rights, std::uint16_t messages) {
   std::uint8_t* record = AppendSpace();
   if (!record)
     return false;
   std::memset(record, 0, kRecordSize);
-  PutText(record + kName, name);
-  PutText(record + kHandle, handle);
+  UserRecord::PutText(record + kName, name);
+  UserRecord::PutText(record + kHandle, handle);
   record[kRights] = rights & kRightsMask;
   PutUint16(record + kMessages, messages);
   PutUint32(record + kCrc, StampsZeroCrc(record, kCrcHead));
@@ -318,172 +302,17 @@ std::int32_t UserFile::GetUserCount() const {
   return GetInt32(m_pContents.get() + kUserCount);
 }
 
-void UserFile::ClearUser() {
-  std::memset(User(0), 0, kRecordSize);
-}
-
-std::uint8_t* UserFile::User(int offset) const {
+std::uint8_t* UserFile::User() const {
   USER_ASSERT_USER();
-  return m_pUser.get() + offset;
+  return m_pUser.get();
 }
 
-void UserFile::SetText(int offset, const char* text) {
-  std::uint8_t* field = User(offset);
-  std::memset(field, 0, kNameSize);
-  if (text)
-    std::memcpy(field, text, strnlen(text, kMaxName));
+UserRecord UserFile::Current() {
+  return UserRecord(User());
 }
 
-void UserFile::SetText(int offset, std::string_view text) {
-  std::uint8_t* field = User(offset);
-  std::memset(field, 0, kNameSize);
-  PutText(field, text);
-}
-
-std::string UserFile::GetText(int offset) const {
-  const char* field = reinterpret_cast<const char*>(User(offset));
-  return std::string(field, strnlen(field, kMaxName));
-}
-
-std::string_view UserFile::NameView() const {
-  return NameOf(User(0));
-}
-
-std::string_view UserFile::HandleView() const {
-  return HandleOf(User(0));
-}
-
-void UserFile::GetName(char* buffer) const {
-  if (!buffer)
-    return;
-  std::string name = GetName();
-  std::memcpy(buffer, name.c_str(), name.size() + 1);
-}
-
-std::string UserFile::GetName() const {
-  return GetText(kName);
-}
-
-void UserFile::SetName(const char* name) {
-  SetText(kName, name);
-}
-
-void UserFile::SetName(std::string_view name) {
-  SetText(kName, name);
-}
-
-void UserFile::GetHandle(char* buffer) const {
-  if (!buffer)
-    return;
-  std::string handle = GetHandle();
-  std::memcpy(buffer, handle.c_str(), handle.size() + 1);
-}
-
-std::string UserFile::GetHandle() const {
-  return GetText(kHandle);
-}
-
-void UserFile::SetHandle(const char* handle) {
-  SetText(kHandle, handle);
-}
-
-void UserFile::SetHandle(std::string_view handle) {
-  SetText(kHandle, handle);
-}
-
-std::uint8_t UserFile::GetRights() const {
-  return *User(kRights);
-}
-
-void UserFile::SetRights(std::uint8_t rights) {
-  *User(kRights) = rights & kRightsMask;
-}
-
-bool UserFile::GetRight(std::uint8_t bit) const {
-  return (*User(kRights) & bit) != 0;
-}
-
-void UserFile::SetRight(std::uint8_t bit, bool allowed) {
-  std::uint8_t* rights = User(kRights);
-  *rights = allowed ? (*rights | bit) : (*rights & ~bit);
-}
-
-bool UserFile::GetWriteOneliners() const {
-  return GetRight(kWriteOneliners);
-}
-void UserFile::SetWriteOneliners(bool allowed) {
-  SetRight(kWriteOneliners, allowed);
-}
-bool UserFile::GetDeleteOneliners() const {
-  return GetRight(kDeleteOneliners);
-}
-void UserFile::SetDeleteOneliners(bool allowed) {
-  SetRight(kDeleteOneliners, allowed);
-}
-bool UserFile::GetReplaceOneliners() const {
-  return GetRight(kReplaceOneliners);
-}
-void UserFile::SetReplaceOneliners(bool allowed) {
-  SetRight(kReplaceOneliners, allowed);
-}
-bool UserFile::GetViewBulletins() const {
-  return GetRight(kViewBulletins);
-}
-void UserFile::SetViewBulletins(bool allowed) {
-  SetRight(kViewBulletins, allowed);
-}
-bool UserFile::GetDownloadBulletins() const {
-  return GetRight(kDownloadBulletins);
-}
-void UserFile::SetDownloadBulletins(bool allowed) {
-  SetRight(kDownloadBulletins, allowed);
-}
-bool UserFile::GetSendInterBBS() const {
-  return GetRight(kSendInterBbs);
-}
-void UserFile::SetSendInterBBS(bool allowed) {
-  SetRight(kSendInterBbs, allowed);
-}
-
-std::uint16_t UserFile::GetMessages() const {
-  return GetUint16(User(kMessages));
-}
-
-void UserFile::SetMessages(std::uint16_t messages) {
-  PutUint16(User(kMessages), messages);
-}
-
-void UserFile::IncrementMessages() {
-  SetMessages(static_cast<std::uint16_t>(GetMessages() + 1));
-}
-
-void UserFile::DecrementMessages() {
-  SetMessages(static_cast<std::uint16_t>(GetMessages() - 1));
-}
-
-DosDate UserFile::GetLastOnDate() const {
-  return DosDate::Decode(User(kLastOnDate));
-}
-void UserFile::SetLastOnDate(const DosDate& date) {
-  date.Encode(User(kLastOnDate));
-}
-DosTime UserFile::GetLastOnTime() const {
-  return DosTime::Decode(User(kLastOnTime));
-}
-void UserFile::SetLastOnTime(const DosTime& time) {
-  time.Encode(User(kLastOnTime));
-}
-DosDate UserFile::GetLastWriteDate() const {
-  return DosDate::Decode(User(kLastWriteDate));
-}
-void UserFile::SetLastWriteDate(const DosDate& date) {
-  date.Encode(User(kLastWriteDate));
-}
-DosTime UserFile::GetLastWriteTime() const {
-  return DosTime::Decode(User(kLastWriteTime));
-}
-void UserFile::SetLastWriteTime(const DosTime& time) {
-  time.Encode(User(kLastWriteTime));
+UserRecordView UserFile::Current() const {
+  return UserRecordView(User());
 }
 
 std::int32_t UserFile::ScanRecords(std::int32_t first, const BlockVisitor& visit) {
@@ -529,20 +358,6 @@ void UserFile::CheckRecords(const RecordBlock& block, bool* valid) const {
   // A block is never longer than ScanRecords makes it; one that is is checked a record at a time.
   for (std::int32_t r = kMaxBlockRecords; r < block.count; ++r)
     valid[r] = IsValidRecord(block.Record(r));
-}
-
-std::string_view UserFile::NameOf(const std::uint8_t* record) {
-  return std::string_view(reinterpret_cast<const char*>(record + kName),
-                          NameFieldLength(record + kName));
-}
-
-std::string_view UserFile::HandleOf(const std::uint8_t* record) {
-  return std::string_view(reinterpret_cast<const char*>(record + kHandle),
-                          NameFieldLength(record + kHandle));
-}
-
-std::uint16_t UserFile::MessagesOf(const std::uint8_t* record) {
-  return GetUint16(record + kMessages);
 }
 
 std::int32_t UserFile::FindUser(const char* name) {
@@ -643,11 +458,12 @@ std::int32_t UserFile::AddUser(const char* name, const char* handle, std::uint16
     Close();
   if (!Open(kUpdateMode))
     return -1;
-  ClearUser();
-  SetName(name);
-  SetHandle(handle ? handle : name);
-  SetRights(kNewUserRights);
-  SetMessages(messages);
+  UserRecord record = Current();
+  record.Clear();
+  record.SetName(name);
+  record.SetHandle(handle ? handle : name);
+  record.SetRights(kNewUserRights);
+  record.SetMessages(messages);
   std::int32_t result = AppendUser() ? GetUserCount() - 1 : -1;
   Close();
   return result;

@@ -15,8 +15,9 @@
 //        102     4  LastWriteDate  106  4  LastWriteTime
 //        110     4  Crc (uint32): CRC-32 of bytes 0-109
 //
-// m_pContents holds the header, m_pUser the current record; the field operations work on these
-// copies and only the record and header operations touch the file. Operations on a missing
+// m_pContents holds the header, m_pUser the current record; the record's fields are read and
+// set on that copy through Current() (user_record.h), and only the record and header
+// operations touch the file. Operations on a missing
 // buffer or a negative index stop the program (assertions with the source name USER2), so
 // Initialise first.
 
@@ -30,21 +31,22 @@
 #include "datastore/contents_file.h"
 #include "datastore/crc32.h"
 #include "datastore/dos_date_time.h"
+#include "datastore/user_record.h"
 
 class UserFile : public ContentsFile {
  public:
   static constexpr int kHeaderSize = 87;
-  static constexpr int kRecordSize = 114;
-  static constexpr int kNameSize = 41;  // 40 characters and the terminator
-  static constexpr int kMaxName = 40;
+  static constexpr int kRecordSize = UserRecordView::kSize;
+  static constexpr int kNameSize = UserRecordView::kNameSize;
+  static constexpr int kMaxName = UserRecordView::kMaxName;
 
   // Rights bits.
-  static constexpr std::uint8_t kWriteOneliners = 0x01;
-  static constexpr std::uint8_t kDeleteOneliners = 0x02;
-  static constexpr std::uint8_t kReplaceOneliners = 0x04;
-  static constexpr std::uint8_t kViewBulletins = 0x08;
-  static constexpr std::uint8_t kDownloadBulletins = 0x10;
-  static constexpr std::uint8_t kSendInterBbs = 0x20;
+  static constexpr std::uint8_t kWriteOneliners = UserRecordView::kWriteOneliners;
+  static constexpr std::uint8_t kDeleteOneliners = UserRecordView::kDeleteOneliners;
+  static constexpr std::uint8_t kReplaceOneliners = UserRecordView::kReplaceOneliners;
+  static constexpr std::uint8_t kViewBulletins = UserRecordView::kViewBulletins;
+  static constexpr std::uint8_t kDownloadBulletins = UserRecordView::kDownloadBulletins;
+  static constexpr std::uint8_t kSendInterBbs = UserRecordView::kSendInterBbs;
   static constexpr std::uint8_t kNewUserRights =
       kWriteOneliners | kViewBulletins | kDownloadBulletins | kSendInterBbs;
 
@@ -92,52 +94,9 @@ class UserFile : public ContentsFile {
   std::int16_t GetRevision() const;
   std::int32_t GetUserCount() const;
 
-  // m_pUser all zero bytes: the start of a new record.
-  void ClearUser();
-
-  // buffer holds kNameSize bytes; a null buffer gets nothing.
-  void GetName(char* buffer) const;
-  std::string GetName() const;
-  void SetName(const char* name);  // cut to 40 characters
-  void SetName(std::string_view name);
-  void GetHandle(char* buffer) const;
-  std::string GetHandle() const;
-  void SetHandle(const char* handle);
-  void SetHandle(std::string_view handle);
-  // The Name and the Handle as they stand in the record buffer, up to the terminator (at most 40
-  // characters), without a copy; valid until the next change of the buffer.
-  std::string_view NameView() const;
-  std::string_view HandleView() const;
-
-  std::uint8_t GetRights() const;
-  void SetRights(std::uint8_t rights);  // bits 6 and 7 are kept zero
-  bool GetWriteOneliners() const;
-  void SetWriteOneliners(bool allowed);
-  bool GetDeleteOneliners() const;
-  void SetDeleteOneliners(bool allowed);
-  bool GetReplaceOneliners() const;
-  void SetReplaceOneliners(bool allowed);
-  bool GetViewBulletins() const;
-  void SetViewBulletins(bool allowed);
-  bool GetDownloadBulletins() const;
-  void SetDownloadBulletins(bool allowed);
-  bool GetSendInterBBS() const;
-  void SetSendInterBBS(bool allowed);
-
-  // 16-bit unsigned, wrapping both ways.
-  std::uint16_t GetMessages() const;
-  void SetMessages(std::uint16_t messages);
-  void IncrementMessages();
-  void DecrementMessages();
-
-  DosDate GetLastOnDate() const;
-  void SetLastOnDate(const DosDate& date);
-  DosTime GetLastOnTime() const;
-  void SetLastOnTime(const DosTime& time);
-  DosDate GetLastWriteDate() const;
-  void SetLastWriteDate(const DosDate& date);
-  DosTime GetLastWriteTime() const;
-  void SetLastWriteTime(const DosTime& time);
+  // The current record (m_pUser): its fields, read and set in place.
+  UserRecord Current();
+  UserRecordView Current() const;
 
   // Whole records as they stand in the file, looked at in place: count records of kRecordSize
   // bytes from index first. Nothing is checked; IsValidRecord tells whether a CRC-32 checks.
@@ -170,10 +129,6 @@ class UserFile : public ContentsFile {
   // not touched). The number appended: fewer than wanted when one could not be.
   std::int32_t AppendKeptUsersBuffered(const RecordBlock& block, const bool* keep,
                                        std::int32_t* index);
-  // The fields of a record in a block, as NameView, HandleView and GetMessages give them.
-  static std::string_view NameOf(const std::uint8_t* record);
-  static std::string_view HandleOf(const std::uint8_t* record);
-  static std::uint16_t MessagesOf(const std::uint8_t* record);
 
   // The index of the first record whose Name equals name with the ASCII letters' case ignored
   // (every other byte exact); -1 when none does or the file is not open. Reads the file from the
@@ -214,12 +169,7 @@ class UserFile : public ContentsFile {
   const std::uint8_t* Record() const { return m_pUser.get(); }
 
  private:
-  std::uint8_t* User(int offset) const;
-  void SetText(int offset, const char* text);
-  void SetText(int offset, std::string_view text);
-  std::string GetText(int offset) const;
-  void SetRight(std::uint8_t bit, bool allowed);
-  bool GetRight(std::uint8_t bit) const;
+  std::uint8_t* User() const;
   bool SeekRecord(std::int32_t lUser);
   std::int32_t SearchUser(const char* name, const BlockVisitor* alsoSee);
   std::int32_t FindOrAdd(const char* name, const char* handle, std::uint16_t messages,

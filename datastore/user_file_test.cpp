@@ -60,7 +60,7 @@ TEST_F(UserFileTest, RecordCarriesTheCrcOfItsFirst110Bytes) {
   WriteBytes(Path(), HeaderBytes(1));
   UserFile users(Path().c_str(), 0);
   ASSERT_TRUE(users.Initialise());
-  users.SetName("abc");
+  users.Current().SetName("abc");
   ASSERT_TRUE(users.Open(RecordFile::kUpdateMode));
   ASSERT_TRUE(users.WriteUser(0));
   users.Close();
@@ -96,7 +96,7 @@ TEST_F(UserFileTest, FreshFileFromFindOrAddUser) {
   expected.insert(expected.end(), second.begin(), second.end());
   EXPECT_EQ(ReadBytes(Path()), expected);
   EXPECT_EQ(users.GetUserCount(), 2);
-  EXPECT_EQ(users.GetHandle(), "JD");
+  EXPECT_EQ(users.Current().Handle(), "JD");
 }
 
 TEST_F(UserFileTest, FindIgnoresTheCaseOfAsciiLettersOnly) {
@@ -112,7 +112,7 @@ TEST_F(UserFileTest, FindIgnoresTheCaseOfAsciiLettersOnly) {
   for (const auto& c : cases)
     EXPECT_EQ(users.FindUser(c.name), c.index) << c.name;
   EXPECT_EQ(users.FindUser("JOHN DOE"), 1);
-  EXPECT_EQ(users.GetName(), "John Doe");  // the record found is in the buffer
+  EXPECT_EQ(users.Current().Name(), "John Doe");  // the record found is in the buffer
   users.Close();
   EXPECT_EQ(users.FindUser("John Doe"), -1);  // closed
 }
@@ -126,9 +126,9 @@ TEST_F(UserFileTest, ExistingUserIsNotChanged) {
   Load(users);
   users.Close();
   EXPECT_EQ(users.FindOrAddUser("SYSOP", "other", 99), 1);
-  EXPECT_EQ(users.GetHandle(), "Sysop");
-  EXPECT_EQ(users.GetRights(), 0x3F);
-  EXPECT_EQ(users.GetMessages(), 12);
+  EXPECT_EQ(users.Current().Handle(), "Sysop");
+  EXPECT_EQ(users.Current().Rights(), 0x3F);
+  EXPECT_EQ(users.Current().Messages(), 12);
   EXPECT_EQ(ReadBytes(Path()), bytes);
 }
 
@@ -148,12 +148,12 @@ TEST_F(UserFileTest, NewUserGetsTheDefaultsWhateverWasReadBefore) {
   std::vector<std::uint8_t> b = ReadBytes(Path());
   std::vector<std::uint8_t> added(b.begin() + 87 + 114, b.end());
   EXPECT_EQ(added, RecordBytes("New One"));
-  EXPECT_TRUE(users.GetWriteOneliners());
-  EXPECT_FALSE(users.GetDeleteOneliners());
-  EXPECT_FALSE(users.GetReplaceOneliners());
-  EXPECT_TRUE(users.GetViewBulletins());
-  EXPECT_TRUE(users.GetDownloadBulletins());
-  EXPECT_TRUE(users.GetSendInterBBS());
+  EXPECT_TRUE(users.Current().WriteOneliners());
+  EXPECT_FALSE(users.Current().DeleteOneliners());
+  EXPECT_FALSE(users.Current().ReplaceOneliners());
+  EXPECT_TRUE(users.Current().ViewBulletins());
+  EXPECT_TRUE(users.Current().DownloadBulletins());
+  EXPECT_TRUE(users.Current().SendInterBBS());
 }
 
 TEST_F(UserFileTest, DamagedRecordReadsAsZeros) {
@@ -174,34 +174,34 @@ TEST_F(UserFileTest, NamesKeepFortyCharacters) {
   ASSERT_TRUE(users.Initialise());
   std::string name45(45, 'N');
   EXPECT_EQ(users.FindOrAddUser(name45.c_str(), nullptr, 0), 0);
-  EXPECT_EQ(users.GetName(), std::string(40, 'N'));
+  EXPECT_EQ(users.Current().Name(), std::string(40, 'N'));
   EXPECT_EQ(users.Record()[40], 0);
   ASSERT_TRUE(users.Open(RecordFile::kReadMode));
   EXPECT_EQ(users.FindUser(name45.c_str()), -1);
   EXPECT_EQ(users.FindUser(std::string(40, 'n').c_str()), 0);
   users.Close();
   char buffer[41];
-  users.GetName(buffer);
+  users.Current().CopyName(buffer);
   EXPECT_EQ(std::string(buffer), std::string(40, 'N'));
 }
 
 TEST_F(UserFileTest, FieldArithmeticAndRights) {
   UserFile users(Path().c_str(), 0);
   ASSERT_TRUE(users.Initialise());
-  users.DecrementMessages();
-  EXPECT_EQ(users.GetMessages(), 65535);
-  users.IncrementMessages();
-  EXPECT_EQ(users.GetMessages(), 0);
-  users.SetRights(0xFF);
-  EXPECT_EQ(users.GetRights(), 0x3F);
-  users.SetReplaceOneliners(false);
-  EXPECT_EQ(users.GetRights(), 0x3B);
+  users.Current().DecrementMessages();
+  EXPECT_EQ(users.Current().Messages(), 65535);
+  users.Current().IncrementMessages();
+  EXPECT_EQ(users.Current().Messages(), 0);
+  users.Current().SetRights(0xFF);
+  EXPECT_EQ(users.Current().Rights(), 0x3F);
+  users.Current().SetReplaceOneliners(false);
+  EXPECT_EQ(users.Current().Rights(), 0x3B);
   DosDate date{1996, 1, 2};
   DosTime time{3, 4, 5, 6};
-  users.SetLastWriteDate(date);
-  users.SetLastWriteTime(time);
-  EXPECT_EQ(users.GetLastWriteDate(), date);
-  EXPECT_EQ(users.GetLastWriteTime(), time);
+  users.Current().SetLastWriteDate(date);
+  users.Current().SetLastWriteTime(time);
+  EXPECT_EQ(users.Current().LastWriteDate(), date);
+  EXPECT_EQ(users.Current().LastWriteTime(), time);
   EXPECT_EQ(users.Record()[102], 0xCC);
   EXPECT_EQ(users.Record()[109], 6);
 }
@@ -290,7 +290,7 @@ std::int32_t PlainFind(UserFile& plain, const std::string& wanted) {
   };
   for (std::int32_t i = 0; i < plain.GetUserCount(); ++i) {
     plain.ReadUser(i);
-    if (fold(plain.GetName()) == fold(wanted))
+    if (fold(std::string(plain.Current().Name())) == fold(wanted))
       return i;
   }
   return -1;
@@ -398,14 +398,14 @@ TEST_F(UserFileTest, KeptCopyAgreesWithThePlainWay) {
     // Twice each, so that the second is built where the first ended.
     for (int twice = 0; twice < 2; ++twice) {
       ASSERT_TRUE(kept.AppendKeptUserBuffered(source.Record())) << round;
-      ASSERT_TRUE(fields.AppendUserBuffered(source.NameView(), source.HandleView(),
-                                            source.GetRights(), source.GetMessages()))
+      ASSERT_TRUE(fields.AppendUserBuffered(source.Current().Name(), source.Current().Handle(),
+                                            source.Current().Rights(), source.Current().Messages()))
           << round;
-      plain.ClearUser();
-      plain.SetName(source.NameView());
-      plain.SetHandle(source.HandleView());
-      plain.SetRights(source.GetRights());
-      plain.SetMessages(source.GetMessages());
+      plain.Current().Clear();
+      plain.Current().SetName(source.Current().Name());
+      plain.Current().SetHandle(source.Current().Handle());
+      plain.Current().SetRights(source.Current().Rights());
+      plain.Current().SetMessages(source.Current().Messages());
       ASSERT_TRUE(plain.AppendUserBuffered());
     }
     for (UserFile* copy : {&kept, &fields, &plain}) {
@@ -451,14 +451,15 @@ TEST_F(UserFileTest, SearchHandsOverEveryRecordOnce) {
         users.FindOrAddUser(c.wanted, nullptr, 0, [&](const UserFile::RecordBlock& block) {
           EXPECT_EQ(block.first, next);
           next += block.count;
-          order.emplace_back(UserFile::NameOf(block.Record(0)));
+          order.emplace_back(UserRecordView(block.Record(0)).Name());
           return false;  // not looked at: the search goes on
         });
     EXPECT_EQ(index, c.index);
     EXPECT_EQ(next, c.seen);
     EXPECT_EQ(order.front(), "Caller 0");
     EXPECT_GT(order.size(), 1u);
-    EXPECT_EQ(users.GetName(), index < 1300 ? names[static_cast<std::size_t>(index)] : c.wanted);
+    EXPECT_EQ(users.Current().Name(),
+              index < 1300 ? names[static_cast<std::size_t>(index)] : c.wanted);
   }
 }
 
@@ -472,7 +473,7 @@ TEST_F(UserFileTest, ScanFromAnIndexAndStopped) {
   std::vector<std::int32_t> firsts;
   const std::int32_t end = users.ScanRecords(700, [&](const UserFile::RecordBlock& block) {
     firsts.push_back(block.first);
-    EXPECT_EQ(UserFile::NameOf(block.Record(0)), "U" + std::to_string(block.first));
+    EXPECT_EQ(UserRecordView(block.Record(0)).Name(), "U" + std::to_string(block.first));
     EXPECT_TRUE(users.IsValidRecord(block.Record(block.count - 1)));
     return false;
   });

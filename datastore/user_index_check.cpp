@@ -37,7 +37,7 @@ std::int32_t LocateUserRecord(UserFile& users, std::int32_t rememberedIndex, con
   }
   std::int32_t index = -1;
   if (rememberedIndex >= 0 && users.ReadUser(rememberedIndex) &&
-      EqualsIgnoringAsciiCase(users.GetName(), name)) {
+      EqualsIgnoringAsciiCase(std::string(users.Current().Name()), name)) {
     index = rememberedIndex;
   } else {
     index = FindUserNow(users, name);

@@ -34,13 +34,13 @@ TEST_F(UserIndexCheckTest, FindsTheUserAgainAfterTheUsersWereRenumbered) {
   users.Close();
 
   EXPECT_EQ(LocateUserRecord(users, 2, "Bob Jones"), 2);
-  EXPECT_EQ(users.GetName(), "Bob Jones");
+  EXPECT_EQ(users.Current().Name(), "Bob Jones");
   EXPECT_EQ(LocateUserRecord(users, 2, "BOB JONES"), 2);
 
   // A compaction removed Ann: Bob is record 1 now, and record 2 is Cy.
   WriteUsers({"Quillboard", "Bob Jones", "Cy Twombly"});
   EXPECT_EQ(LocateUserRecord(users, 2, "Bob Jones"), 1);
-  EXPECT_EQ(users.GetName(), "Bob Jones");
+  EXPECT_EQ(users.Current().Name(), "Bob Jones");
   EXPECT_EQ(LocateUserRecord(users, 1, "Ann Smith"), -1);
   EXPECT_FALSE(users.IsOpen());
   // The header copy of the caller is left as it was.

@@ -86,7 +86,8 @@ bool UserNameIndex::Confirm(std::int32_t index, const char* name) {
   bool agrees = m_Users.Open(RecordFile::kReadMode) && m_Users.RereadHeader() &&
                 m_Users.GetUserCount() == m_Count;
   if (agrees && index >= 0)
-    agrees = m_Users.ReadUser(index) && EqualsIgnoringAsciiCase(m_Users.GetName(), name);
+    agrees = m_Users.ReadUser(index) &&
+             EqualsIgnoringAsciiCase(std::string(m_Users.Current().Name()), name);
   m_Users.Close();
   return agrees;
 }
@@ -115,7 +116,7 @@ std::int32_t UserNameIndex::Rebuild(const char* name, const char* handle, std::u
       name, handle, messages, [this, &entries, room, &read](const UserFile::RecordBlock& block) {
         for (std::int32_t r = 0; r < block.count && entries.size() < room; ++r) {
           const std::uint8_t* record = block.Record(r);
-          const std::string_view stored = UserFile::NameOf(record);
+          const std::string_view stored = UserRecordView(record).Name();
           if (!stored.empty() && m_Users.IsValidRecord(record))
             entries.emplace_back(KeyOf(stored), block.first + r);
         }
@@ -130,7 +131,7 @@ std::int32_t UserNameIndex::Rebuild(const char* name, const char* handle, std::u
   if (index < 0 || !whole || (added ? index != read || count != read + 1 : count != read))
     return index;
   if (added)
-    entries.emplace_back(KeyOf(m_Users.NameView()), index);
+    entries.emplace_back(KeyOf(m_Users.Current().Name()), index);
   // By hash, then index: the first of each hash is the first record of its name.
   std::sort(entries.begin(), entries.end());
   entries.erase(std::unique(entries.begin(), entries.end(),

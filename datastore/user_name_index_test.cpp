@@ -107,7 +107,7 @@ class UserNameIndexTest : public ::testing::Test {
     users.Close();
     if (!read)
       return;
-    users.IncrementMessages();
+    users.Current().IncrementMessages();
     const std::vector<std::uint8_t> record = users.SealUser();
     WriteBehindTheBack(path, static_cast<std::size_t>(UserFile::RecordOffset(writer)),
                        std::string(record.begin(), record.end()));
@@ -119,8 +119,8 @@ class UserNameIndexTest : public ::testing::Test {
     UserFile other(path.c_str(), 0);
     ASSERT_TRUE(other.Initialise());
     ASSERT_TRUE(other.Open(RecordFile::kReadWriteMode));
-    other.ClearUser();
-    other.SetName(name.c_str());
+    other.Current().Clear();
+    other.Current().SetName(name.c_str());
     other.WriteUser(at);
     other.Close();
   }
@@ -290,8 +290,8 @@ int ChangeUsers(const std::string& path, unsigned seed) {
     const std::int32_t count = other.GetUserCount();
     const unsigned kind = random() % 10;  // mostly renames, which leave the count as it was
     if (kind < 8) {
-      other.ClearUser();
-      other.SetName(name.c_str());
+      other.Current().Clear();
+      other.Current().SetName(name.c_str());
       other.WriteUser(static_cast<std::int32_t>(random() % count));
       other.Close();
     } else if (kind == 8) {

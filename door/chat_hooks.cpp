@@ -4,9 +4,6 @@
 
 #include <string>
 
-#include "door/bulletins/bulletins.h"
-#include "door/bulletins/user_file_ranking.h"
-#include "door/call/call_buffers.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -18,9 +15,9 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-void BeforeChat(DoorCall& call) {
+void BeforeChat(const DoorCall& call, CallScreen& screen) {
   KitControl& kit = Kit();
-  KitSaveScreen(call.ChatScreenSave.data());
+  KitSaveScreen(screen.ChatScreenSave.data());
   KitClearScreen();
   const Settings& s = call.Settings;
   if (s.CHATUTILITY[0] == '\0') {
@@ -38,32 +35,14 @@ void BeforeChat(DoorCall& call) {
   }
   if (KitSpawnShell(s.CHATUTILITY)) {
     kit.ChatActive = false;
-    AfterChat(call);
+    AfterChat(screen);
   }
   if (moved && !remembered.empty() && chdir(remembered.c_str()) != 0) {
     KitLog("Warning: Could not return to the door directory after the chat program");
   }
 }
 
-void AfterChat(DoorCall& call) {
-  KitRestoreScreen(call.ChatScreenSave.data());
+void AfterChat(const CallScreen& screen) {
+  KitRestoreScreen(screen.ChatScreenSave.data());
   Kit().FreezeTimeOnSpawn = false;
-}
-
-void DoorBeforeExit(DoorCall& call) {
-  // Only a call that reached the main loop writes the bulletins, and only once.
-  if (call.MainLoopStarted) {
-    call.MainLoopStarted = false;
-    KitSetAttribute(8);
-    KitPutString("\r\n");
-    // Read from the user file, so that the oneliners written during the call count.
-    UserFileRanking ranking(call.UserDataFile, call.DoorUserIndex, call.Settings.HANDLES);
-    GenerateBulletins(
-        call.Settings, ranking, [](const char* text) { KitPrintf("\r\n%s", text); },
-        [](const char* line) { KitLog(line); });
-    if (!ranking.Complete()) {
-      KitLog("Error: The bulletins lack users: the user file could not be read whole");
-    }
-  }
-  ReleaseDoorBuffers(call);
 }

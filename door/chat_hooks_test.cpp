@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "door/bulletins/bulletin_test_support.h"
-#include "door/call/call_buffers.h"
 #include "door/call/door_call.h"
 #include "door/config/config_values.h"
 #include "doorkit/kit_testing.h"
-#include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -25,7 +20,7 @@ class ChatHooks : public testing::Test {
  protected:
   void SetUp() override {
     bbsDir_ = bbs_.Path();
-    ASSERT_TRUE(ReserveWorkingBuffers(call_));
+    ASSERT_TRUE(ReserveScreenBuffers(screen_));
     KitTestOptions options;
     options.caller.UserName = "Ann Example";
     options.caller.Ansi = true;
@@ -41,6 +36,7 @@ class ChatHooks : public testing::Test {
   testkit::ScratchDir bbs_;
   testkit::ScratchDir door_;
   DoorCall call_{door_.Path().string()};
+  CallScreen screen_;
   fs::path bbsDir_;
   fs::path start_;
 };
@@ -53,7 +49,7 @@ TEST_F(ChatHooks, ChatProgramRunsInTheBbsDirectoryAndTheScreenComesBack) {
     KitPutString("The wall before the chat");
   });
   Kit().ChatActive = true;
-  EXPECT_EQ(KitTestRun([&] { BeforeChat(call_); }), -1);
+  EXPECT_EQ(KitTestRun([&] { BeforeChat(call_, screen_); }), -1);
 
   std::ifstream out(bbsDir_ / "chat.out");
   std::string where;
@@ -72,111 +68,12 @@ TEST_F(ChatHooks, WithoutAChatProgramTheKitChatsAndAfterChatRestores) {
     KitPutString("Still here");
   });
   Kit().ChatActive = true;
-  KitTestRun([&] { BeforeChat(call_); });
+  KitTestRun([&] { BeforeChat(call_, screen_); });
   EXPECT_TRUE(Kit().ChatActive);
   EXPECT_EQ(KitTestScreen().Row(3).find("Still here"), std::string::npos);  // cleared for chat
-  KitTestRun([&] { AfterChat(call_); });
+  KitTestRun([&] { AfterChat(screen_); });
   EXPECT_NE(KitTestScreen().Row(3).find("Still here"), std::string::npos);
   EXPECT_FALSE(fs::exists(bbsDir_ / "chat.out"));
-}
-
-// The end of a call with the user file of the bulletins' fixtures on disk: the door's own
-// record first, then Ann 5, Cyril 0, Bob 2, a user without a name and Dee 0.
-class ExitHook : public ChatHooks {
- protected:
-  void SetUp() override {
-    ChatHooks::SetUp();
-    Settings& s = call_.Settings;
-    for (char* name :
-         {s.TOPWRITERSASCIIFILENAME, s.TOPWRITERSANSIFILENAME, s.TOPWRITERSAVATARFILENAME,
-          s.NONWRITERSASCIIFILENAME, s.NONWRITERSANSIFILENAME, s.NONWRITERSAVATARFILENAME}) {
-      const std::string inDir = door_.File(name);
-      ASSERT_LT(inDir.size(), sizeof s.TOPWRITERSASCIIFILENAME);
-      std::strcpy(name, inDir.c_str());
-    }
-    ASSERT_TRUE(door_.WriteFile("QuilUser.Dbf", testkit::UserFile({{"Quillboard", ""},
-                                                                   {"Ann", "", 0x39, 5},
-                                                                   {"Cyril", "", 0x39, 0},
-                                                                   {"Bob", "", 0x39, 2},
-                                                                   {"", "", 0x39, 0},
-                                                                   {"Dee", "", 0x39, 0}})));
-    UserFile& users = call_.UserDataFile;
-    ASSERT_TRUE(users.Initialise());
-    ASSERT_TRUE(users.Open(RecordFile::kReadMode));
-    ASSERT_TRUE(users.ReadHeader());
-    users.Close();
-    call_.DoorUserIndex = 0;
-    // The buffers as start-up reserves them, for the hook to release.
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, 6, 10, 20));
-  }
-
-  std::vector<std::string> Bulletins() const {
-    std::vector<std::string> files;
-    for (const char* name : {"Writers.Asc", "Writers.Ans", "Writers.Avt", "!Writers.Asc",
-                             "!Writers.Ans", "!Writers.Avt"}) {
-      files.push_back(door_.ReadFile(name));
-    }
-    return files;
-  }
-};
-
-TEST_F(ExitHook, AfterTheMainLoopTheBulletinsAreWrittenFromTheUserFileOnce) {
-  call_.MainLoopStarted = true;
-  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(call_); }), -1);
-  EXPECT_FALSE(call_.MainLoopStarted);
-  const std::vector<std::string> expected = {
-      Golden("top_writers.asc.golden"), Golden("top_writers.ans.golden"),
-      Golden("top_writers.avt.golden"), Golden("non_writers.asc.golden"),
-      Golden("non_writers.ans.golden"), Golden("non_writers.avt.golden")};
-  EXPECT_EQ(Bulletins(), expected);
-  // A line end, then each bulletin's progress text on a line of its own, in dark grey.
-  const ShadowScreen& screen = KitTestScreen();
-  const int first = screen.CursorRow() - 5;
-  const char* progress[] = {
-      "Generating Top Writers ASCII Bulletin",  "Generating Top Writers ANSI Bulletin",
-      "Generating Top Writers Avatar Bulletin", "Generating Non Writers ASCII Bulletin",
-      "Generating Non Writers ANSI Bulletin",   "Generating Non Writers Avatar Bulletin"};
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(screen.Row(first + i), progress[i]) << i;
-    EXPECT_EQ(screen.At(first + i, 1).attribute, 8) << i;
-  }
-  EXPECT_EQ(screen.Row(first - 1), "");
-  EXPECT_TRUE(call_.ScreenSave.empty());
-  EXPECT_TRUE(call_.TopNames.empty());
-  EXPECT_TRUE(call_.WallWriters.empty());
-
-  // An end inside the hook (or a second end) writes nothing more.
-  ASSERT_TRUE(door_.WriteFile("Writers.Asc", "kept"));
-  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(call_); }), -1);
-  EXPECT_EQ(door_.ReadFile("Writers.Asc"), "kept");
-}
-
-TEST_F(ExitHook, BeforeTheMainLoopNothingIsWrittenOrShown) {
-  KitTestTakeOutput();
-  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(call_); }), -1);
-  EXPECT_EQ(Bulletins(), std::vector<std::string>(6));
-  EXPECT_EQ(KitTestTakeOutput(), "");
-  EXPECT_TRUE(call_.ScreenSave.empty());
-  EXPECT_TRUE(call_.TopNames.empty());
-}
-
-TEST_F(ExitHook, BulletinThatCannotBeWrittenIsLoggedAndTheNextIsWritten) {
-  Settings& s = call_.Settings;
-  std::strcpy(s.TOPWRITERSANSIFILENAME, door_.File("missing/Writers.Ans").c_str());
-  s.NonWritersBulletins = 0;
-  call_.MainLoopStarted = true;
-  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(call_); }), -1);
-  EXPECT_EQ(door_.ReadFile("Writers.Asc"), Golden("top_writers.asc.golden"));
-  EXPECT_EQ(door_.ReadFile("Writers.Avt"), Golden("top_writers.avt.golden"));
-  EXPECT_FALSE(door_.Exists("!Writers.Asc"));
-  std::vector<std::string> errors;
-  for (const std::string& line : KitTestLogLines()) {
-    if (line.find("Error: ") != std::string::npos) {
-      errors.push_back(line.substr(line.find("Error: ")));
-    }
-  }
-  EXPECT_EQ(errors,
-            std::vector<std::string>{"Error: Could not write 'Top Writers' ANSI bulletin file"});
 }
 
 }  // namespace

@@ -12,11 +12,14 @@
 #include "door/config/door_options.h"
 #include "door/config/random.h"
 #include "door/echomail_steps.h"
+#include "door/end_of_call.h"
+#include "door/exit_status.h"
 #include "door/league_steps.h"
 #include "door/local_modes.h"
 #include "door/main_loop.h"
 #include "door/run_mode.h"
 #include "door/screen/builtin_screens.h"
+#include "door/screen/call_screen.h"
 #include "door/screen/colour_sweep.h"
 #include "door/screen/kit_wall_log.h"
 #include "door/wall/data_files_at_startup.h"
@@ -27,19 +30,16 @@
 
 namespace {
 
-constexpr int kExitNormal = 10;
-constexpr int kExitStartupFailed = 12;
-
 // Hands the kit the door's identity, hooks, log and configuration file, and starts it. The
 // configuration file is read inside KitInit, so its keywords win over the door's options.
-void SetUpKit(DoorCall& call) {
+void SetUpKit(DoorCall& call, CallScreen& screen) {
   KitControl& kit = Kit();
   kit.ProgramName = kProgramName;
   kit.ProgramVersion = ProgramVersionText(kProgramVersion, kProgramBeta);
-  kit.BeforeExitHook = [&call] { DoorBeforeExit(call); };
+  kit.BeforeExitHook = [&call, &screen] { DoorBeforeExit(call, screen); };
   kit.NoLocalClearAtExit = true;
-  kit.BeforeChatHook = [&call] { BeforeChat(call); };
-  kit.AfterChatHook = [&call] { AfterChat(call); };
+  kit.BeforeChatHook = [&call, &screen] { BeforeChat(call, screen); };
+  kit.AfterChatHook = [&screen] { AfterChat(screen); };
   kit.LogEnabled = true;
   kit.LogFileName = "Quillbrd.Log";
   kit.ConfigFileEnabled = true;
@@ -53,20 +53,20 @@ void SetUpKit(DoorCall& call) {
   kit.ChatUserColour = StyleColour(style, 0);
 }
 
-[[noreturn]] void ServeCaller(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, int argc,
-                              char** argv) {
+[[noreturn]] void ServeCaller(DoorCall& call, CallScreen& screen, InterBbsInfo& league,
+                              EchoWallRun& echo, int argc, char** argv) {
   KitParseCommandLine(argc, argv);
   ScanDoorOptionsInto(call.Settings, argc, argv);
 
-  if (!ReserveWorkingBuffers(call)) {
+  if (!ReserveScreenBuffers(screen)) {
     LocalConsole console;
     console.ClearScreen();
     console.WriteText("\r\nError: Not enough memory\r\n");
-    ReleaseDoorBuffers(call);
+    ReleaseScreenBuffers(screen);
     std::exit(kExitStartupFailed);
   }
 
-  StartKitWhereWritable(call, [&call] { SetUpKit(call); });
+  StartKitWhereWritable(call, [&call, &screen] { SetUpKit(call, screen); });
   RereadRenamedLeagueConfiguration(call, league);
   call.CurrentProtocolKey = static_cast<char>(Kit().Caller.ProtocolKey);
   const Settings& s = call.Settings;
@@ -87,9 +87,7 @@ void SetUpKit(DoorCall& call) {
   if (!PrepareUserFile(call, caller.UserName, caller.UserAlias, now, log)) {
     KitExit(kExitStartupFailed);
   }
-  // By the records the file holds: a damaged count must not reserve for users that are not there.
-  if (!ReserveTopTableBuffers(call, UsersHeld(call.UserDataFile), s.TOPTABLELENGTH,
-                              s.ONELINERLINES)) {
+  if (!ReserveTopTableBuffers(call, s.TOPTABLELENGTH, s.ONELINERLINES)) {
     KitLog("Error: Not enough memory for the top table");
     KitPutString("Error: Not enough memory\r\n");
     KitExit(kExitStartupFailed);
@@ -103,11 +101,11 @@ void SetUpKit(DoorCall& call) {
     CollectEchoArea(call, echo, log, nullptr, kEchoBatchesAtCallStart);
     Kit().InactivityTimeout = timeout;
   }
-  BuildMenuKeys(call);
+  BuildMenuKeys(call, screen);
   BuildTopTable(call, log);
   LoadWallWriters(call);
 
-  MainLoop(call);
+  MainLoop(call, screen);
   KitExit(kExitNormal);
 }
 
@@ -145,6 +143,8 @@ int RunDoor(int argc, char** argv) {
   InterBbsInfo league;
   EchoWallRun echo;
   DoorCall call(".");
+  // What the screens keep of the call, beside it for as long.
+  CallScreen screen;
   SeedRandomFromClock(call.Random);
   // Before the configuration file, which the league modes do not read.
   ReadLeagueConfiguration(call, league, kDefaultBbsConfigFileName);
@@ -164,5 +164,5 @@ int RunDoor(int argc, char** argv) {
     LocalConsole console;
     return RunLeagueMode(call, league, echo, console, mode);
   }
-  ServeCaller(call, league, echo, argc, argv);
+  ServeCaller(call, screen, league, echo, argc, argv);
 }

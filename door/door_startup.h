@@ -4,9 +4,9 @@
 //
 // Exit statuses: 10 for every normal end (help, the league modes, the end of a call), 0 after
 // --help and --version; 12 when the start-up fails (no memory, a caller without ANSI or Avatar,
-// a data file that cannot be prepared, a data file, lock or log the door cannot write); the kit's own: 1 for its option help or a missing
-// option value, 0 when it cannot read the configuration file or the drop file, 2 to 5 for
-// carrier loss, time limit, inactivity and the sysop's hang-up.
+// a data file that cannot be prepared, a data file, lock or log the door cannot write); the kit's
+// own: 1 for its option help or a missing option value, 0 when it cannot read the configuration
+// file or the drop file, 2 to 5 for carrier loss, time limit, inactivity and the sysop's hang-up.
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "console/text/banner.h"
 #include "door/config/door_options.h"
 #include "door/echomail_steps.h"
+#include "door/exit_status.h"
 #include "door/interbbs/interbbs_report.h"
 #include "door/interbbs/league_exchange.h"
 #include "door/league_steps.h"
@@ -14,9 +15,6 @@
 #include "doorkit/kit.h"
 
 namespace {
-
-constexpr int kExitNormal = 10;
-constexpr int kExitDataFilesNotLoaded = 12;
 
 // Progress on the console and log lines in the door's log. A line that ends in a lone carriage
 // return is overwritten by the next one on a terminal; in a file or a mail from cron it ends its
@@ -79,7 +77,7 @@ int RunMaintenance(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, Loca
     console.WriteText(
         "Error: Can not load QuilData.Dbf and QuilUser.Dbf - no InterBBS messages collected "
         "(see Quillbrd.Log)\r\n");
-    return kExitDataFilesNotLoaded;
+    return kExitStartupFailed;
   }
   if (call.InterBbsActive) {
     ConsoleLeagueOutput output(console);

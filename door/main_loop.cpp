@@ -32,40 +32,40 @@ MenuAccess CallerAccess(const DoorCall& call) {
 }
 
 // Asks for the number of a line on show; the slot, or -1 when none was chosen.
-int ChooseSlot(const DoorCall& call, PromptMode mode) {
+int ChooseSlot(const DoorCall& call, const CallScreen& screen, PromptMode mode) {
   const std::int32_t total = call.OnelinerDataFile.GetTotalMessages(0);
   const int lines = call.Settings.ONELINERLINES;
-  ShowPrompt(call, mode);
+  ShowPrompt(call, screen, mode);
   const int answer = AskNumber(total < lines ? std::max<std::int32_t>(total, 0) : lines);
   return SlotOnShow(answer, total, lines);
 }
 
 // The bulletin to view or download: the only one enabled, or the one the caller picks.
-int ChooseBulletin(const DoorCall& call, PromptMode mode) {
+int ChooseBulletin(const DoorCall& call, const CallScreen& screen, PromptMode mode) {
   const Settings& s = call.Settings;
   const bool top = BulletinEnabled(s, 0);
   const bool non = BulletinEnabled(s, 1);
   if (top != non) {
     return top ? 0 : 1;
   }
-  ShowPrompt(call, mode);
+  ShowPrompt(call, screen, mode);
   return AskNumber(2);
 }
 
-void ToggleView(DoorCall& call, WallView view) {
-  call.ViewMode = call.ViewMode == view ? ViewText : view;
-  DrawOnelinerList(call);
+void ToggleView(DoorCall& call, CallScreen& screen, WallView view) {
+  screen.ViewMode = screen.ViewMode == view ? ViewText : view;
+  DrawOnelinerList(call, screen.ViewMode);
 }
 
 // Enters a oneliner; true when it was stored and the call ends.
-bool EnterAndStore(DoorCall& call) {
-  KitSaveScreen(call.ScreenSave.data());
+bool EnterAndStore(DoorCall& call, CallScreen& screen) {
+  KitSaveScreen(screen.ScreenSave.data());
   char text[kOnelinerBufferSize] = {};
   std::int16_t colour = 0;
   DosDate date;
   DosTime time;
   if (!EnterOneliner(call, text, &colour, &date, &time)) {
-    KitRestoreScreen(call.ScreenSave.data());
+    KitRestoreScreen(screen.ScreenSave.data());
     return false;
   }
   const bool stored = StoreOneliner(call, text, colour, call.CallerIndex, call.CallerName, 0, date,
@@ -83,97 +83,97 @@ bool EnterAndStore(DoorCall& call) {
   return true;
 }
 
-void Replace(DoorCall& call) {
-  const int slot = ChooseSlot(call, PromptReplace);
+void Replace(DoorCall& call, CallScreen& screen) {
+  const int slot = ChooseSlot(call, screen, PromptReplace);
   if (slot >= 0 && MayModifyOneliner(call, slot)) {
     ReplaceOneliner(call, slot);
-    DrawMainScreen(call);
+    DrawMainScreen(call, screen);
   }
 }
 
-void Delete(DoorCall& call) {
-  const int slot = ChooseSlot(call, PromptDelete);
+void Delete(DoorCall& call, CallScreen& screen) {
+  const int slot = ChooseSlot(call, screen, PromptDelete);
   const WallLog log = KitWallLog();
   if (slot >= 0 && MayModifyOneliner(call, slot) && DeleteOneliner(call, slot, log)) {
     BuildTopTable(call, log);
     LoadWallWriters(call);
-    DrawOnelinerList(call);
+    DrawOnelinerList(call, screen.ViewMode);
     if (call.Settings.TOPTABLE) {
-      DrawTopTable(call);
+      DrawTopTable(call, screen);
     }
   }
 }
 
-void ViewChosenBulletin(DoorCall& call) {
-  const int bulletin = ChooseBulletin(call, PromptViewBulletin);
+void ViewChosenBulletin(DoorCall& call, CallScreen& screen) {
+  const int bulletin = ChooseBulletin(call, screen, PromptViewBulletin);
   if (bulletin >= 0) {
-    KitSaveScreen(call.ScreenSave.data());
+    KitSaveScreen(screen.ScreenSave.data());
     ViewBulletin(call, bulletin);
     WaitForEnter(call.Settings, CurrentTitleStyle(call.Settings));
-    KitRestoreScreen(call.ScreenSave.data());
+    KitRestoreScreen(screen.ScreenSave.data());
   }
 }
 
-void DownloadChosenBulletin(DoorCall& call) {
-  const int bulletin = ChooseBulletin(call, PromptDownloadBulletin);
+void DownloadChosenBulletin(DoorCall& call, CallScreen& screen) {
+  const int bulletin = ChooseBulletin(call, screen, PromptDownloadBulletin);
   if (bulletin >= 0) {
-    KitSaveScreen(call.ScreenSave.data());
+    KitSaveScreen(screen.ScreenSave.data());
     DownloadBulletin(call, bulletin);
-    KitRestoreScreen(call.ScreenSave.data());
+    KitRestoreScreen(screen.ScreenSave.data());
   }
 }
 
-void ChangeProtocol(DoorCall& call) {
-  KitSaveScreen(call.ScreenSave.data());
+void ChangeProtocol(DoorCall& call, CallScreen& screen) {
+  KitSaveScreen(screen.ScreenSave.data());
   call.CurrentProtocolKey = SelectProtocol(call);
-  KitRestoreScreen(call.ScreenSave.data());
+  KitRestoreScreen(screen.ScreenSave.data());
 }
 
-void Help(DoorCall& call) {
-  KitSaveScreen(call.ScreenSave.data());
+void Help(DoorCall& call, CallScreen& screen) {
+  KitSaveScreen(screen.ScreenSave.data());
   ShowHelpPage(call);
   WaitForEnter(call.Settings, CurrentTitleStyle(call.Settings));
-  KitRestoreScreen(call.ScreenSave.data());
+  KitRestoreScreen(screen.ScreenSave.data());
 }
 
 // Carries out the first action whose key is key and whose condition holds; true when the loop
 // ends.
-bool Act(DoorCall& call, char key, const MenuAccess& access) {
+bool Act(DoorCall& call, CallScreen& screen, char key, const MenuAccess& access) {
   const Settings& s = call.Settings;
   if (key == s.NOKEY || key == kEscape || key == kEnter) {
     ShowNextTime(s);
     return true;
   }
   if (key == s.YESKEY && access.Enter) {
-    if (EnterAndStore(call)) {
+    if (EnterAndStore(call, screen)) {
       return true;
     }
   } else if (key == s.REPLACEKEY && access.Replace) {
-    Replace(call);
+    Replace(call, screen);
   } else if (key == s.DELETEKEY && access.Delete) {
-    Delete(call);
+    Delete(call, screen);
   } else if (key == s.VIEWWRITERKEY && access.ViewWriter) {
-    ToggleView(call, ViewWriter);
+    ToggleView(call, screen, ViewWriter);
   } else if (key == s.VIEWBBSKEY && access.ViewBbs) {
-    ToggleView(call, ViewBbs);
+    ToggleView(call, screen, ViewBbs);
   } else if (key == s.VIEWDATETIMEKEY && access.ViewDateTime) {
-    ToggleView(call, ViewDateTime);
+    ToggleView(call, screen, ViewDateTime);
   } else if (key == s.VIEWBULLETINKEY && access.ViewBulletin) {
-    ViewChosenBulletin(call);
+    ViewChosenBulletin(call, screen);
   } else if (key == s.DOWNLOADBULLETINKEY && access.Download) {
-    DownloadChosenBulletin(call);
+    DownloadChosenBulletin(call, screen);
   } else if (key == s.CHANGEPROTOCOLKEY && access.ChangeProtocol) {
-    ChangeProtocol(call);
+    ChangeProtocol(call, screen);
   } else if (key == s.HELPKEY) {
-    Help(call);
+    Help(call, screen);
   }
   return false;
 }
 
 }  // namespace
 
-void BuildMenuKeys(DoorCall& call) {
-  BuildMenuKeysInto(call.MenuKeys, CallerAccess(call), call.Settings);
+void BuildMenuKeys(const DoorCall& call, CallScreen& screen) {
+  BuildMenuKeysInto(screen.MenuKeys, CallerAccess(call), call.Settings);
 }
 
 std::string MenuAnswerKeys(const Settings& s) {
@@ -199,15 +199,15 @@ int SlotOnShow(int answer, std::int32_t totalMessages, int onelinerLines) {
   return answer + StoredCount(totalMessages) - onelinerLines;
 }
 
-void MainLoop(DoorCall& call) {
+void MainLoop(DoorCall& call, CallScreen& screen) {
   call.MainLoopStarted = true;
-  DrawMainScreen(call);
+  DrawMainScreen(call, screen);
   const MenuAccess access = CallerAccess(call);
   const std::string answers = MenuAnswerKeys(call.Settings);
   for (;;) {
-    ShowPrompt(call, PromptMenu);
+    ShowPrompt(call, screen, PromptMenu);
     KitClearInput();
-    if (Act(call, KitGetAnswer(answers.c_str()), access)) {
+    if (Act(call, screen, KitGetAnswer(answers.c_str()), access)) {
       return;
     }
   }

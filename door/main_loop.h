@@ -7,14 +7,15 @@
 
 #include "door/call/door_call.h"
 #include "door/config/settings.h"
+#include "door/screen/call_screen.h"
 
-// Writes the call's MenuKeys from the kit's security level, CallerRights and ProtocolCount.
-// Run once at start-up; the keys do not change during the call.
-void BuildMenuKeys(DoorCall& call);
+// Writes the screen's MenuKeys from the kit's security level and the call's CallerRights and
+// ProtocolCount. Run once at start-up; the keys do not change during the call.
+void BuildMenuKeys(const DoorCall& call, CallScreen& screen);
 
 // Sets MainLoopStarted, draws the main screen and serves keys until the caller leaves (NOKEY,
 // Escape or Enter, with the farewell) or a oneliner was stored. Returns then; the call ends.
-void MainLoop(DoorCall& call);
+void MainLoop(DoorCall& call, CallScreen& screen);
 
 // The keys the menu waits for, in the order of the menu's actions: YESKEY, NOKEY,
 // VIEWWRITERKEY, VIEWBBSKEY, VIEWDATETIMEKEY, VIEWBULLETINKEY, DOWNLOADBULLETINKEY,

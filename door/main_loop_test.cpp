@@ -64,11 +64,10 @@ class MainLoopAfterACompaction : public testing::Test {
     ASSERT_TRUE(PrepareOnelinerDataFile(call_, now.date, WallLog()));
     ASSERT_TRUE(PrepareUserFile(call_, "Bob Writer", "Bob", now, WallLog()));
     ASSERT_EQ(call_.CallerIndex, 2);
-    ASSERT_TRUE(ReserveWorkingBuffers(call_));
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, call_.UserDataFile.GetUserCount(),
-                                       call_.Settings.TOPTABLELENGTH,
-                                       call_.Settings.ONELINERLINES));
-    BuildMenuKeys(call_);
+    ASSERT_TRUE(ReserveScreenBuffers(screen_));
+    ASSERT_TRUE(
+        ReserveTopTableBuffers(call_, call_.Settings.TOPTABLELENGTH, call_.Settings.ONELINERLINES));
+    BuildMenuKeys(call_, screen_);
     BuildTopTable(call_, WallLog());
     LoadWallWriters(call_);
   }
@@ -77,11 +76,12 @@ class MainLoopAfterACompaction : public testing::Test {
   // Writes a oneliner at the menu: the main loop ends once it is stored.
   void WriteOneliner(const std::string& text) {
     KitTestAnswer("y" + text + "\r");
-    ASSERT_EQ(KitTestRun([&] { MainLoop(call_); }), -1);
+    ASSERT_EQ(KitTestRun([&] { MainLoop(call_, screen_); }), -1);
   }
 
   testkit::ScratchDir dir_;
   DoorCall call_{dir_.Path().string()};
+  CallScreen screen_;
 };
 
 TEST_F(MainLoopAfterACompaction, TheOnelinerIsTheCallers) {

@@ -7,6 +7,7 @@
 
 #include "door/call/door_call.h"
 #include "door/config/settings.h"
+#include "door/screen/call_screen.h"
 
 struct MenuAccess {
   bool Enter = false;           // YESKEY, and NOKEY listed beside it

@@ -15,11 +15,10 @@
 
 #include "base/file_names.h"
 #include "datastore/data_store_lock.h"
+#include "door/exit_status.h"
 #include "doorkit/kit.h"
 
 namespace {
-
-constexpr int kExitStartupFailed = 12;
 
 // The path as the sysop would look it up: absolute, without "." parts or a slash at the end.
 std::string Absolute(const std::string& name) {

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr int kMaxParams = 16;
-constexpr int kMaxParamValue = 9999;
-
 // ANSI colour number to PC colour number (the two orders differ in red and blue).
 constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -25,8 +22,7 @@ void ShadowScreen::Reset() {
   reverse_ = false;
   savedRow_ = savedColumn_ = 0;
   savedAttribute_ = 7;
-  state_ = State::kText;
-  params_.clear();
+  parser_.Reset();
 }
 
 const ShadowScreen::Cell& ShadowScreen::At(int row, int column) const {
@@ -83,167 +79,81 @@ void ShadowScreen::Feed(std::string_view bytes) {
 }
 
 void ShadowScreen::Feed(std::uint8_t c) {
-  switch (state_) {
-    case State::kText:
-      break;
-    case State::kEscape:
-      if (c < 0x20 && c != 27) {  // controls inside a sequence act at once (VT100)
-        Control(c);
-        return;
-      }
-      state_ = State::kText;
-      switch (c) {
-        case '[':
-          state_ = State::kCsi;
-          params_.clear();
-          paramStarted_ = false;
-          privateCsi_ = false;
-          return;
-        case '7':
-          savedRow_ = row_;
-          savedColumn_ = column_;
-          savedAttribute_ = attribute_;
-          return;
-        case '8':
-          MoveTo(savedRow_, savedColumn_);
-          attribute_ = savedAttribute_;
-          return;
-        case 'c':
-          Reset();
-          return;
-        case 'D':
-          LineFeed();
-          return;
-        case 'E':
-          column_ = 0;
-          LineFeed();
-          return;
-        case 'M':
-          ReverseLineFeed();
-          return;
-        case 27:
-          state_ = State::kEscape;
-          return;
-        default:
-          return;  // other escapes (charset selection and such) are ignored
-      }
-    case State::kCsi:
-      if (c < 0x20) {
-        if (c == 27)
-          state_ = State::kEscape;
-        else
-          Control(c);
-        return;
-      }
-      if (c >= '0' && c <= '9') {
-        if (!paramStarted_) {
-          paramStarted_ = true;
-          paramSkipped_ = params_.size() >= kMaxParams;
-          if (!paramSkipped_)
-            params_.push_back(0);
-        }
-        if (!paramSkipped_)
-          params_.back() = std::min(params_.back() * 10 + (c - '0'), kMaxParamValue);
-        return;
-      }
-      if (c == ';') {
-        if (!paramStarted_ && params_.size() < kMaxParams)
-          params_.push_back(-1);
-        paramStarted_ = false;
-        return;
-      }
-      if (c >= 0x3C && c <= 0x3F) {  // private markers: < = > ?
-        privateCsi_ = true;
-        return;
-      }
-      if (c >= 0x20 && c <= 0x2F)  // intermediate bytes
-        return;
-      state_ = State::kText;
-      if (c >= 0x40 && c <= 0x7E && !privateCsi_)
-        Csi(c);
-      return;
-    case State::kAvatarV:
-      avatarCommand_ = c;
-      avatarArgCount_ = 0;
-      avatarArgsWanted_ = c == 1 ? 1 : c == 8 ? 2 : 0;
-      if (avatarArgsWanted_ == 0) {
-        state_ = State::kText;
-        Avatar(c, avatarArgs_);
-      } else {
-        state_ = State::kAvatarArgs;
-      }
-      return;
-    case State::kAvatarArgs:
-      avatarArgs_[avatarArgCount_++] = c;
-      if (avatarArgCount_ == avatarArgsWanted_) {
-        state_ = State::kText;
-        Avatar(avatarCommand_, avatarArgs_);
-      }
-      return;
-    case State::kAvatarRepeat:
-      avatarArgs_[avatarArgCount_++] = c;
-      if (avatarArgCount_ == 2) {
-        state_ = State::kText;
-        for (int i = 0; i < avatarArgs_[1]; ++i)
-          Glyph(avatarArgs_[0]);
-      }
-      return;
-  }
-
-  if (Control(c))
-    return;
-  if (c == 12) {
-    if (avatar_) {
-      attribute_ = 3;
-      reverse_ = false;
-    }
-    for (int row = 0; row < kRows; ++row)
-      ClearCells(row, 0, kColumns - 1);
-    MoveTo(0, 0);
-    return;
-  }
-  if (avatar_) {
-    if (c == 22) {
-      state_ = State::kAvatarV;
-      return;
-    }
-    if (c == 25) {
-      state_ = State::kAvatarRepeat;
-      avatarArgCount_ = 0;
-      return;
-    }
-  }
-  Glyph(c);
+  parser_.Feed(c, *this);
 }
 
-bool ShadowScreen::Control(std::uint8_t c) {
+void ShadowScreen::Control(std::uint8_t c) {
   switch (c) {
-    case 0:
-    case 7:
-      return true;
     case 8:
       if (pendingWrap_)
         pendingWrap_ = false;
       else if (column_ > 0)
         --column_;
-      return true;
+      break;
     case 9:
       column_ = std::min((column_ / 8 + 1) * 8, kColumns - 1);
       pendingWrap_ = false;
-      return true;
+      break;
     case 10:
       LineFeed();
-      return true;
+      break;
     case 13:
       column_ = 0;
       pendingWrap_ = false;
-      return true;
-    case 27:
-      state_ = State::kEscape;
-      return true;
+      break;
     default:
-      return false;
+      break;
   }
+}
+
+void ShadowScreen::FormFeed() {
+  ClearPage();
+}
+
+void ShadowScreen::AvatarClearScreen() {
+  attribute_ = 3;
+  reverse_ = false;
+  ClearPage();
+}
+
+void ShadowScreen::ClearPage() {
+  for (int row = 0; row < kRows; ++row)
+    ClearCells(row, 0, kColumns - 1);
+  MoveTo(0, 0);
+}
+
+void ShadowScreen::Escape(std::uint8_t final) {
+  switch (final) {
+    case '7':  // DECSC
+      savedRow_ = row_;
+      savedColumn_ = column_;
+      savedAttribute_ = attribute_;
+      break;
+    case '8':  // DECRC
+      MoveTo(savedRow_, savedColumn_);
+      attribute_ = savedAttribute_;
+      break;
+    case 'c':  // RIS
+      Reset();
+      break;
+    case 'D':  // IND
+      LineFeed();
+      break;
+    case 'E':  // NEL
+      column_ = 0;
+      LineFeed();
+      break;
+    case 'M':  // RI
+      ReverseLineFeed();
+      break;
+    default:
+      break;
+  }
+}
+
+void ShadowScreen::AvatarRepeat(std::uint8_t c, int count) {
+  for (int i = 0; i < count; ++i)
+    Glyph(c);
 }
 
 void ShadowScreen::Glyph(std::uint8_t c) {
@@ -302,14 +212,13 @@ void ShadowScreen::MoveTo(int row, int column) {
   pendingWrap_ = false;
 }
 
-int ShadowScreen::Param(std::size_t index, int defaultValue) const {
-  if (index >= params_.size() || params_[index] <= 0)
-    return defaultValue;
-  return params_[index];
-}
-
-void ShadowScreen::Csi(std::uint8_t final) {
+void ShadowScreen::Csi(std::uint8_t final, const CsiParams& params) {
   // ECMA-48 section 8.3; parameters default to 1 (0 counts as 1 for moves).
+  const auto Param = [&params](std::size_t index, int defaultValue) {
+    return params.Get(index, defaultValue);
+  };
+  // The mode of ED and EL: 0 when missing or empty.
+  const int mode = params.values.empty() ? 0 : std::max(params.values[0], 0);
   switch (final) {
     case 'A':  // CUU
       MoveTo(row_ - Param(0, 1), column_);
@@ -341,7 +250,6 @@ void ShadowScreen::Csi(std::uint8_t final) {
       MoveTo(Param(0, 1) - 1, Param(1, 1) - 1);
       break;
     case 'J': {  // ED
-      int mode = params_.empty() ? 0 : std::max(params_[0], 0);
       if (mode == 0) {
         ClearCells(row_, column_, kColumns - 1);
         for (int row = row_ + 1; row < kRows; ++row)
@@ -359,7 +267,6 @@ void ShadowScreen::Csi(std::uint8_t final) {
       break;
     }
     case 'K': {  // EL
-      int mode = params_.empty() ? 0 : std::max(params_[0], 0);
       if (mode == 0)
         ClearCells(row_, column_, kColumns - 1);
       else if (mode == 1)
@@ -418,18 +325,18 @@ void ShadowScreen::Csi(std::uint8_t final) {
       MoveTo(savedRow_, savedColumn_);
       break;
     case 'm':
-      Sgr();
+      Sgr(params);
       break;
     default:
       break;
   }
 }
 
-void ShadowScreen::Sgr() {
-  // ECMA-48 8.3.117, with the PC meaning of bold (bright foreground) and blink.
-  if (params_.empty())
-    params_.push_back(0);
-  for (int p : params_) {
+void ShadowScreen::Sgr(const CsiParams& params) {
+  // ECMA-48 8.3.117, with the PC meaning of bold (bright foreground) and blink; no parameter
+  // is a 0.
+  const std::vector<int> reset = {0};
+  for (int p : params.values.empty() ? reset : params.values) {
     if (p < 0)
       p = 0;
     if (p == 0) {
@@ -461,7 +368,7 @@ void ShadowScreen::Sgr() {
   }
 }
 
-void ShadowScreen::Avatar(std::uint8_t command, const std::uint8_t* args) {
+void ShadowScreen::AvatarCommand(std::uint8_t command, const std::uint8_t* args) {
   switch (command) {
     case 1:
       attribute_ = args[0];

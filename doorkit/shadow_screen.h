@@ -1,7 +1,9 @@
 #pragma once
 // The shadow screen: an 80 x 25 grid of CP437 characters and PC attributes kept by
 // interpreting every byte sent to the caller, so the kit can save, restore and read back what
-// the caller sees, and mirror it on the local terminal.
+// the caller sees, and mirror it on the local terminal. Two layers: the byte parser
+// (terminal_parser.h) finds the sequences, and the screen state here carries out what they say
+// on its cursor, attribute and cells.
 //
 // Supported sequences (anything else is consumed and ignored, never fatal; a sequence split
 // over several Feed calls works):
@@ -46,7 +48,9 @@
 #include <string_view>
 #include <vector>
 
-class ShadowScreen {
+#include "doorkit/terminal_parser.h"
+
+class ShadowScreen : private TerminalActions {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
@@ -61,7 +65,7 @@ class ShadowScreen {
 
   void Feed(std::string_view bytes);
   void Feed(std::uint8_t byte);
-  void SetAvatar(bool on) { avatar_ = on; }
+  void SetAvatar(bool on) { parser_.SetAvatar(on); }
   void Reset();
 
   // Rows and columns from 1.
@@ -84,21 +88,26 @@ class ShadowScreen {
   std::string Dump() const;
 
  private:
-  enum class State { kText, kEscape, kCsi, kAvatarV, kAvatarArgs, kAvatarRepeat };
+  // The parser's actions.
+  void Glyph(std::uint8_t c) override;
+  void Control(std::uint8_t c) override;
+  void FormFeed() override;
+  void Escape(std::uint8_t final) override;
+  void Csi(std::uint8_t final, const CsiParams& params) override;
+  void AvatarClearScreen() override;
+  void AvatarCommand(std::uint8_t command, const std::uint8_t* args) override;
+  void AvatarRepeat(std::uint8_t c, int count) override;
 
-  bool Control(std::uint8_t c);
-  void Glyph(std::uint8_t c);
   void LineFeed();
   void ReverseLineFeed();
   void ScrollUp(int top, int count);
   void ScrollDown(int top, int count);
   void ClearCells(int row, int fromColumn, int toColumn);
-  void Csi(std::uint8_t final);
-  void Sgr();
-  void Avatar(std::uint8_t command, const std::uint8_t* args);
-  int Param(std::size_t index, int defaultValue) const;
+  void ClearPage();
+  void Sgr(const CsiParams& params);
   void MoveTo(int row, int column);
 
+  TerminalParser parser_;
   std::array<std::array<Cell, kColumns>, kRows> cells_;
   int row_ = 0;
   int column_ = 0;
@@ -108,15 +117,4 @@ class ShadowScreen {
   int savedRow_ = 0;
   int savedColumn_ = 0;
   std::uint8_t savedAttribute_ = 7;
-  bool avatar_ = false;
-
-  State state_ = State::kText;
-  std::vector<int> params_;
-  bool paramStarted_ = false;
-  bool paramSkipped_ = false;
-  bool privateCsi_ = false;
-  std::uint8_t avatarCommand_ = 0;
-  std::uint8_t avatarArgs_[2] = {0, 0};
-  int avatarArgCount_ = 0;
-  int avatarArgsWanted_ = 0;
 };

@@ -27,7 +27,7 @@ class CompactUserFileTest : public testing::Test {
     ASSERT_TRUE(file.Initialise());
     ASSERT_TRUE(file.Open(UserFile::kUpdateMode));
     for (const std::string& name : names) {
-      file.SetName(name.c_str());
+      file.Current().SetName(name.c_str());
       ASSERT_TRUE(file.AppendUser());
     }
     file.Close();
@@ -41,7 +41,7 @@ class CompactUserFileTest : public testing::Test {
     EXPECT_TRUE(file.ReadHeader());
     for (std::int32_t i = 0; i < file.GetUserCount(); ++i) {
       EXPECT_TRUE(file.ReadUser(i));
-      names.push_back(file.GetName());
+      names.emplace_back(file.Current().Name());
     }
     file.Close();
     return names;

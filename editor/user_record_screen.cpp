@@ -24,7 +24,9 @@ struct UserFields {
 };
 
 UserFields TakeFields(const UserFile& users) {
-  return UserFields{users.GetName(), users.GetHandle(), users.GetRights(), users.GetMessages()};
+  const UserRecordView record = users.Current();
+  return UserFields{std::string(record.Name()), std::string(record.Handle()), record.Rights(),
+                    record.Messages()};
 }
 
 // The rights in the order of the screen's labels 3 to 8.
@@ -74,14 +76,14 @@ bool SaveRecord(UserFile& users, std::int32_t record, const UserFields& original
   if (index < 0)
     return false;
   if (edited.name != original.name)
-    users.SetName(edited.name.c_str());
+    users.Current().SetName(edited.name.c_str());
   if (edited.handle != original.handle)
-    users.SetHandle(edited.handle.c_str());
+    users.Current().SetHandle(edited.handle.c_str());
   const std::uint8_t changedRights = edited.rights ^ original.rights;
-  users.SetRights(static_cast<std::uint8_t>((users.GetRights() & ~changedRights) |
-                                            (edited.rights & changedRights)));
+  users.Current().SetRights(static_cast<std::uint8_t>((users.Current().Rights() & ~changedRights) |
+                                                      (edited.rights & changedRights)));
   if (edited.messages != original.messages)
-    users.SetMessages(edited.messages);
+    users.Current().SetMessages(edited.messages);
   return users.WriteUser(index);
 }
 

@@ -27,10 +27,10 @@ class UserRecordScreenTest : public testing::Test {
     ASSERT_TRUE(file.Initialise());
     ASSERT_TRUE(file.Open(UserFile::kUpdateMode));
     for (const auto& [name, messages] : users) {
-      file.SetName(name.c_str());
-      file.SetHandle(name.c_str());
-      file.SetRights(UserFile::kNewUserRights);
-      file.SetMessages(messages);
+      file.Current().SetName(name.c_str());
+      file.Current().SetHandle(name.c_str());
+      file.Current().SetRights(UserFile::kNewUserRights);
+      file.Current().SetMessages(messages);
       ASSERT_TRUE(file.AppendUser());
     }
     file.Close();
@@ -48,7 +48,8 @@ class UserRecordScreenTest : public testing::Test {
     EXPECT_TRUE(file.Open(UserFile::kReadMode));
     EXPECT_TRUE(file.ReadUser(record));
     file.Close();
-    return Record{file.GetName(), file.GetMessages(), file.GetDeleteOneliners()};
+    const UserRecordView user = file.Current();
+    return Record{std::string(user.Name()), user.Messages(), user.DeleteOneliners()};
   }
 
   void CreditInFile(std::int32_t record, int times) {
@@ -57,7 +58,7 @@ class UserRecordScreenTest : public testing::Test {
     ASSERT_TRUE(file.Open(UserFile::kReadWriteMode));
     ASSERT_TRUE(file.ReadUser(record));
     for (int i = 0; i < times; ++i)
-      file.IncrementMessages();
+      file.Current().IncrementMessages();
     ASSERT_TRUE(file.WriteUser(record));
     file.Close();
   }

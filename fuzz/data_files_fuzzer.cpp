@@ -77,7 +77,7 @@ std::int32_t FindUserByTheRule(UserFile& users, const std::string& name, std::ui
   const std::int64_t last = std::min<std::int64_t>(users.GetUserCount(), fit + 1);
   for (std::int64_t i = 0; i < last; ++i) {
     users.ReadUser(static_cast<std::int32_t>(i));
-    if (FoldedAscii(users.GetName()) == FoldedAscii(name))
+    if (FoldedAscii(users.Current().Name()) == FoldedAscii(name))
       return static_cast<std::int32_t>(i);
   }
   return -1;
@@ -127,7 +127,7 @@ void CheckUsers(const std::string& name, std::int32_t remembered, std::int32_t i
   // An index remembered from before is taken only while its record still carries the name.
   const std::int32_t located = LocateUserRecord(users, remembered, name.c_str());
   if (located >= 0)
-    FUZZ_CHECK(FoldedAscii(users.GetName()) == FoldedAscii(name));
+    FUZZ_CHECK(FoldedAscii(users.Current().Name()) == FoldedAscii(name));
   FUZZ_CHECK(located < 0 || located == remembered || located == found);
   FUZZ_CHECK(found < 0 || located >= 0);
   users.Close();
@@ -140,7 +140,7 @@ void CheckUsers(const std::string& name, std::int32_t remembered, std::int32_t i
   FUZZ_CHECK(after.Initialise() && after.Open(UserFile::kReadMode) && after.ReadHeader());
   FUZZ_CHECK(after.GetRevision() == 2 && after.GetUserCount() > index);
   FUZZ_CHECK(after.ReadUser(index));
-  FUZZ_CHECK(FoldedAscii(after.GetName()) == FoldedAscii(name));
+  FUZZ_CHECK(FoldedAscii(after.Current().Name()) == FoldedAscii(name));
   after.Close();
 }
 
@@ -150,7 +150,7 @@ std::string RecordNameInOtherCase(std::int32_t record, std::uint8_t letters) {
   UserFile users(kUsers, UserFile::kReadMode);
   std::string name;
   if (users.Initialise() && users.Open(UserFile::kReadMode) && users.ReadUser(record))
-    name = users.GetName();
+    name = users.Current().Name();
   users.Close();
   for (std::size_t i = 0; i < name.size(); ++i) {
     char& c = name[i];

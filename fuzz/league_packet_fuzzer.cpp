@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "ftn/fido_address.h"
 #include "door/interbbs/interbbs_info.h"
 #include "door/interbbs/interbbs_packet.h"
 #include "door/interbbs/packet_check.h"
+#include "ftn/fido_address.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/league_setup.h"
 

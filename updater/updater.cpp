@@ -368,10 +368,192 @@ void SayNotReplaced(LocalConsole& console, const char* dataName, const char* tmp
                          " is still the old revision");
 }
 
-int Finish(Files& files, int status) {
-  files.CloseAll();
-  return status;
-}
+// One run of the updater, in its steps: open the old files, plan the two-file step, convert the
+// data file, convert the users, commit the pair. A step that ends the run gives its exit status;
+// the files are closed before the step and the lock go.
+class UpdaterRun {
+ public:
+  explicit UpdaterRun(LocalConsole& console) : m_Console(console) {}
+
+  int Run() {
+    if (const std::optional<int> status = OpenOldFiles())
+      return Finish(*status);
+    PlanStep();
+    if (const std::optional<int> status = ConvertData())
+      return Finish(*status);
+    if (const std::optional<int> status = ConvertUsers())
+      return Finish(*status);
+    return Finish(CommitPair());
+  }
+
+ private:
+  // Under the data-store lock, the old pair opened and the data file read.
+  std::optional<int> OpenOldFiles() {
+    Files& files = m_Files;
+    if (!files.oldData.Initialise() || !files.oldUsers.Initialise() ||
+        !files.newData.Initialise() || !files.newUsers.Initialise()) {
+      PrintCode(m_Console, kNoMemory);
+      return 1;
+    }
+    // No door, editor or other updater changes the files while they are converted. Taken before
+    // they are opened: a door that starts meanwhile may replace them, and what it leaves is what
+    // must be converted. Taken only when both are there, so a run in the wrong directory leaves
+    // no lock file behind.
+    if (files.oldData.Exists() && files.oldUsers.Exists())
+      m_Lock.emplace(kDataFile);
+    if (!files.oldData.Open(-1)) {
+      PrintCode(m_Console, kCannotOpenData);
+      return 1;
+    }
+    if (!files.oldUsers.Open(-1)) {
+      PrintCode(m_Console, kCannotOpenUsers);
+      return 1;
+    }
+    if (!m_Lock)
+      m_Lock.emplace(kDataFile);
+
+    PrintLine(m_Console, "Reading QuilData.Dbf");
+    if (!files.oldData.ReadContents()) {
+      PrintCode(m_Console, kCannotReadData);
+      return 1;
+    }
+    return std::nullopt;
+  }
+
+  // Both conversions are put in place as one step, so that after a kill at any moment the next
+  // program to take the lock finds the revision 1 pair or the converted pair with its backups.
+  // What will be converted is known before anything is written.
+  void PlanStep() {
+    Files& files = m_Files;
+    const bool convertData = files.oldData.GetRevision() == 1;
+    const bool convertUsers = files.oldUsers.ReadHeader() && files.oldUsers.GetRevision() == 1;
+    m_Data = ReplacementOf(kDataFile, kDataTmp, kDataOld);
+    m_Users = ReplacementOf(kUserFile, kUserTmp, kUserOld);
+    m_Step.emplace(*m_Lock);
+    if (convertData)
+      m_Step->ReplaceFile(m_Data.target, m_Data.staged, m_Data.backup);
+    if (convertUsers)
+      m_Step->ReplaceFile(m_Users.target, m_Users.staged, m_Users.backup);
+    // Without the prepared record (it cannot be written) a kill could leave a *.Tmp behind; the
+    // commit cannot be recorded either then, so nothing is replaced.
+    if (convertData || convertUsers)
+      m_Step->Prepare();
+    files.newData.SetStaged(true);
+    files.newUsers.SetStaged(true);
+    files.newUsers.SetBufferSize(UserFile::kWholeFileBufferSize);
+  }
+
+  // QuilData.Tmp written from a data file of revision 1, its backup made ready. A data file
+  // already of revision 2 (or of one unknown) is said so and the users go on alone.
+  std::optional<int> ConvertData() {
+    int code;
+    switch (m_Files.oldData.GetRevision()) {
+      case 1:
+        m_Writers.Build(m_Files.oldUsers);
+        code = ConvertDataFile(m_Console, m_Files, m_Writers);
+        break;
+      case 2:
+        code = kDataUpToDate;
+        break;
+      default:
+        code = kUnsupportedData;
+        break;
+    }
+    if (code != kOk) {
+      PrintCode(m_Console, code);
+      if (code != kDataUpToDate && code != kUnsupportedData)
+        return code;
+      return std::nullopt;
+    }
+    m_DataConverted = true;
+    PrintLine(m_Console, "Replacing QuilData.Dbf with QuilData.Tmp");
+    // Without it the user file is converted but not put in place, so the pair stays as it was.
+    if (!m_Step->MakeBackup(m_Data.target)) {
+      SayNotReplaced(m_Console, kDataFile, kDataTmp, std::string(kDataOld) + " could not be made");
+      m_DataInPlace = false;
+      m_Step->KeepStagedFiles();
+    }
+    return std::nullopt;
+  }
+
+  // QuilUser.Tmp written from a user file of revision 1. When it is not, the data file's
+  // conversion goes in place on its own and the run ends.
+  std::optional<int> ConvertUsers() {
+    PrintLine(m_Console, "Reading QuilUser.Dbf");
+    if (!m_Files.oldUsers.ReadHeader()) {
+      PrintCode(m_Console, kCannotReadUsers);
+      return WithDataAlone(1);
+    }
+    int code;
+    switch (m_Files.oldUsers.GetRevision()) {
+      case 1:
+        code = ConvertUserFile(m_Console, m_Files, m_Writers);
+        break;
+      case 2:
+        code = kUsersUpToDate;
+        break;
+      default:
+        code = kUnsupportedUsers;
+        break;
+    }
+    if (code != kOk) {
+      PrintCode(m_Console, code);
+      m_Console.WriteText("\r\n");
+      return WithDataAlone(code);
+    }
+    return std::nullopt;
+  }
+
+  // The user file is not converted: the data file's conversion goes in place on its own.
+  int WithDataAlone(int status) {
+    m_Step->Forget(m_Users.target);
+    if (!m_DataConverted || !m_DataInPlace || m_Step->Commit())
+      return status;
+    SayNotReplaced(m_Console, kDataFile, kDataTmp, "it could not be put in place");
+    return kCannotReplace;
+  }
+
+  // Both converted files in place, or neither.
+  int CommitPair() {
+    PrintLine(m_Console, "Replacing QuilUser.Dbf with QuilUser.Tmp");
+    std::string notReplaced;
+    if (!m_DataInPlace)
+      notReplaced = std::string(kDataFile) + " was not replaced";
+    else if (!m_Step->MakeBackup(m_Users.target))
+      notReplaced = std::string(kUserOld) + " could not be made";
+    else if (!m_Step->Commit())
+      notReplaced = "the files could not be replaced";
+    if (!notReplaced.empty()) {
+      SayNotReplaced(m_Console, kUserFile, kUserTmp, notReplaced);
+      // Neither is in place without the other.
+      if (m_DataConverted && m_DataInPlace)
+        SayNotReplaced(m_Console, kDataFile, kDataTmp,
+                       std::string(kUserFile) + " was not replaced");
+      m_Step->KeepStagedFiles();
+      m_Console.WriteText("\r\n");
+      return kCannotReplace;
+    }
+    PrintLine(m_Console, "Done");
+    m_Console.WriteText("\r\n");
+    return 0;
+  }
+
+  int Finish(int status) {
+    m_Files.CloseAll();
+    return status;
+  }
+
+  LocalConsole& m_Console;
+  // Declared in this order, so the step goes before the lock and both after the files closed.
+  Files m_Files;
+  std::optional<DataStoreLock> m_Lock;
+  std::optional<DataStoreStep> m_Step;
+  Replacement m_Data;
+  Replacement m_Users;
+  UserIndexMap m_Writers;
+  bool m_DataConverted = false;
+  bool m_DataInPlace = true;
+};
 
 }  // namespace
 
@@ -410,137 +592,6 @@ const char* UpdaterMessage(int code) {
 
 int RunUpdater(LocalConsole& console) {
   ShowBanner(console, "QUILLBOARD UpDATER", "Datafile updating utility", 1.00f, 0, 95, 96);
-  Files files;
-
-  if (!files.oldData.Initialise() || !files.oldUsers.Initialise() || !files.newData.Initialise() ||
-      !files.newUsers.Initialise()) {
-    PrintCode(console, kNoMemory);
-    return Finish(files, 1);
-  }
-  // No door, editor or other updater changes the files while they are converted. Taken before
-  // they are opened: a door that starts meanwhile may replace them, and what it leaves is what
-  // must be converted. Taken only when both are there, so a run in the wrong directory leaves
-  // no lock file behind.
-  std::optional<DataStoreLock> lock;
-  if (files.oldData.Exists() && files.oldUsers.Exists())
-    lock.emplace(kDataFile);
-  if (!files.oldData.Open(-1)) {
-    PrintCode(console, kCannotOpenData);
-    return Finish(files, 1);
-  }
-  if (!files.oldUsers.Open(-1)) {
-    PrintCode(console, kCannotOpenUsers);
-    return Finish(files, 1);
-  }
-  if (!lock)
-    lock.emplace(kDataFile);
-
-  PrintLine(console, "Reading QuilData.Dbf");
-  if (!files.oldData.ReadContents()) {
-    PrintCode(console, kCannotReadData);
-    return Finish(files, 1);
-  }
-
-  // Both conversions are put in place as one step, so that after a kill at any moment the next
-  // program to take the lock finds the revision 1 pair or the converted pair with its backups.
-  // What will be converted is known before anything is written.
-  const bool convertData = files.oldData.GetRevision() == 1;
-  const bool convertUsers = files.oldUsers.ReadHeader() && files.oldUsers.GetRevision() == 1;
-  const Replacement data = ReplacementOf(kDataFile, kDataTmp, kDataOld);
-  const Replacement users = ReplacementOf(kUserFile, kUserTmp, kUserOld);
-  DataStoreStep step(*lock);
-  if (convertData)
-    step.ReplaceFile(data.target, data.staged, data.backup);
-  if (convertUsers)
-    step.ReplaceFile(users.target, users.staged, users.backup);
-  // Without the prepared record (it cannot be written) a kill could leave a *.Tmp behind; the
-  // commit cannot be recorded either then, so nothing is replaced.
-  if (convertData || convertUsers)
-    step.Prepare();
-  files.newData.SetStaged(true);
-  files.newUsers.SetStaged(true);
-  files.newUsers.SetBufferSize(UserFile::kWholeFileBufferSize);
-
-  int code;
-  bool dataConverted = false;
-  bool dataInPlace = true;
-  UserIndexMap writers;
-  switch (files.oldData.GetRevision()) {
-    case 1: {
-      writers.Build(files.oldUsers);
-      code = ConvertDataFile(console, files, writers);
-      break;
-    }
-    case 2:
-      code = kDataUpToDate;
-      break;
-    default:
-      code = kUnsupportedData;
-      break;
-  }
-  if (code != kOk) {
-    PrintCode(console, code);
-    if (code != kDataUpToDate && code != kUnsupportedData)
-      return Finish(files, code);
-  } else {
-    dataConverted = true;
-    PrintLine(console, "Replacing QuilData.Dbf with QuilData.Tmp");
-    // Without it the user file is converted but not put in place, so the pair stays as it was.
-    if (!step.MakeBackup(data.target)) {
-      SayNotReplaced(console, kDataFile, kDataTmp, std::string(kDataOld) + " could not be made");
-      dataInPlace = false;
-      step.KeepStagedFiles();
-    }
-  }
-
-  // The user file is not converted: the data file's conversion goes in place on its own.
-  auto withDataAlone = [&](int status) {
-    step.Forget(users.target);
-    if (!dataConverted || !dataInPlace || step.Commit())
-      return status;
-    SayNotReplaced(console, kDataFile, kDataTmp, "it could not be put in place");
-    return static_cast<int>(kCannotReplace);
-  };
-
-  PrintLine(console, "Reading QuilUser.Dbf");
-  if (!files.oldUsers.ReadHeader()) {
-    PrintCode(console, kCannotReadUsers);
-    return Finish(files, withDataAlone(1));
-  }
-  switch (files.oldUsers.GetRevision()) {
-    case 1:
-      code = ConvertUserFile(console, files, writers);
-      break;
-    case 2:
-      code = kUsersUpToDate;
-      break;
-    default:
-      code = kUnsupportedUsers;
-      break;
-  }
-  if (code != kOk) {
-    PrintCode(console, code);
-    console.WriteText("\r\n");
-    return Finish(files, withDataAlone(code));
-  }
-  PrintLine(console, "Replacing QuilUser.Dbf with QuilUser.Tmp");
-  std::string notReplaced;
-  if (!dataInPlace)
-    notReplaced = std::string(kDataFile) + " was not replaced";
-  else if (!step.MakeBackup(users.target))
-    notReplaced = std::string(kUserOld) + " could not be made";
-  else if (!step.Commit())
-    notReplaced = "the files could not be replaced";
-  if (!notReplaced.empty()) {
-    SayNotReplaced(console, kUserFile, kUserTmp, notReplaced);
-    // Neither is in place without the other.
-    if (dataConverted && dataInPlace)
-      SayNotReplaced(console, kDataFile, kDataTmp, std::string(kUserFile) + " was not replaced");
-    step.KeepStagedFiles();
-    console.WriteText("\r\n");
-    return Finish(files, kCannotReplace);
-  }
-  PrintLine(console, "Done");
-  console.WriteText("\r\n");
-  return Finish(files, 0);
+  UpdaterRun run(console);
+  return run.Run();
 }

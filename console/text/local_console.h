@@ -47,7 +47,6 @@ class LocalConsole : public BannerConsole {
   // column.
   Position GetCursor() const { return m_Cursor; }
   void SetCursor(const Position& position) { SetCursor(position.row, position.column); }
-  std::uint8_t GetAttribute() const { return m_Attribute; }
 
  private:
   void Send(const std::string& bytes);

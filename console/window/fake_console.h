@@ -43,7 +43,6 @@ class FakeConsole final : public Console {
   // Cursor position on the whole screen.
   int CursorRow() const { return top_ + row_ - 1; }
   int CursorCol() const { return col_; }
-  int WindowTop() const { return top_; }
   int WindowBottom() const { return bottom_; }
   std::uint8_t Attr() const { return attr_; }
   // Every row, numbered, as UTF-8: for failure messages.

@@ -11,13 +11,13 @@ constexpr char kClearScreen = 0x0C;    // ^L
 }  // namespace
 
 AvatarFile::AvatarFile(const char* fileName, std::int16_t mode)
-    : BinaryFile(fileName, mode), ColourWriter(kStartColour) {}
+    : RecordFile(fileName, mode), ColourWriter(kStartColour) {}
 
 bool AvatarFile::Open(std::int16_t mode) {
   if (!IsOpen()) {
     m_WroteWhole = false;
   }
-  return BinaryFile::Open(mode);
+  return RecordFile::Open(mode);
 }
 
 void AvatarFile::Close() {
@@ -27,14 +27,14 @@ void AvatarFile::Close() {
   // Without replacement this only flushes. A failed write leaves the stream failing, so the
   // commit fails and the old file stays.
   m_WroteWhole = CommitReplacement();
-  BinaryFile::Close();
+  RecordFile::Close();
   m_WroteWhole = m_WroteWhole && !CloseFailed();
 }
 
 bool AvatarFile::WriteString(const char* text) {
   if (!FlushColour())
     return false;
-  return BinaryFile::WriteString(text);
+  return RecordFile::WriteString(text);
 }
 
 bool AvatarFile::PutChars(char c, std::int16_t count) {

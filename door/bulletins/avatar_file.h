@@ -1,5 +1,5 @@
 #pragma once
-// AvatarFile: a BinaryFile that colours its text with Avatar level 0 codes. Like AnsiFile, a
+// AvatarFile: a RecordFile that colours its text with Avatar level 0 codes. Like AnsiFile, a
 // colour set with SetColour goes out just before the next text, and only when it differs from
 // the colour last sent; PutChar sends no pending colour. Lines end with LF CR (the RecordFile
 // line end). The file is taken to start in colour 3, the colour an Avatar terminal takes on
@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "datastore/binary_file.h"
+#include "datastore/record_file.h"
 #include "door/bulletins/colour_writer.h"
 
-class AvatarFile : public BinaryFile, public ColourWriter {
+class AvatarFile : public RecordFile, public ColourWriter {
  public:
   static constexpr std::uint16_t kStartColour = 3;
   static constexpr char kLineEnd[] = "\n\r";  // what RecordFile::WriteLine ends a line with

@@ -81,7 +81,7 @@ void UserFileRanking::ForEachEntry(const RankingVisitor& visit) {
     m_Users.CheckRecords(block, valid);
     for (std::int32_t r = 0; r < block.count; ++r) {
       const std::uint8_t* record = block.Record(r);
-      const std::uint16_t count = UserFile::MessagesOf(record);
+      const std::uint16_t count = UserRecordView(record).Messages();
       const std::string_view name = ListedName(record, m_Handles);
       // Neither bulletin lists a user without name and oneliners, which is what a damaged record
       // reads as.

@@ -8,8 +8,8 @@
 
 #include "door/bulletins/bulletin_test_support.h"
 #include "door/bulletins/bulletins.h"
-#include "door/wall/test_random_user_file.h"
-#include "door/wall/test_ranking_by_insertion.h"
+#include "door/wall/random_user_file_test_support.h"
+#include "door/wall/ranking_by_insertion_test_support.h"
 #include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
 

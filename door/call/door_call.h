@@ -1,9 +1,11 @@
 #pragma once
 // DoorCall: everything one run of the door works with. The program owns one for the whole call
 // and passes it by reference to the wall, the screens and the hooks: the two data files of the
-// door directory, the caller's values set at start-up, what the wall shows, the menu keys, the
-// screens' buffers, the settings, the protocol table and the random numbers. Nothing of it is
-// global, so a test builds a call on a scratch folder and two calls can live in one process.
+// door directory, the caller's values set at start-up, the top table and the writers on show,
+// the settings, the protocol table and the random numbers. What only the screens keep (the
+// view, the menu keys, saved screens and cells) is their own CallScreen beside the call
+// (door/screen/call_screen.h). Nothing of it is global, so a test builds a call on a scratch
+// folder and two calls can live in one process.
 // The league's configuration sits above the call: the program owns it and installs what the
 // call needs of it (the node names of the BBS view, the send of a stored oneliner).
 
@@ -35,21 +37,6 @@ struct UserRights {
   bool SendInterBBS = false;
 };
 
-// What the wall shows; ViewText at the start of the call.
-enum WallView : std::uint8_t { ViewText = 0, ViewWriter = 1, ViewBbs = 2, ViewDateTime = 3 };
-
-// The keys of the menu prompt: " / / / / / / / / / / / " with the usable keys at the even
-// positions, cut after the last key written (BuildMenuKeys).
-inline constexpr int kMenuKeysSize = 24;
-
-// A whole screen as the kit saves it: cursor row, column, attribute, 0, then 80 x 25 cells of
-// character and attribute.
-inline constexpr int kScreenSaveBytes = 4 + 2 * 80 * 25;
-
-// The cells under the names of the top table: 60 rows of 16 cells of 2 bytes.
-inline constexpr int kNamesBackgroundRows = 60;
-inline constexpr int kNamesBackgroundColumns = 16;
-inline constexpr int kNamesBackgroundSize = kNamesBackgroundRows * kNamesBackgroundColumns * 2;
 // A name of the top table or of a writer on the wall: 40 characters and a zero byte.
 inline constexpr int kNameEntrySize = 41;
 using NameEntry = std::array<char, kNameEntrySize>;
@@ -64,13 +51,6 @@ struct HeldTopTable {
   bool Handles = false;
   std::vector<NameEntry> Names;
   std::vector<std::uint16_t> Counts;
-};
-
-// Where the screens last saved a rectangle of cells (columns Left to Right, rows Top to Bottom);
-// Saved is false until they did.
-struct SavedCells {
-  bool Saved = false;
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
 // The league's node list as the BBS view needs it, installed by the program from the league's
@@ -127,27 +107,15 @@ struct DoorCall {
   // information and is kept for the call.
   char CurrentProtocolKey = 0;
 
-  WallView ViewMode = ViewText;
-  char MenuKeys[kMenuKeysSize] = " / / / / / / / / / / / ";
   // True from the start of the main loop until the before-exit routine clears it.
   bool MainLoopStarted = false;
 
-  // Working buffers (ReserveWorkingBuffers): empty until reserved, zero-filled after it. The two
-  // screen saves hold kScreenSaveBytes each.
-  std::vector<unsigned char> ScreenSave;
-  std::vector<unsigned char> ChatScreenSave;
-  std::vector<unsigned char> NamesBackground;
   // Top-table buffers (ReserveTopTableBuffers): the TOPTABLELENGTH rows the screen shows.
   std::vector<std::uint16_t> TopCounts;
   std::vector<NameEntry> TopNames;
   HeldTopTable StartupTopTable;
   // One name per line of the wall on show: WallWriters[i - WindowStart] belongs to slot i.
   std::vector<NameEntry> WallWriters;
-  // Where the cells under the top table's names (into NamesBackground) and counts (into
-  // CountsBackground) were saved, so a redrawn table leaves no trace of a longer one.
-  SavedCells NamesArea;
-  SavedCells CountsArea;
-  std::vector<unsigned char> CountsBackground;
 
   // Named with :: because the members take the names of their types.
   ::Settings Settings;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "door/call/call_buffers.h"
 #include "door/config/random.h"
 #include "tests/support/data_file_bytes.h"
@@ -11,19 +9,14 @@
 
 namespace {
 
-TEST(DoorState, BuffersReservedZeroedAndReleased) {
+// The top table holds the TOPTABLELENGTH rows on show, however many users there are.
+TEST(CallBuffers, TopTableReservedZeroedAndReleased) {
   DoorCall call("");
-  ASSERT_TRUE(ReserveWorkingBuffers(call));
-  EXPECT_EQ(call.ScreenSave.size(), 4004u);
-  EXPECT_EQ(call.ChatScreenSave.size(), 4004u);
-  EXPECT_EQ(call.NamesBackground.size(), 60u * 16u * 2u);
-
-  // Top table: the TOPTABLELENGTH rows on show, however many users there are.
-  ASSERT_TRUE(ReserveTopTableBuffers(call, 3, 10, 20));
+  ASSERT_TRUE(ReserveTopTableBuffers(call, 10, 20));
   EXPECT_EQ(call.TopCounts.size(), 10u);
   EXPECT_EQ(call.TopNames.size(), 10u);
   EXPECT_EQ(call.WallWriters.size(), 20u);
-  ASSERT_TRUE(ReserveTopTableBuffers(call, 100000, 12, 50));
+  ASSERT_TRUE(ReserveTopTableBuffers(call, 12, 50));
   EXPECT_EQ(call.TopNames.size(), 12u);
   EXPECT_EQ(call.TopCounts.size(), 12u);
   for (const NameEntry& name : call.TopNames) {
@@ -31,23 +24,19 @@ TEST(DoorState, BuffersReservedZeroedAndReleased) {
   }
 
   ReleaseDoorBuffers(call);
-  EXPECT_TRUE(call.ScreenSave.empty());
   EXPECT_TRUE(call.TopNames.empty());
+  EXPECT_TRUE(call.TopCounts.empty());
   EXPECT_TRUE(call.WallWriters.empty());
 }
 
-TEST(DoorState, ResetRestoresStartOfCall) {
-  // A call begins at the start-of-call values, whatever an earlier call in the process did.
+// A call begins at the start-of-call values, whatever an earlier call in the process did.
+TEST(DoorCall, StartsAtTheStartOfCallValues) {
   DoorCall earlier("");
-  earlier.ViewMode = ViewBbs;
   earlier.MainLoopStarted = true;
-  std::memcpy(earlier.MenuKeys, "y/n/?", 6);
   earlier.CallerRights.WriteOneliners = true;
   earlier.Settings.ONELINERLINES = 5;
   const DoorCall call("");
-  EXPECT_EQ(call.ViewMode, ViewText);
   EXPECT_FALSE(call.MainLoopStarted);
-  EXPECT_STREQ(call.MenuKeys, " / / / / / / / / / / / ");
   EXPECT_FALSE(call.CallerRights.WriteOneliners);
   EXPECT_EQ(call.CallerIndex, -1);
   EXPECT_EQ(call.DoorUserIndex, -1);
@@ -96,10 +85,8 @@ TEST(DoorCall, TwoCallsLiveSideBySide) {
   EXPECT_EQ(second.OnelinerDataFile.GetText(0), "");
 
   first.CallerIndex = 4;
-  first.ViewMode = ViewWriter;
   first.Settings.HANDLES = true;
   EXPECT_EQ(second.CallerIndex, -1);
-  EXPECT_EQ(second.ViewMode, ViewText);
   EXPECT_FALSE(second.Settings.HANDLES);
 
   SeedRandom(first.Random, 1);

@@ -32,7 +32,7 @@ std::int16_t ReadNumber(const char* value) {
   bool negative = false;
   if (*value == '+' || *value == '-')
     negative = *value++ == '-';
-  // Unsigned arithmetic wraps like the 16-bit original, whatever the number of digits.
+  // The number wraps at 16 bits, whatever the number of digits (65536 reads as 0).
   std::uint16_t number = 0;
   for (; *value >= '0' && *value <= '9'; ++value)
     number = static_cast<std::uint16_t>(number * 10u + static_cast<unsigned>(*value - '0'));

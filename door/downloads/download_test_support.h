@@ -12,12 +12,13 @@
 
 #include "door/call/door_call.h"
 #include "doorkit/kit.h"
+#include "doorkit/kit_test_support.h"
 #include "doorkit/kit_testing.h"
 #include "tests/support/scratch_dir.h"
 
 namespace download_test {
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public kit_test::KitTest {
  protected:
   void SetUp() override {
     Settings& s = call_.Settings;
@@ -32,19 +33,6 @@ class DownloadTest : public ::testing::Test {
     caller_.Node = 3;
     caller_.Bps = 38400;
   }
-  void TearDown() override {
-    if (started_) {
-      KitTestStop();
-    }
-  }
-
-  void StartKit() {
-    KitTestOptions options;
-    options.caller = caller_;
-    ASSERT_TRUE(KitTestStart(options));
-    started_ = true;
-  }
-
   // Entry number (1 to 256) of the protocol table.
   void SetProtocol(int number, char key, const char* description, const char* commandLine,
                    std::uint16_t colour = 0) {
@@ -55,21 +43,8 @@ class DownloadTest : public ::testing::Test {
     entry.MenuColour = colour;
   }
 
-  // The log lines' texts, after the time.
-  std::vector<std::string> LogTexts() const {
-    std::vector<std::string> texts;
-    for (const std::string& line : KitTestLogLines()) {
-      texts.push_back(line.size() > 12 ? line.substr(12) : line);
-    }
-    return texts;
-  }
-
   testkit::ScratchDir dir_;
   DoorCall call_{dir_.Path().string()};
-  KitCaller caller_;
-
- private:
-  bool started_ = false;
 };
 
 // A transfer program that is not run: it keeps what it was given and answers with status.

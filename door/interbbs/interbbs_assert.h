@@ -1,7 +1,7 @@
 #pragma once
 // Internal consistency checks of the league module: a failure means a caller broke a contract.
-// The message names the source DOOR\INTERBBS and the expression as the sysop documentation
-// quotes it.
+// The message names the source DOOR\INTERBBS and the expression in the module's member names
+// (m_paNode, lpszSystemConfig), whatever the C++ spelling is.
 
 #include "datastore/assertion.h"
 

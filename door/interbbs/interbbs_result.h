@@ -1,6 +1,6 @@
 #pragma once
-// The outcome of the last league operation, kept in InterBbsInfo. The numbers are those the
-// sysop documentation lists; 14 and 15 are not used.
+// The outcome of the last league operation, kept in InterBbsInfo. Each keeps its number, which
+// log lines and the sysop's scripts go by; 14 and 15 are not used.
 
 #include <cstdint>
 

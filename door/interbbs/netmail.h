@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "ftn/fido_address.h"
 #include "door/interbbs/interbbs_info.h"
+#include "ftn/fido_address.h"
 
 inline constexpr const char* kNetmailSubject = "Inter-BBS Door Message";
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "datastore/dos_date_time.h"
-#include "ftn/fido_address.h"
 #include "door/interbbs/interbbs_info.h"
 #include "door/interbbs/interbbs_packet.h"
+#include "ftn/fido_address.h"
 
 // A oneliner of the league as the wall stores it.
 struct LeagueOneliner {

@@ -46,7 +46,7 @@ bool IsBetaVersion() {
   return version.find('b') != std::string::npos;
 }
 
-void DrawMainScreen(DoorCall& call) {
+void DrawMainScreen(DoorCall& call, CallScreen& screen) {
   const Settings& s = call.Settings;
   const std::string title = Kit().ProgramName + " v" + Kit().ProgramVersion;
   if (!KitDisplayFile(s.MAINSCREENFILENAME)) {
@@ -55,7 +55,7 @@ void DrawMainScreen(DoorCall& call) {
     KitPutEmulated(BuiltInMainScreen().c_str());
   }
   if (TopTableMayChange(s)) {
-    SaveNamesBackground(call);
+    SaveNamesBackground(call, screen);
   }
   const TitleStyleColours& style = CurrentTitleStyle(s);
   KitSetCursor(s.TITLEY, IsBetaVersion() ? s.TITLEX - 1 : s.TITLEX);
@@ -63,10 +63,10 @@ void DrawMainScreen(DoorCall& call) {
   KitSetCursor(s.COPYRIGHTY, s.COPYRIGHTX);
   WriteColourSweep(kCopyrightNotice, style, 0, kNoBlink, kNoBlink);
   if (s.TOPTABLE) {
-    DrawTopTable(call);
+    DrawTopTable(call, screen);
   }
   DrawCounters(call);
-  DrawOnelinerList(call);
+  DrawOnelinerList(call, screen.ViewMode);
 }
 
 void DrawEnterScreen(const DoorCall& call) {

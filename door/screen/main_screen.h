@@ -3,12 +3,13 @@
 // typed.
 
 #include "door/call/door_call.h"
+#include "door/screen/call_screen.h"
 
 // The background (the display file MAINSCREENFILENAME, else the built-in screen), the title
 // swept in the title style, the copyright notice, the top-writers table, the three counters and
 // the wall, each at its configured place. For a sysop with DECUSERONDELETE the cells under the
 // table's names are saved first, so the table can be redrawn after a delete.
-void DrawMainScreen(DoorCall& call);
+void DrawMainScreen(DoorCall& call, CallScreen& screen);
 
 // The display file ENTERSCREENFILENAME, else the banner and a frame around the input field of
 // ONELINERLENGTH dots centred on row ENTERONELINERY.

@@ -38,7 +38,7 @@ class MainScreenTest : public screen_test::ScreenTest {
     ASSERT_EQ(Run([&] {
                 BuildTopTable(call_, KitWallLog());
                 LoadWallWriters(call_);
-                DrawMainScreen(call_);
+                DrawMainScreen(call_, screen_);
               }),
               -1);
   }

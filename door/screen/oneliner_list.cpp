@@ -18,10 +18,11 @@ std::string Cut(const std::string& text, int length) {
 }
 
 // The line text of a slot that is not deleted, in the current view, at most length characters.
-std::string LineText(const DoorCall& call, std::int16_t slot, std::int32_t line, int length) {
+std::string LineText(const DoorCall& call, WallView view, std::int16_t slot, std::int32_t line,
+                     int length) {
   const Settings& s = call.Settings;
   const OnelinerFile& wall = call.OnelinerDataFile;
-  switch (call.ViewMode) {
+  switch (view) {
     case ViewWriter: {
       std::string writer;
       if (line >= 0 && static_cast<std::size_t>(line) < call.WallWriters.size()) {
@@ -129,7 +130,7 @@ void WriteOnelinerText(const char* text, int colour, int background) {
   }
 }
 
-void DrawOnelinerList(DoorCall& call) {
+void DrawOnelinerList(DoorCall& call, WallView view) {
   const Settings& s = call.Settings;
   const int length = s.ONELINERLENGTH;
   const std::int32_t stored = StoredCount(call);
@@ -139,7 +140,7 @@ void DrawOnelinerList(DoorCall& call) {
     const int row = s.ONELINEY + (i - first);
     const bool deleted = call.OnelinerDataFile.IsDeleted(slot);
     const std::string text = deleted ? Cut(ShownText(s.DELETEDTEXT, kText76Length), length)
-                                     : LineText(call, slot, i - first, length);
+                                     : LineText(call, view, slot, i - first, length);
 
     KitSetColour(s.ONELINEFOREGROUNDCOLOUR.Fixed, s.ONELINEBACKGROUNDCOLOUR);
     KitSetCursor(row, s.ONELINEX);
@@ -151,13 +152,13 @@ void DrawOnelinerList(DoorCall& call) {
       KitPutString(text.c_str());
       continue;
     }
-    if (call.ViewMode == ViewText) {
+    if (view == ViewText) {
       KitSetCursor(row, column - 1);
       KitSetColour(s.QUOTEFOREGROUNDCOLOUR, s.QUOTEBACKGROUNDCOLOUR);
       KitPutChar('"');
     }
     WriteOnelinerText(text.c_str(), LineColour(call, slot), s.ONELINEBACKGROUNDCOLOUR);
-    if (call.ViewMode == ViewText) {
+    if (view == ViewText) {
       KitSetColour(s.QUOTEFOREGROUNDCOLOUR, s.QUOTEBACKGROUNDCOLOUR);
       KitPutChar('"');
     }

@@ -1,17 +1,18 @@
 #pragma once
-// The wall of oneliners in its four views (the call's ViewMode): texts, writers, BBSes, dates and
-// times.
+// The wall of oneliners in its four views (the screen's ViewMode): texts, writers, BBSes, dates
+// and times.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "door/call/door_call.h"
+#include "door/screen/call_screen.h"
 
 // Draws the oneliners on show, oldest at the top: line k shows slot WindowStart + k on row
 // ONELINEY + k, centred in a blanked field of ONELINERLENGTH + 2 columns from ONELINEX. A deleted
 // slot shows DELETEDTEXT in every view.
-void DrawOnelinerList(DoorCall& call);
+void DrawOnelinerList(DoorCall& call, WallView view);
 
 // Writes text at the cursor in colour on background, one character at a time: a capital A to Z
 // in white; unless the colour is light grey, the character after a capital in the colour's

@@ -27,10 +27,10 @@ class OnelinerListTest : public screen_test::ScreenTest {
     call_.DoorUserIndex = 0;
   }
   void Draw(WallView view) {
-    call_.ViewMode = view;
+    screen_.ViewMode = view;
     ASSERT_EQ(Run([&] {
                 LoadWallWriters(call_);
-                DrawOnelinerList(call_);
+                DrawOnelinerList(call_, screen_.ViewMode);
               }),
               -1);
   }

@@ -16,10 +16,10 @@ struct PromptTexts {
   std::string oneliners;
 };
 
-PromptTexts OptionTexts(const DoorCall& call) {
+PromptTexts OptionTexts(const DoorCall& call, const CallScreen& screen) {
   const Settings& s = call.Settings;
   PromptTexts texts;
-  texts.menu = std::string(" [") + call.MenuKeys + "] ";
+  texts.menu = std::string(" [") + screen.MenuKeys + "] ";
   texts.bulletins = " [1, 2] ";
   const long lines =
       std::min<long>(s.ONELINERLINES, static_cast<long>(call.OnelinerDataFile.GetResetMessages(0)));
@@ -43,9 +43,9 @@ int DecimalDigits(int value) {
 
 }  // namespace
 
-void ShowPrompt(const DoorCall& call, PromptMode mode) {
+void ShowPrompt(const DoorCall& call, const CallScreen& screen, PromptMode mode) {
   const Settings& s = call.Settings;
-  const PromptTexts options = OptionTexts(call);
+  const PromptTexts options = OptionTexts(call, screen);
   const int menu = static_cast<int>(options.menu.size());
   const int bulletins = static_cast<int>(options.bulletins.size());
   const int oneliners = static_cast<int>(options.oneliners.size());

@@ -2,6 +2,7 @@
 // The prompt line of the main loop and the number typed after it.
 
 #include "door/call/door_call.h"
+#include "door/screen/call_screen.h"
 
 enum PromptMode {
   PromptMenu = 0,
@@ -14,7 +15,7 @@ enum PromptMode {
 // Writes the mode's prompt text and option text (" [y/n/?] ", " [1, 2] ", " [01-20] ") at
 // PROMPTX, PROMPTY in their colours, blanks out the rest of the widest of the five prompts and
 // leaves the cursor where the answer is typed.
-void ShowPrompt(const DoorCall& call, PromptMode mode);
+void ShowPrompt(const DoorCall& call, const CallScreen& screen, PromptMode mode);
 
 // Reads a number of at most as many digits as largest has, at the cursor: 0 to largest - 1
 // for 1 to largest typed, -1 for 0 or an empty field (cancel). A larger number is refused and

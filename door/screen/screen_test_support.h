@@ -14,7 +14,9 @@
 
 #include "door/call/call_buffers.h"
 #include "door/call/door_call.h"
+#include "door/screen/call_screen.h"
 #include "doorkit/kit.h"
+#include "doorkit/kit_test_support.h"
 #include "doorkit/kit_testing.h"
 #include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -115,7 +117,7 @@ class UserFileBytes {
 // The door's side of a call in one test: a call at its defaults on a scratch door directory and
 // the kit running on its memory connection. The settings' display and bad-words files are looked
 // for in the scratch directory, so nothing depends on the current directory.
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public kit_test::KitTest {
  protected:
   void SetUp() override {
     Settings& s = call_.Settings;
@@ -135,26 +137,12 @@ class ScreenTest : public ::testing::Test {
     caller_.TimeLeft = 60;
   }
 
-  void TearDown() override {
-    if (started_) {
-      KitTestStop();
-    }
-  }
-
-  // Starts the kit with caller_ (change it before).
-  void StartKit() {
-    KitTestOptions options;
-    options.caller = caller_;
-    ASSERT_TRUE(KitTestStart(options));
-    started_ = true;
-  }
-
   void WriteDataFiles(const DataFileBytes& data, const UserFileBytes& users) {
     ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", data.Bytes()));
     ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", users.Bytes()));
   }
 
-  // Loads both files as start-up leaves them and reserves the buffers.
+  // Loads both files as start-up leaves them and reserves the buffers of the call and its screen.
   void LoadDataFiles() {
     OnelinerFile& wall = call_.OnelinerDataFile;
     ASSERT_TRUE(wall.Initialise());
@@ -166,10 +154,9 @@ class ScreenTest : public ::testing::Test {
     ASSERT_TRUE(users.Open(RecordFile::kReadMode));
     ASSERT_TRUE(users.ReadHeader());
     users.Close();
-    ASSERT_TRUE(ReserveWorkingBuffers(call_));
+    ASSERT_TRUE(ReserveScreenBuffers(screen_));
     const Settings& s = call_.Settings;
-    ASSERT_TRUE(
-        ReserveTopTableBuffers(call_, users.GetUserCount(), s.TOPTABLELENGTH, s.ONELINERLINES));
+    ASSERT_TRUE(ReserveTopTableBuffers(call_, s.TOPTABLELENGTH, s.ONELINERLINES));
   }
 
   // Runs body inside the kit; the status of KitExit, -1 when body returned.
@@ -192,24 +179,11 @@ class ScreenTest : public ::testing::Test {
     }
     return attributes;
   }
-  // True when some log line ends with text.
-  bool Logged(const std::string& text) const {
-    for (const std::string& line : KitTestLogLines()) {
-      if (line.size() >= text.size() &&
-          line.compare(line.size() - text.size(), text.size(), text) == 0) {
-        return true;
-      }
-    }
-    return false;
-  }
   std::string Screen() const { return KitTestScreen().Dump(); }
 
   testkit::ScratchDir dir_;
   DoorCall call_{dir_.Path().string()};
-  KitCaller caller_;
-
- private:
-  bool started_ = false;
+  CallScreen screen_;
 };
 
 }  // namespace screen_test

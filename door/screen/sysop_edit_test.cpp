@@ -146,7 +146,7 @@ TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
   ASSERT_EQ(Run([&] {
               BuildTopTable(call_, KitWallLog());
               LoadWallWriters(call_);
-              DrawMainScreen(call_);
+              DrawMainScreen(call_, screen_);
             }),
             -1);
   EXPECT_EQ(Text(2, 57, 9), "Cy Three.");
@@ -160,7 +160,7 @@ TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
               DeleteOneliner(call_, 6, KitWallLog());
               BuildTopTable(call_, KitWallLog());
               LoadWallWriters(call_);
-              DrawTopTable(call_);
+              DrawTopTable(call_, screen_);
             }),
             -1);
   EXPECT_EQ(Text(2, 57, 16), "Cy Three........");

@@ -52,16 +52,17 @@ bool TopTableMayChange(const Settings& s) {
   return s.DECUSERONDELETE && Kit().Caller.SecurityLevel >= s.SYSOPSECURITY;
 }
 
-void SaveNamesBackground(DoorCall& call) {
+void SaveNamesBackground(const DoorCall& call, CallScreen& screen) {
   const Settings& s = call.Settings;
   const int rows = std::min<int>(s.TOPTABLELENGTH, kNamesBackgroundRows);
-  SaveCells(s.NAMESX, kNameColumns, s.NAMESY, rows, call.NamesArea, call.NamesBackground, false);
+  SaveCells(s.NAMESX, kNameColumns, s.NAMESY, rows, screen.NamesArea, screen.NamesBackground,
+            false);
   // The counts shrink too (10 becomes 9), so their cells are kept as well.
-  SaveCells(s.TOPTABLEX, kCountColumns, s.TOPTABLEY, rows, call.CountsArea, call.CountsBackground,
-            true);
+  SaveCells(s.TOPTABLEX, kCountColumns, s.TOPTABLEY, rows, screen.CountsArea,
+            screen.CountsBackground, true);
 }
 
-void DrawTopTable(const DoorCall& call) {
+void DrawTopTable(const DoorCall& call, const CallScreen& screen) {
   const Settings& s = call.Settings;
   const bool restore = TopTableMayChange(s);
   const int base = s.NAMECOLOUR > 8 ? s.NAMECOLOUR - 8 : s.NAMECOLOUR;
@@ -69,7 +70,7 @@ void DrawTopTable(const DoorCall& call) {
   for (int i = 0; i < length; ++i) {
     const int nameRow = s.NAMESY + i;
     if (restore) {
-      RestoreRow(call.NamesArea, call.NamesBackground, nameRow);
+      RestoreRow(screen.NamesArea, screen.NamesBackground, nameRow);
     }
     if (call.TopCounts[i] > 0 && nameRow >= 1 && nameRow <= kScreenRows) {
       KitSetCursor(nameRow, s.NAMESX);
@@ -79,7 +80,7 @@ void DrawTopTable(const DoorCall& call) {
     }
     const int countRow = s.TOPTABLEY + i;
     if (restore) {
-      RestoreRow(call.CountsArea, call.CountsBackground, countRow);
+      RestoreRow(screen.CountsArea, screen.CountsBackground, countRow);
     }
     if (countRow >= 1 && countRow <= kScreenRows) {
       const unsigned count = call.TopCounts[i];

@@ -70,7 +70,7 @@ TEST_F(TopTableTest, RanksUsersAddedDuringTheCall) {
   StartKit();
   LoadDataFiles();
   // The buffers were reserved for fewer users than the file now holds.
-  ASSERT_TRUE(ReserveTopTableBuffers(call_, 3, 10, 20));
+  ASSERT_TRUE(ReserveTopTableBuffers(call_, 10, 20));
   call_.DoorUserIndex = -1;
   ASSERT_EQ(Run([&] { BuildTopTable(call_, KitWallLog()); }), -1);
   ASSERT_EQ(call_.TopNames.size(), 10u);
@@ -88,7 +88,7 @@ TEST_F(TopTableTest, DrawShowsTheFirstRowsOnly) {
   }
   call_.DoorUserIndex = 0;
   Build(users);
-  ASSERT_EQ(Run([&] { DrawTopTable(call_); }), -1);
+  ASSERT_EQ(Run([&] { DrawTopTable(call_, screen_); }), -1);
   EXPECT_EQ(Text(2, 57, 8), "Writer 7");
   EXPECT_EQ(Cell(2, 57).attribute, 14);
   EXPECT_EQ(Cell(3, 57).attribute, 6);

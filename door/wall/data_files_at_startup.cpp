@@ -104,17 +104,17 @@ bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::s
   }
 
   call.CallerName = name;
-  call.CallerMessages = file.GetMessages();
-  call.CallerRights.WriteOneliners = file.GetWriteOneliners();
-  call.CallerRights.DeleteOneliners = file.GetDeleteOneliners();
-  call.CallerRights.ReplaceOneliners = file.GetReplaceOneliners();
-  call.CallerRights.ViewBulletins = file.GetViewBulletins();
-  call.CallerRights.DownloadBulletins = file.GetDownloadBulletins();
-  call.CallerRights.SendInterBBS = file.GetSendInterBBS();
+  call.CallerMessages = file.Current().Messages();
+  call.CallerRights.WriteOneliners = file.Current().WriteOneliners();
+  call.CallerRights.DeleteOneliners = file.Current().DeleteOneliners();
+  call.CallerRights.ReplaceOneliners = file.Current().ReplaceOneliners();
+  call.CallerRights.ViewBulletins = file.Current().ViewBulletins();
+  call.CallerRights.DownloadBulletins = file.Current().DownloadBulletins();
+  call.CallerRights.SendInterBBS = file.Current().SendInterBBS();
 
-  file.SetLastOnDate(now.date);
-  file.SetLastOnTime(now.time);
-  file.SetHandle(alias.empty() ? name.c_str() : alias.c_str());
+  file.Current().SetLastOnDate(now.date);
+  file.Current().SetLastOnTime(now.time);
+  file.Current().SetHandle(alias.empty() ? name.c_str() : alias.c_str());
   // Not reported either: the stamps are lost, the call goes on.
   bool written = false;
   if (file.Open(RecordFile::kUpdateMode)) {
@@ -128,7 +128,7 @@ bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::s
   if (ranking && written && call.CallerIndex <= ranked &&
       (call.CallerIndex == call.DoorUserIndex ||
        topTable.Retake(call.CallerIndex, ListedName(file.Record(), s.HANDLES),
-                       file.GetMessages()))) {
+                       file.Current().Messages()))) {
     HoldStartupTopTable(call, topTable);
   }
   return true;

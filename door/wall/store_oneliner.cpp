@@ -23,7 +23,8 @@ std::int32_t WriterNow(UserFile& users, std::int32_t writer, const std::string& 
   }
   bool somebodyElse = false;
   if (writer >= 0 && users.Open(RecordFile::kReadMode)) {
-    somebodyElse = users.ReadUser(writer) && !EqualsIgnoringAsciiCase(users.GetName(), name);
+    somebodyElse = users.ReadUser(writer) &&
+                   !EqualsIgnoringAsciiCase(std::string(users.Current().Name()), name);
     users.Close();
   }
   return somebodyElse ? -1 : writer;

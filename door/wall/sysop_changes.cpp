@@ -34,11 +34,11 @@ std::int32_t LocateWriter(DoorCall& call, int slot, std::int32_t writer) {
   }
   std::int32_t found = -1;
   if (users.Open(RecordFile::kReadMode)) {
-    if (users.ReadUser(writer) && users.GetHandle() == shown) {
+    if (users.ReadUser(writer) && users.Current().Handle() == shown) {
       found = writer;
     } else if (users.ReadHeader()) {
       for (std::int32_t i = 0; i < users.GetUserCount() && found < 0; ++i) {
-        if (users.ReadUser(i) && users.GetHandle() == shown)
+        if (users.ReadUser(i) && users.Current().Handle() == shown)
           found = i;
       }
     }
@@ -65,8 +65,8 @@ bool DeleteAndLowerCount(DoorCall& call, int slot, const char* text, std::int32_
   const std::int32_t located = writer >= 0 ? LocateWriter(call, slot, writer) : -1;
   char name[UserFile::kNameSize] = {};
   if (located >= 0) {
-    users.GetName(name);
-    users.DecrementMessages();
+    users.Current().CopyName(name);
+    users.Current().DecrementMessages();
   }
   // A record that cannot be written back leaves the deletion standing alone, unreported.
   const bool lower = located >= 0 && UserFileWritable(call);

@@ -2,26 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 
-#include "base/file_names.h"
 #include "door/call/call_buffers.h"
 #include "door/wall/shown_text.h"
 
 namespace {
-
-// The records the user file on disk can hold, so a damaged count never makes us read past it.
-std::int64_t RecordsOnDisk(const UserFile& users) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(ResolveFileName(users.FileName()), error);
-  if (error || static_cast<std::int64_t>(size) < UserFile::kHeaderSize) {
-    return 0;
-  }
-  return (static_cast<std::int64_t>(size) - UserFile::kHeaderSize) / UserFile::kRecordSize;
-}
 
 // Copies the rows of from to the first entries of names and counts, clears the rest.
 void CopyTable(const std::vector<NameEntry>& fromNames,
@@ -62,8 +49,8 @@ std::size_t TopTableRows(const Settings& s) {
 }
 
 std::string_view ListedName(const std::uint8_t* record, bool handles) {
-  const std::string_view handle = handles ? UserFile::HandleOf(record) : std::string_view();
-  return handle.empty() ? UserFile::NameOf(record) : handle;
+  const std::string_view handle = handles ? UserRecordView(record).Handle() : std::string_view();
+  return handle.empty() ? UserRecordView(record).Name() : handle;
 }
 
 bool TopWriterSelection::Reserve(std::size_t rows) {
@@ -116,7 +103,7 @@ void TopWriterSelection::AddRecords(const UserFile& users, const UserFile::Recor
   for (std::int32_t r = 0; r < block.count; ++r) {
     const std::int32_t index = block.first + r;
     const std::uint8_t* record = block.Record(r);
-    const std::uint16_t count = UserFile::MessagesOf(record);
+    const std::uint16_t count = UserRecordView(record).Messages();
     // Most users are decided by their count alone; a damaged record reads as zeros and is left
     // out like a user without name and oneliners.
     if (index == doorUser || !WouldKeep(count) || !users.IsValidRecord(record)) {
@@ -176,11 +163,6 @@ void RankTopWriters(const std::vector<TopWriter>& writers, std::size_t slots,
                   writer.count, index++);
   }
   selection.Place(names, counts);
-}
-
-std::int32_t UsersHeld(const UserFile& users) {
-  const std::int64_t counted = std::max<std::int32_t>(users.GetUserCount(), 0);
-  return static_cast<std::int32_t>(std::min(counted, RecordsOnDisk(users)));
 }
 
 void HoldStartupTopTable(DoorCall& call, const TopWriterSelection& selection) {

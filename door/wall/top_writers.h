@@ -23,11 +23,6 @@ void BuildTopTable(DoorCall& call, const WallLog& log);
 // The rows of the table: TOPTABLELENGTH, none when it is not above 0.
 std::size_t TopTableRows(const Settings& s);
 
-// The users the user file really holds: the count of the header copy in users, but no more than
-// the records on disk, so a damaged count never makes the door read or reserve for users that
-// are not there. 0 when the file cannot be looked at.
-std::int32_t UsersHeld(const UserFile& users);
-
 // The name a record is listed under in the top table and the bulletins: its Handle when handles
 // is on and the Handle is not empty, else its Name, as the record holds them.
 std::string_view ListedName(const std::uint8_t* record, bool handles);

@@ -9,9 +9,9 @@
 
 #include "door/call/call_buffers.h"
 #include "door/wall/data_files_at_startup.h"
+#include "door/wall/random_user_file_test_support.h"
+#include "door/wall/ranking_by_insertion_test_support.h"
 #include "door/wall/store_oneliner.h"
-#include "door/wall/test_random_user_file.h"
-#include "door/wall/test_ranking_by_insertion.h"
 #include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
@@ -146,7 +146,7 @@ TEST_F(TopTableOfUserFile, SameRowsAsTheInsertionOnRandomFiles) {
     ASSERT_TRUE(loaded.Open(RecordFile::kReadMode));
     loaded.ReadHeader();
     loaded.Close();
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, 0, call_.Settings.TOPTABLELENGTH, 20));
+    ASSERT_TRUE(ReserveTopTableBuffers(call_, call_.Settings.TOPTABLELENGTH, 20));
     BuildTopTable(call_, log_);
     ASSERT_EQ(Table(), InsertionTable(file, call_.DoorUserIndex, call_.Settings.HANDLES,
                                       static_cast<std::size_t>(call_.Settings.TOPTABLELENGTH)))
@@ -173,7 +173,7 @@ TEST_F(TopTableOfUserFile, StartupTableIsTheTableOfTheFileItLeaves) {
     const std::string alias = random() % 2 == 0 ? "" : "Alias " + std::to_string(round);
     ASSERT_TRUE(PrepareUserFile(call_, caller, alias, DosStamp{kToday, DosTime{1, 2, 3, 4}}, log_))
         << round;
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, 0, call_.Settings.TOPTABLELENGTH, 20));
+    ASSERT_TRUE(ReserveTopTableBuffers(call_, call_.Settings.TOPTABLELENGTH, 20));
     const testkit::Bytes after = UserFileNow();
     if (users > 0 &&
         testkit::UserCount(file) * 114 + 87 == static_cast<std::int64_t>(file.size())) {
@@ -229,7 +229,7 @@ TEST_F(TopTableOfUserFile, StartupTableGivesWayToChangesOfTheFile) {
     ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", testkit::UserFile(records)));
     call_.Settings.TOPTABLELENGTH = 3;
     ASSERT_TRUE(PrepareUserFile(call_, "Cy", "", DosStamp{kToday, DosTime{}}, log_));
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, 0, 3, 20));
+    ASSERT_TRUE(ReserveTopTableBuffers(call_, 3, 20));
     ASSERT_TRUE(call_.StartupTopTable.Held);
     c.change(call_, dir_);
     BuildTopTable(call_, log_);

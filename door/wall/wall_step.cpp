@@ -91,12 +91,12 @@ bool CreditedUserRecord(UserFile& users, std::int32_t writer, int count, const D
   if (!read) {
     return false;
   }
-  users.SetLastOnDate(date);
-  users.SetLastOnTime(time);
-  users.SetLastWriteDate(date);
-  users.SetLastWriteTime(time);
+  users.Current().SetLastOnDate(date);
+  users.Current().SetLastOnTime(time);
+  users.Current().SetLastWriteDate(date);
+  users.Current().SetLastWriteTime(time);
   for (int i = 0; i < count; ++i) {
-    users.IncrementMessages();
+    users.Current().IncrementMessages();
   }
   sealed = users.SealUser();
   return true;

@@ -15,10 +15,8 @@ namespace wall_test {
 inline void LoadDataFiles(DoorCall& call) {
   ASSERT_EQ(ReadDataFile(call.OnelinerDataFile), DataFileRead::Read);
   ASSERT_EQ(ReadDataFile(call.UserDataFile), DataFileRead::Read);
-  ASSERT_TRUE(ReserveWorkingBuffers(call));
   const Settings& s = call.Settings;
-  ASSERT_TRUE(ReserveTopTableBuffers(call, call.UserDataFile.GetUserCount(), s.TOPTABLELENGTH,
-                                     s.ONELINERLINES));
+  ASSERT_TRUE(ReserveTopTableBuffers(call, s.TOPTABLELENGTH, s.ONELINERLINES));
   call.DoorUserIndex = 0;
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(DoorState, StoredCountAndWindowStart) {
+TEST(WallWindow, StoredCountAndWindowStart) {
   struct Case {
     std::int32_t totalMessages;
     int onelinerLines;

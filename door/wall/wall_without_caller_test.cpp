@@ -33,9 +33,8 @@ class WallWithoutCaller : public testing::Test {
                                            {"Bob Writer", "", testkit::kNewUserRights, 0}})));
     ASSERT_TRUE(PrepareOnelinerDataFile(call_, kToday, log_));
     ASSERT_TRUE(PrepareUserFile(call_, "Bob Writer", "", DosStamp{kToday, kNow}, log_));
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, call_.UserDataFile.GetUserCount(),
-                                       call_.Settings.TOPTABLELENGTH,
-                                       call_.Settings.ONELINERLINES));
+    ASSERT_TRUE(
+        ReserveTopTableBuffers(call_, call_.Settings.TOPTABLELENGTH, call_.Settings.ONELINERLINES));
     lines_.clear();
   }
 

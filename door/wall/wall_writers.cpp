@@ -23,9 +23,9 @@ void LoadWallWriters(DoorCall& call) {
     }
     NameEntry& entry = call.WallWriters[line];
     if (s.HANDLES) {
-      users.GetHandle(entry.data());
+      users.Current().CopyHandle(entry.data());
     } else {
-      users.GetName(entry.data());
+      users.Current().CopyName(entry.data());
     }
     entry[kNameEntrySize - 1] = '\0';
     BlankControlBytes(entry.data());

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       remembered[caller] = index;
-      users.IncrementMessages();
+      users.Current().IncrementMessages();
       const std::string text = name + " #" + std::to_string(round);
       const DosStamp now = CurrentDosStamp();
       if (!data.AddOneliner(text.c_str(), 7, index, 0, now.date, now.time, false) ||

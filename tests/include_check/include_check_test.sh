@@ -66,6 +66,10 @@ case_ "a folder without a row" fail "folder other has no row" 'other/x.cpp=#incl
 case_ "an include that names no file" fail "\"low/none.h\" is no file" \
   'high/b.cpp=#include "low/none.h"'
 case_ "build folders are not checked" pass "" 'build-x/y.cpp=#include "high/b.h"'
+case_ "test code may include test support" pass "" 'low/t_test_support.h=#pragma once' \
+  'low/b_test.cpp=#include "low/t_test_support.h"' 'high/c_test.cpp=#include "low/t_test_support.h"'
+case_ "shipped code may not" fail "high/c.cpp:1: \"low/t_test_support.h\" is test support" \
+  'low/t_test_support.h=#pragma once' 'high/c.cpp=#include "low/t_test_support.h"'
 extra='mid: low high' case_ "an allowed arrow that no include uses" fail \
   "row mid allows high, which no include uses" 'mid/m.cpp=#include "low/a.h"'
 extra='mid: low\nmid (tests): high' case_ "a test row's arrow that no test code uses" fail \

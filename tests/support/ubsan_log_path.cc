@@ -16,7 +16,8 @@ std::string LogPath(const char* options) {
   std::string path;
   for (const char* at = options; at != nullptr && *at != '\0';) {
     const char* end = std::strchr(at, ':');
-    const std::size_t length = end == nullptr ? std::strlen(at) : static_cast<std::size_t>(end - at);
+    const std::size_t length =
+        end == nullptr ? std::strlen(at) : static_cast<std::size_t>(end - at);
     const std::string entry(at, length);
     if (entry.rfind("log_path=", 0) == 0)
       path = entry.substr(9);
