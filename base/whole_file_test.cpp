@@ -17,21 +17,21 @@ class WholeFileTest : public testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/whole_file_test.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    m_Dir = pattern;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { std::system(("rm -rf '" + m_Dir + "'").c_str()); }
 
-  std::string dir_;
+  std::string m_Dir;
 };
 
 // Each thing a sysop may find in place of a file: read, missing, or unreadable with its reason;
 // none of them blocks (a FIFO without a writer) or throws.
 TEST_F(WholeFileTest, TellsFilesFromWhatStandsInTheirPlace) {
-  std::ofstream(dir_ + "/plain", std::ios::binary) << "line 1\r\n\x1a tail";
-  std::ofstream(dir_ + "/empty", std::ios::binary);
-  ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0755), 0);
-  ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0644), 0);
-  ASSERT_EQ(symlink("/proc/self/mem", (dir_ + "/failing").c_str()), 0);
+  std::ofstream(m_Dir + "/plain", std::ios::binary) << "line 1\r\n\x1a tail";
+  std::ofstream(m_Dir + "/empty", std::ios::binary);
+  ASSERT_EQ(mkdir((m_Dir + "/folder").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((m_Dir + "/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/proc/self/mem", (m_Dir + "/failing").c_str()), 0);
   struct Case {
     const char* name;
     WholeFileRead result;
@@ -53,7 +53,7 @@ TEST_F(WholeFileTest, TellsFilesFromWhatStandsInTheirPlace) {
     SCOPED_TRACE(c.name);
     std::string text = "left over";
     std::string why;
-    EXPECT_EQ(ReadWholeFile(dir_ + "/" + c.name, text, &why), c.result);
+    EXPECT_EQ(ReadWholeFile(m_Dir + "/" + c.name, text, &why), c.result);
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(why, c.why);
   }
@@ -65,19 +65,19 @@ TEST_F(WholeFileTest, ReadsALargeFileWhole) {
   std::string big(300000, 'x');
   for (std::size_t i = 0; i < big.size(); i += 997)
     big[i] = static_cast<char>(i % 251);
-  std::ofstream(dir_ + "/big", std::ios::binary) << big;
+  std::ofstream(m_Dir + "/big", std::ios::binary) << big;
   std::string text;
-  EXPECT_EQ(ReadWholeFile(dir_ + "/big", text), WholeFileRead::kRead);
+  EXPECT_EQ(ReadWholeFile(m_Dir + "/big", text), WholeFileRead::kRead);
   EXPECT_EQ(text, big);
 }
 
 TEST_F(WholeFileTest, AFileThatCannotBeOpenedSaysWhy) {
   if (geteuid() == 0)
     GTEST_SKIP() << "root opens every file";
-  std::ofstream(dir_ + "/secret") << "x";
-  ASSERT_EQ(chmod((dir_ + "/secret").c_str(), 0), 0);
+  std::ofstream(m_Dir + "/secret") << "x";
+  ASSERT_EQ(chmod((m_Dir + "/secret").c_str(), 0), 0);
   std::string text, why;
-  EXPECT_EQ(ReadWholeFile(dir_ + "/secret", text, &why), WholeFileRead::kUnreadable);
+  EXPECT_EQ(ReadWholeFile(m_Dir + "/secret", text, &why), WholeFileRead::kUnreadable);
   EXPECT_EQ(why, "could not be opened (Permission denied)");
 }
 

@@ -119,26 +119,26 @@ void Restore(const Bbs& bbs) {
 class OpenCounter {
  public:
   explicit OpenCounter(const fs::path& folder) {
-    fd_ = inotify_init1(IN_NONBLOCK);
-    if (fd_ >= 0) {
+    m_Fd = inotify_init1(IN_NONBLOCK);
+    if (m_Fd >= 0) {
       // The closes too: inotify merges an event into an identical one just before it, so two
       // opens of one file in a row would count once without a close between them.
-      inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE);
+      inotify_add_watch(m_Fd, folder.c_str(), IN_OPEN | IN_CLOSE);
     }
   }
   ~OpenCounter() {
-    if (fd_ >= 0) {
-      close(fd_);
+    if (m_Fd >= 0) {
+      close(m_Fd);
     }
   }
   // The highest number of opens of one file; -1 when the watch could not be set or overflowed.
   int MostOpensOfOneFile() {
-    if (fd_ < 0) {
+    if (m_Fd < 0) {
       return -1;
     }
     alignas(inotify_event) char buffer[1 << 16];
     for (;;) {
-      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      const ssize_t n = read(m_Fd, buffer, sizeof buffer);
       if (n <= 0) {
         break;
       }
@@ -148,21 +148,21 @@ class OpenCounter {
           return -1;
         }
         if ((event->mask & IN_OPEN) && event->len > 0 && !(event->mask & IN_ISDIR)) {
-          ++opens_[event->name];
+          ++m_Opens[event->name];
         }
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
     int most = 0;
-    for (const auto& [name, count] : opens_) {
+    for (const auto& [name, count] : m_Opens) {
       most = std::max(most, count);
     }
     return most;
   }
 
  private:
-  int fd_ = -1;
-  std::map<std::string, int> opens_;
+  int m_Fd = -1;
+  std::map<std::string, int> m_Opens;
 };
 
 void BM_Maintenance(benchmark::State& state) {

@@ -18,16 +18,16 @@ class UserIndexCheckTest : public testing::Test {
     for (const std::string& name : names) {
       users.push_back({name, name});
     }
-    ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", testkit::UserFile(users)));
+    ASSERT_TRUE(m_Dir.WriteFile("QuilUser.Dbf", testkit::UserFile(users)));
   }
 
-  testkit::ScratchDir dir_;
-  const std::string name_ = dir_.File("QuilUser.Dbf");
+  testkit::ScratchDir m_Dir;
+  const std::string m_Name = m_Dir.File("QuilUser.Dbf");
 };
 
 TEST_F(UserIndexCheckTest, FindsTheUserAgainAfterTheUsersWereRenumbered) {
   WriteUsers({"Quillboard", "Ann Smith", "Bob Jones", "Cy Twombly"});
-  UserFile users(name_.c_str(), 0);
+  UserFile users(m_Name.c_str(), 0);
   ASSERT_TRUE(users.Initialise());
   ASSERT_TRUE(users.Open(UserFile::kReadMode));
   ASSERT_TRUE(users.ReadHeader());
@@ -54,7 +54,7 @@ TEST_F(UserIndexCheckTest, FindsTheUserAgainAfterTheUsersWereRenumbered) {
 
 TEST_F(UserIndexCheckTest, KeepsAnOpenFileOpen) {
   WriteUsers({"Quillboard", "Ann Smith"});
-  UserFile users(name_.c_str(), 0);
+  UserFile users(m_Name.c_str(), 0);
   ASSERT_TRUE(users.Initialise());
   ASSERT_TRUE(users.Open(UserFile::kReadWriteMode));
   ASSERT_TRUE(users.ReadHeader());
@@ -64,7 +64,7 @@ TEST_F(UserIndexCheckTest, KeepsAnOpenFileOpen) {
 }
 
 TEST_F(UserIndexCheckTest, MissingFileFindsNobody) {
-  UserFile users(name_.c_str(), 0);
+  UserFile users(m_Name.c_str(), 0);
   ASSERT_TRUE(users.Initialise());
   EXPECT_EQ(LocateUserRecord(users, 0, "Ann Smith"), -1);
   EXPECT_EQ(LocateUserRecord(users, 0, nullptr), -1);

@@ -19,43 +19,43 @@ namespace fs = std::filesystem;
 class ChatHooks : public testing::Test {
  protected:
   void SetUp() override {
-    bbsDir_ = bbs_.Path();
-    ASSERT_TRUE(ReserveScreenBuffers(screen_));
+    m_BbsDir = m_Bbs.Path();
+    ASSERT_TRUE(ReserveScreenBuffers(m_Screen));
     KitTestOptions options;
     options.caller.UserName = "Ann Example";
     options.caller.Ansi = true;
-    options.caller.BbsDirectory = bbsDir_.string() + "/";
+    options.caller.BbsDirectory = m_BbsDir.string() + "/";
     ASSERT_TRUE(KitTestStart(options));
-    start_ = fs::current_path();
+    m_Start = fs::current_path();
   }
   void TearDown() override {
     KitTestStop();
-    fs::current_path(start_);
+    fs::current_path(m_Start);
   }
 
-  testkit::ScratchDir bbs_;
-  testkit::ScratchDir door_;
-  DoorCall call_{door_.Path().string()};
-  CallScreen screen_;
-  fs::path bbsDir_;
-  fs::path start_;
+  testkit::ScratchDir m_Bbs;
+  testkit::ScratchDir m_Door;
+  DoorCall m_Call{m_Door.Path().string()};
+  CallScreen m_Screen;
+  fs::path m_BbsDir;
+  fs::path m_Start;
 };
 
 TEST_F(ChatHooks, ChatProgramRunsInTheBbsDirectoryAndTheScreenComesBack) {
-  CopyCut(call_.Settings.CHATUTILITY, "pwd > chat.out");
-  call_.Settings.FREEZETIMEONCHAT = true;
+  CopyCut(m_Call.Settings.CHATUTILITY, "pwd > chat.out");
+  m_Call.Settings.FREEZETIMEONCHAT = true;
   KitTestRun([] {
     KitSetCursor(5, 10);
     KitPutString("The wall before the chat");
   });
   Kit().ChatActive = true;
-  EXPECT_EQ(KitTestRun([&] { BeforeChat(call_, screen_); }), -1);
+  EXPECT_EQ(KitTestRun([&] { BeforeChat(m_Call, m_Screen); }), -1);
 
-  std::ifstream out(bbsDir_ / "chat.out");
+  std::ifstream out(m_BbsDir / "chat.out");
   std::string where;
   std::getline(out, where);
-  EXPECT_EQ(fs::canonical(where), fs::canonical(bbsDir_));
-  EXPECT_EQ(fs::current_path(), start_);
+  EXPECT_EQ(fs::canonical(where), fs::canonical(m_BbsDir));
+  EXPECT_EQ(fs::current_path(), m_Start);
   // The program did the chat: the kit's own is skipped, the time runs again.
   EXPECT_FALSE(Kit().ChatActive);
   EXPECT_FALSE(Kit().FreezeTimeOnSpawn);
@@ -68,12 +68,12 @@ TEST_F(ChatHooks, WithoutAChatProgramTheKitChatsAndAfterChatRestores) {
     KitPutString("Still here");
   });
   Kit().ChatActive = true;
-  KitTestRun([&] { BeforeChat(call_, screen_); });
+  KitTestRun([&] { BeforeChat(m_Call, m_Screen); });
   EXPECT_TRUE(Kit().ChatActive);
   EXPECT_EQ(KitTestScreen().Row(3).find("Still here"), std::string::npos);  // cleared for chat
-  KitTestRun([&] { AfterChat(screen_); });
+  KitTestRun([&] { AfterChat(m_Screen); });
   EXPECT_NE(KitTestScreen().Row(3).find("Still here"), std::string::npos);
-  EXPECT_FALSE(fs::exists(bbsDir_ / "chat.out"));
+  EXPECT_FALSE(fs::exists(m_BbsDir / "chat.out"));
 }
 
 }  // namespace

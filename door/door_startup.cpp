@@ -150,7 +150,8 @@ int RunDoor(int argc, char** argv) {
   ReadLeagueConfiguration(call, league, kDefaultBbsConfigFileName);
   ReadEchoSetUp(call, echo);
 
-  const RunMode mode = SelectRunMode(argc > 1 ? argv[1] : nullptr);
+  const RunModeChoice choice = ChooseRunMode(argc, argv);
+  const RunMode mode = choice.mode;
   if (mode == RunMode::Help || mode == RunMode::UsageHelp) {
     LocalConsole console;
     const int status = RunHelpMode(console);
@@ -162,7 +163,7 @@ int RunDoor(int argc, char** argv) {
   }
   if (mode == RunMode::Test || mode == RunMode::Maintenance) {
     LocalConsole console;
-    return RunLeagueMode(call, league, echo, console, mode);
+    return RunLeagueMode(call, league, echo, console, mode, choice.quiet);
   }
   ServeCaller(call, screen, league, echo, argc, argv);
 }

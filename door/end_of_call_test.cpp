@@ -19,33 +19,33 @@ namespace {
 class EndOfCall : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ReserveScreenBuffers(screen_));
+    ASSERT_TRUE(ReserveScreenBuffers(m_Screen));
     KitTestOptions options;
     options.caller.UserName = "Ann Example";
     options.caller.Ansi = true;
     ASSERT_TRUE(KitTestStart(options));
-    Settings& s = call_.Settings;
+    Settings& s = m_Call.Settings;
     for (char* name :
          {s.TOPWRITERSASCIIFILENAME, s.TOPWRITERSANSIFILENAME, s.TOPWRITERSAVATARFILENAME,
           s.NONWRITERSASCIIFILENAME, s.NONWRITERSANSIFILENAME, s.NONWRITERSAVATARFILENAME}) {
-      const std::string inDir = door_.File(name);
+      const std::string inDir = m_Door.File(name);
       ASSERT_LT(inDir.size(), sizeof s.TOPWRITERSASCIIFILENAME);
       std::strcpy(name, inDir.c_str());
     }
-    ASSERT_TRUE(door_.WriteFile("QuilUser.Dbf", testkit::UserFile({{"Quillboard", ""},
-                                                                   {"Ann", "", 0x39, 5},
-                                                                   {"Cyril", "", 0x39, 0},
-                                                                   {"Bob", "", 0x39, 2},
-                                                                   {"", "", 0x39, 0},
-                                                                   {"Dee", "", 0x39, 0}})));
-    UserFile& users = call_.UserDataFile;
+    ASSERT_TRUE(m_Door.WriteFile("QuilUser.Dbf", testkit::UserFile({{"Quillboard", ""},
+                                                                    {"Ann", "", 0x39, 5},
+                                                                    {"Cyril", "", 0x39, 0},
+                                                                    {"Bob", "", 0x39, 2},
+                                                                    {"", "", 0x39, 0},
+                                                                    {"Dee", "", 0x39, 0}})));
+    UserFile& users = m_Call.UserDataFile;
     ASSERT_TRUE(users.Initialise());
     ASSERT_TRUE(users.Open(RecordFile::kReadMode));
     ASSERT_TRUE(users.ReadHeader());
     users.Close();
-    call_.DoorUserIndex = 0;
+    m_Call.DoorUserIndex = 0;
     // The buffers as start-up reserves them, for the hook to release.
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, 10, 20));
+    ASSERT_TRUE(ReserveTopTableBuffers(m_Call, 10, 20));
   }
 
   void TearDown() override { KitTestStop(); }
@@ -54,20 +54,20 @@ class EndOfCall : public testing::Test {
     std::vector<std::string> files;
     for (const char* name : {"Writers.Asc", "Writers.Ans", "Writers.Avt", "!Writers.Asc",
                              "!Writers.Ans", "!Writers.Avt"}) {
-      files.push_back(door_.ReadFile(name));
+      files.push_back(m_Door.ReadFile(name));
     }
     return files;
   }
 
-  testkit::ScratchDir door_;
-  DoorCall call_{door_.Path().string()};
-  CallScreen screen_;
+  testkit::ScratchDir m_Door;
+  DoorCall m_Call{m_Door.Path().string()};
+  CallScreen m_Screen;
 };
 
 TEST_F(EndOfCall, AfterTheMainLoopTheBulletinsAreWrittenFromTheUserFileOnce) {
-  call_.MainLoopStarted = true;
-  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(call_, screen_); }), -1);
-  EXPECT_FALSE(call_.MainLoopStarted);
+  m_Call.MainLoopStarted = true;
+  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(m_Call, m_Screen); }), -1);
+  EXPECT_FALSE(m_Call.MainLoopStarted);
   const std::vector<std::string> expected = {
       Golden("top_writers.asc.golden"), Golden("top_writers.ans.golden"),
       Golden("top_writers.avt.golden"), Golden("non_writers.asc.golden"),
@@ -85,34 +85,34 @@ TEST_F(EndOfCall, AfterTheMainLoopTheBulletinsAreWrittenFromTheUserFileOnce) {
     EXPECT_EQ(shown.At(first + i, 1).attribute, 8) << i;
   }
   EXPECT_EQ(shown.Row(first - 1), "");
-  EXPECT_TRUE(screen_.ScreenSave.empty());
-  EXPECT_TRUE(call_.TopNames.empty());
-  EXPECT_TRUE(call_.WallWriters.empty());
+  EXPECT_TRUE(m_Screen.ScreenSave.empty());
+  EXPECT_TRUE(m_Call.TopNames.empty());
+  EXPECT_TRUE(m_Call.WallWriters.empty());
 
   // An end inside the hook (or a second end) writes nothing more.
-  ASSERT_TRUE(door_.WriteFile("Writers.Asc", "kept"));
-  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(call_, screen_); }), -1);
-  EXPECT_EQ(door_.ReadFile("Writers.Asc"), "kept");
+  ASSERT_TRUE(m_Door.WriteFile("Writers.Asc", "kept"));
+  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(m_Call, m_Screen); }), -1);
+  EXPECT_EQ(m_Door.ReadFile("Writers.Asc"), "kept");
 }
 
 TEST_F(EndOfCall, BeforeTheMainLoopNothingIsWrittenOrShown) {
   KitTestTakeOutput();
-  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(call_, screen_); }), -1);
+  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(m_Call, m_Screen); }), -1);
   EXPECT_EQ(Bulletins(), std::vector<std::string>(6));
   EXPECT_EQ(KitTestTakeOutput(), "");
-  EXPECT_TRUE(screen_.ScreenSave.empty());
-  EXPECT_TRUE(call_.TopNames.empty());
+  EXPECT_TRUE(m_Screen.ScreenSave.empty());
+  EXPECT_TRUE(m_Call.TopNames.empty());
 }
 
 TEST_F(EndOfCall, BulletinThatCannotBeWrittenIsLoggedAndTheNextIsWritten) {
-  Settings& s = call_.Settings;
-  std::strcpy(s.TOPWRITERSANSIFILENAME, door_.File("missing/Writers.Ans").c_str());
+  Settings& s = m_Call.Settings;
+  std::strcpy(s.TOPWRITERSANSIFILENAME, m_Door.File("missing/Writers.Ans").c_str());
   s.NonWritersBulletins = 0;
-  call_.MainLoopStarted = true;
-  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(call_, screen_); }), -1);
-  EXPECT_EQ(door_.ReadFile("Writers.Asc"), Golden("top_writers.asc.golden"));
-  EXPECT_EQ(door_.ReadFile("Writers.Avt"), Golden("top_writers.avt.golden"));
-  EXPECT_FALSE(door_.Exists("!Writers.Asc"));
+  m_Call.MainLoopStarted = true;
+  EXPECT_EQ(KitTestRun([&] { DoorBeforeExit(m_Call, m_Screen); }), -1);
+  EXPECT_EQ(m_Door.ReadFile("Writers.Asc"), Golden("top_writers.asc.golden"));
+  EXPECT_EQ(m_Door.ReadFile("Writers.Avt"), Golden("top_writers.avt.golden"));
+  EXPECT_FALSE(m_Door.Exists("!Writers.Asc"));
   std::vector<std::string> errors;
   for (const std::string& line : KitTestLogLines()) {
     if (line.find("Error: ") != std::string::npos) {

@@ -29,8 +29,13 @@ int RunHelpMode(LocalConsole& console);
 // first under the data-store lock, nothing counted: a missing one is started afresh, one that
 // exists and cannot be read or holds another revision is kept as it is and the run ends with
 // status 12 and an "Error: " line, the netmail untouched. Without InterBBS mode the netmail is
-// left alone too, and the console says why (status 10).
+// left alone too, and the console says why (status 10): the file, the line and what was
+// expected there, or the name and address not found in the node list.
 // With the echomail wall on (Echomail.Cfg), /MAINT also reads the echo area's new posts onto the
 // wall (in a BBS outside any league too) and /TEST adds its set-up to Results.Txt.
+//
+// Quiet (/QUIET): nothing is written to the console. Every error line, printed or logged,
+// goes to standard error instead, so a run from cron or a timer with nothing wrong prints
+// nothing at all.
 int RunLeagueMode(DoorCall& call, InterBbsInfo& league, EchoWallRun& echo, LocalConsole& console,
-                  RunMode mode);
+                  RunMode mode, bool quiet = false);

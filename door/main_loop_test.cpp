@@ -49,8 +49,8 @@ namespace {
 class MainLoopAfterACompaction : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", testkit::DataFile().bytes()));
-    ASSERT_TRUE(dir_.WriteFile(
+    ASSERT_TRUE(m_Dir.WriteFile("QuilData.Dbf", testkit::DataFile().bytes()));
+    ASSERT_TRUE(m_Dir.WriteFile(
         "QuilUser.Dbf", testkit::UserFile({{"Quillboard", "Quillboard"},
                                            {"Ann Example", "Annie", testkit::kNewUserRights, 3},
                                            {"Bob Writer", "Bob", testkit::kNewUserRights, 5}})));
@@ -61,40 +61,40 @@ class MainLoopAfterACompaction : public testing::Test {
     options.caller.SecurityLevel = 10;
     ASSERT_TRUE(KitTestStart(options));
     const DosStamp now{DosDate{2024, 5, 6}, DosTime{7, 21, 50, 9}};
-    ASSERT_TRUE(PrepareOnelinerDataFile(call_, now.date, WallLog()));
-    ASSERT_TRUE(PrepareUserFile(call_, "Bob Writer", "Bob", now, WallLog()));
-    ASSERT_EQ(call_.CallerIndex, 2);
-    ASSERT_TRUE(ReserveScreenBuffers(screen_));
-    ASSERT_TRUE(
-        ReserveTopTableBuffers(call_, call_.Settings.TOPTABLELENGTH, call_.Settings.ONELINERLINES));
-    BuildMenuKeys(call_, screen_);
-    BuildTopTable(call_, WallLog());
-    LoadWallWriters(call_);
+    ASSERT_TRUE(PrepareOnelinerDataFile(m_Call, now.date, WallLog()));
+    ASSERT_TRUE(PrepareUserFile(m_Call, "Bob Writer", "Bob", now, WallLog()));
+    ASSERT_EQ(m_Call.CallerIndex, 2);
+    ASSERT_TRUE(ReserveScreenBuffers(m_Screen));
+    ASSERT_TRUE(ReserveTopTableBuffers(m_Call, m_Call.Settings.TOPTABLELENGTH,
+                                       m_Call.Settings.ONELINERLINES));
+    BuildMenuKeys(m_Call, m_Screen);
+    BuildTopTable(m_Call, WallLog());
+    LoadWallWriters(m_Call);
   }
   void TearDown() override { KitTestStop(); }
 
   // Writes a oneliner at the menu: the main loop ends once it is stored.
   void WriteOneliner(const std::string& text) {
     KitTestAnswer("y" + text + "\r");
-    ASSERT_EQ(KitTestRun([&] { MainLoop(call_, screen_); }), -1);
+    ASSERT_EQ(KitTestRun([&] { MainLoop(m_Call, m_Screen); }), -1);
   }
 
-  testkit::ScratchDir dir_;
-  DoorCall call_{dir_.Path().string()};
-  CallScreen screen_;
+  testkit::ScratchDir m_Dir;
+  DoorCall m_Call{m_Dir.Path().string()};
+  CallScreen m_Screen;
 };
 
 TEST_F(MainLoopAfterACompaction, TheOnelinerIsTheCallers) {
   // Ann removed: Bob is record 1 now, and a new user took record 2.
-  ASSERT_TRUE(dir_.WriteFile(
+  ASSERT_TRUE(m_Dir.WriteFile(
       "QuilUser.Dbf", testkit::UserFile({{"Quillboard", "Quillboard"},
                                          {"Bob Writer", "Bob", testkit::kNewUserRights, 5},
                                          {"Cy Newcomer", "Cy", testkit::kNewUserRights, 0}})));
   WriteOneliner("Bob at the wall");
-  const testkit::DataFile wall(dir_.ReadFile("QuilData.Dbf"));
+  const testkit::DataFile wall(m_Dir.ReadFile("QuilData.Dbf"));
   EXPECT_EQ(wall.Text(0), "Bob at the wall");
   EXPECT_EQ(wall.Writer(0), 1);
-  const std::string users = dir_.ReadFile("QuilUser.Dbf");
+  const std::string users = m_Dir.ReadFile("QuilUser.Dbf");
   EXPECT_EQ(testkit::ReadUser(users, 1).messages, 6);
   EXPECT_EQ(testkit::ReadUser(users, 2).messages, 0);
 }

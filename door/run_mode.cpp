@@ -28,3 +28,23 @@ RunMode SelectRunMode(const char* firstArgument) {
   }
   return RunMode::Caller;
 }
+
+bool IsQuietSwitch(const char* argument) {
+  return argument != nullptr && (argument[0] == '/' || argument[0] == '-') &&
+         EqualsIgnoringAsciiCase(argument + 1, "QUIET");
+}
+
+RunModeChoice ChooseRunMode(int argc, char** argv) {
+  RunModeChoice choice;
+  if (argc < 2) {
+    return choice;
+  }
+  const bool quietFirst = argc > 2 && IsQuietSwitch(argv[1]);
+  choice.mode = SelectRunMode(argv[quietFirst ? 2 : 1]);
+  const bool leagueMode = choice.mode == RunMode::Test || choice.mode == RunMode::Maintenance;
+  choice.quiet = leagueMode && (quietFirst || (argc > 2 && IsQuietSwitch(argv[2])));
+  if (quietFirst && !leagueMode) {
+    choice.mode = SelectRunMode(argv[1]);  // a caller's command line, left as it was
+  }
+  return choice;
+}

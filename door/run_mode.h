@@ -13,3 +13,16 @@ enum class RunMode {
 // The mode the first argument selects, the DOS-style switches compared without regard to
 // ASCII case, "--help", "-h" and "--version" exactly; null selects Caller.
 RunMode SelectRunMode(const char* firstArgument);
+
+// "/QUIET" or "-QUIET", in any case: a league mode that prints nothing but its errors.
+bool IsQuietSwitch(const char* argument);
+
+struct RunModeChoice {
+  RunMode mode = RunMode::Caller;
+  bool quiet = false;  // only the league modes use it
+};
+
+// The mode of the first argument, or of the second when the first is "/QUIET"; quiet when
+// "/QUIET" stands right before or right after "/TEST" or "/MAINT" (cron and timers run
+// "quillboard /QUIET /MAINT").
+RunModeChoice ChooseRunMode(int argc, char** argv);

@@ -89,20 +89,20 @@ TEST(ConfigReaderTest, EmptyTextCallsNothing) {
 
 class ConfigFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = scratch_.Path().string(); }
+  void SetUp() override { m_Dir = m_Scratch.Path().string(); }
 
   void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+    std::ofstream(m_Dir + "/" + name, std::ios::binary) << text;
   }
 
-  testkit::ScratchDir scratch_;
-  std::string dir_;
+  testkit::ScratchDir m_Scratch;
+  std::string m_Dir;
 };
 
 TEST_F(ConfigFileTest, ReadsTheFileFoundIgnoringCase) {
   Write("QUILLBRD.CFG", "TitleX 20\r\nNAMESY 3\r\n\x1a");
   Lines lines;
-  EXPECT_TRUE(ReadConfigFile(dir_ + "/Quillbrd.Cfg", [&](const char* keyword, const char* value) {
+  EXPECT_TRUE(ReadConfigFile(m_Dir + "/Quillbrd.Cfg", [&](const char* keyword, const char* value) {
     lines.emplace_back(keyword, value);
   }));
   EXPECT_EQ(lines, (Lines{{"TITLEX", "20"}, {"NAMESY", "3"}}));
@@ -112,22 +112,22 @@ TEST_F(ConfigFileTest, MissingFileIsFalseAndCallsNothing) {
   bool called = false;
   std::string why = "left over";
   EXPECT_FALSE(ReadConfigFile(
-      dir_ + "/Quillbrd.Cfg", [&](const char*, const char*) { called = true; }, &why));
+      m_Dir + "/Quillbrd.Cfg", [&](const char*, const char*) { called = true; }, &why));
   EXPECT_FALSE(called);
   EXPECT_EQ(why, "");
 }
 
 // What stands there but cannot be read counts as missing, and says why.
 TEST_F(ConfigFileTest, FolderOrFifoIsFalseWithTheReason) {
-  ASSERT_TRUE(fs::create_directory(dir_ + "/Quillbrd.Cfg"));
-  ASSERT_EQ(mkfifo((dir_ + "/BadWords.Cfg").c_str(), 0644), 0);
+  ASSERT_TRUE(fs::create_directory(m_Dir + "/Quillbrd.Cfg"));
+  ASSERT_EQ(mkfifo((m_Dir + "/BadWords.Cfg").c_str(), 0644), 0);
   for (const auto& [name, reason] :
        {std::pair{"Quillbrd.Cfg", "is a folder"}, std::pair{"BadWords.Cfg", "is a FIFO"}}) {
     SCOPED_TRACE(name);
     bool called = false;
     std::string why;
     EXPECT_FALSE(ReadConfigFile(
-        dir_ + "/" + name, [&](const char*, const char*) { called = true; }, &why));
+        m_Dir + "/" + name, [&](const char*, const char*) { called = true; }, &why));
     EXPECT_FALSE(called);
     EXPECT_EQ(why, reason);
   }

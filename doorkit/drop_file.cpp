@@ -48,15 +48,15 @@ std::string Clean(std::string text) {
 
 class Lines {
  public:
-  explicit Lines(std::string_view text) : lines_(SplitLines(text)) {}
+  explicit Lines(std::string_view text) : m_Lines(SplitLines(text)) {}
 
-  std::size_t count() const { return lines_.size(); }
+  std::size_t count() const { return m_Lines.size(); }
   // Line n (from 1), cleaned; empty when missing.
-  std::string Text(std::size_t n) const { return n <= lines_.size() ? Clean(lines_[n - 1]) : ""; }
+  std::string Text(std::size_t n) const { return n <= m_Lines.size() ? Clean(m_Lines[n - 1]) : ""; }
   std::optional<long long> Number(std::size_t n) const { return ParseLeadingNumber(Text(n)); }
 
  private:
-  std::vector<std::string> lines_;
+  std::vector<std::string> m_Lines;
 };
 
 bool Require(const Lines& lines, std::size_t count, const char* kind, std::string& problem) {

@@ -74,12 +74,12 @@ void FdConnection::Side::Restore() const {
 }
 
 FdConnection::FdConnection(Kind kind, int inputFd, int outputFd)
-    : kind_(kind), inputFd_(inputFd), outputFd_(outputFd) {}
+    : m_Kind(kind), m_InputFd(inputFd), m_OutputFd(outputFd) {}
 
 FdConnection::~FdConnection() {
   Release();
-  output_.Close();
-  input_.Close();
+  m_Output.Close();
+  m_Input.Close();
 }
 
 bool FdConnection::IsSocket(int fd) {
@@ -89,73 +89,74 @@ bool FdConnection::IsSocket(int fd) {
 
 void FdConnection::Open() {
   // Both looked at before either changes: the two may share one open file.
-  input_.Open(inputFd_, nullptr);
-  output_.Open(outputFd_, &input_);
-  if (kind_ != Kind::kSocket) {
-    inputMode_.MakeRaw(inputFd_);
-    if (!SameFile(inputFd_, outputFd_))
-      outputMode_.MakeRaw(outputFd_);
+  m_Input.Open(m_InputFd, nullptr);
+  m_Output.Open(m_OutputFd, &m_Input);
+  if (m_Kind != Kind::kSocket) {
+    m_InputMode.MakeRaw(m_InputFd);
+    if (!SameFile(m_InputFd, m_OutputFd))
+      m_OutputMode.MakeRaw(m_OutputFd);
   }
-  open_ = true;
-  input_.NonBlocking();
-  output_.NonBlocking();
+  m_Open = true;
+  m_Input.NonBlocking();
+  m_Output.NonBlocking();
 }
 
 void FdConnection::Release() {
-  if (!open_)
+  if (!m_Open)
     return;
-  output_.Restore();
-  input_.Restore();
-  outputMode_.Restore();
-  inputMode_.Restore();
+  m_Output.Restore();
+  m_Input.Restore();
+  m_OutputMode.Restore();
+  m_InputMode.Restore();
 }
 
 void FdConnection::Acquire() {
-  if (!open_)
+  if (!m_Open)
     return;
-  input_.NonBlocking();
-  output_.NonBlocking();
-  inputMode_.Reapply();
-  outputMode_.Reapply();
+  m_Input.NonBlocking();
+  m_Output.NonBlocking();
+  m_InputMode.Reapply();
+  m_OutputMode.Reapply();
 }
 
 void FdConnection::HangUp() {
-  if (kind_ == Kind::kSocket)
-    shutdown(inputFd_, SHUT_RDWR);
-  gone_ = true;
+  if (m_Kind == Kind::kSocket)
+    shutdown(m_InputFd, SHUT_RDWR);
+  m_Gone = true;
 }
 
 int FdConnection::ReadAvailable(char* buffer, int size) {
-  if (gone_)
+  if (m_Gone)
     return -1;
-  pollfd p{input_.io, POLLIN, 0};
+  pollfd p{m_Input.io, POLLIN, 0};
   int ready = poll(&p, 1, 0);
   if (ready < 0)
     return errno == EINTR ? 0 : -1;
   if (ready == 0)
     return 0;
-  ssize_t n = input_.perCall ? recv(input_.io, buffer, static_cast<std::size_t>(size), MSG_DONTWAIT)
-                             : read(input_.io, buffer, static_cast<std::size_t>(size));
+  ssize_t n = m_Input.perCall
+                  ? recv(m_Input.io, buffer, static_cast<std::size_t>(size), MSG_DONTWAIT)
+                  : read(m_Input.io, buffer, static_cast<std::size_t>(size));
   if (n > 0)
     return static_cast<int>(n);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
     return 0;
-  gone_ = true;  // end of input, EIO on a hung-up terminal, a reset socket
+  m_Gone = true;  // end of input, EIO on a hung-up terminal, a reset socket
   return -1;
 }
 
 long FdConnection::WriteSome(std::string_view data) {
-  if (gone_)
+  if (m_Gone)
     return -1;
   if (data.empty())
     return 0;
-  ssize_t n = output_.perCall
-                  ? send(output_.io, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                  : write(output_.io, data.data(), data.size());
+  ssize_t n = m_Output.perCall
+                  ? send(m_Output.io, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                  : write(m_Output.io, data.data(), data.size());
   if (n >= 0)
     return static_cast<long>(n);
   if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
     return 0;
-  gone_ = true;  // a broken pipe or socket, EIO on a hung-up terminal
+  m_Gone = true;  // a broken pipe or socket, EIO on a hung-up terminal
   return -1;
 }

@@ -24,13 +24,13 @@ class FdConnection : public Connection {
   // Raw mode and descriptor flags; call once before use.
   void Open();
 
-  int PollFd() const override { return input_.io; }
+  int PollFd() const override { return m_Input.io; }
   int ReadAvailable(char* buffer, int size) override;
-  int OutputFd() const override { return output_.io; }
+  int OutputFd() const override { return m_Output.io; }
   long WriteSome(std::string_view data) override;
-  bool Remote() const override { return kind_ != Kind::kLocal; }
-  int ChildInputFd() const override { return inputFd_; }
-  int ChildOutputFd() const override { return outputFd_; }
+  bool Remote() const override { return m_Kind != Kind::kLocal; }
+  int ChildInputFd() const override { return m_InputFd; }
+  int ChildOutputFd() const override { return m_OutputFd; }
   void Release() override;
   void Acquire() override;
   void HangUp() override;
@@ -52,13 +52,13 @@ class FdConnection : public Connection {
     void Restore() const;
   };
 
-  Kind kind_;
-  int inputFd_;
-  int outputFd_;
-  TerminalMode inputMode_;
-  TerminalMode outputMode_;
-  Side input_;
-  Side output_;
-  bool open_ = false;
-  bool gone_ = false;
+  Kind m_Kind;
+  int m_InputFd;
+  int m_OutputFd;
+  TerminalMode m_InputMode;
+  TerminalMode m_OutputMode;
+  Side m_Input;
+  Side m_Output;
+  bool m_Open = false;
+  bool m_Gone = false;
 };

@@ -36,16 +36,16 @@ class ChildDescriptors {
     if (out != in)
       Block(out);
     if (raw && in >= 0) {
-      inMode_.MakeRaw(in);
+      m_InMode.MakeRaw(in);
       if (out >= 0 && out != in && !SameOpenFile(in, out))
-        outMode_.MakeRaw(out);
+        m_OutMode.MakeRaw(out);
     }
   }
   ~ChildDescriptors() {
-    outMode_.Restore();
-    inMode_.Restore();
-    for (int i = count_ - 1; i >= 0; --i)
-      fcntl(saved_[i].fd, F_SETFL, saved_[i].flags);
+    m_OutMode.Restore();
+    m_InMode.Restore();
+    for (int i = m_Count - 1; i >= 0; --i)
+      fcntl(m_Saved[i].fd, F_SETFL, m_Saved[i].flags);
   }
   ChildDescriptors(const ChildDescriptors&) = delete;
   ChildDescriptors& operator=(const ChildDescriptors&) = delete;
@@ -57,7 +57,7 @@ class ChildDescriptors {
     int flags = fcntl(fd, F_GETFL);
     if (flags < 0)
       return;
-    saved_[count_++] = {fd, flags};
+    m_Saved[m_Count++] = {fd, flags};
     if (flags & O_NONBLOCK)
       fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   }
@@ -66,10 +66,10 @@ class ChildDescriptors {
     int fd;
     int flags;
   };
-  Saved saved_[2] = {};
-  int count_ = 0;
-  TerminalMode inMode_;
-  TerminalMode outMode_;
+  Saved m_Saved[2] = {};
+  int m_Count = 0;
+  TerminalMode m_InMode;
+  TerminalMode m_OutMode;
 };
 
 // Runs in the child between fork and exec: only async-signal-safe calls.

@@ -68,21 +68,21 @@ EditKey ReadEscapeSequence() {
 class FieldEditor {
  public:
   FieldEditor(const char* templ, int length, int row, int col)
-      : templ_(templ), length_(length), row_(row), col_(col) {}
+      : m_Templ(templ), m_Length(length), m_Row(row), m_Col(col) {}
 
   std::string text;
   int cursor = 0;
 
   void Draw(int from, std::uint8_t attribute, char pad) {
     KitSetAttribute(attribute);
-    KitSetCursor(row_, col_ + from);
+    KitSetCursor(m_Row, m_Col + from);
     std::string line;
-    for (int i = from; i < length_; ++i)
+    for (int i = from; i < m_Length; ++i)
       line.push_back(i < static_cast<int>(text.size()) ? text[i] : pad);
     KitPutString(line.c_str());
     PlaceCursor();
   }
-  void PlaceCursor() { KitSetCursor(row_, col_ + std::min(cursor, length_ - 1)); }
+  void PlaceCursor() { KitSetCursor(m_Row, m_Col + std::min(cursor, m_Length - 1)); }
 
   // Removes the character at position, moving the rest left. Each moved character must still
   // suit its new position (a mixed template, or 'M' whose case depends on the one before): it
@@ -90,7 +90,7 @@ class FieldEditor {
   void Erase(int position) {
     text.erase(static_cast<std::size_t>(position), 1);
     for (int i = position; i < static_cast<int>(text.size()); ++i) {
-      char stored = ApplyTemplate(templ_[i], text[i], i > 0 ? text[i - 1] : 0);
+      char stored = ApplyTemplate(m_Templ[i], text[i], i > 0 ? text[i - 1] : 0);
       if (!stored) {
         text.resize(static_cast<std::size_t>(i));
         break;
@@ -100,10 +100,10 @@ class FieldEditor {
   }
 
   void Type(char c, std::uint8_t editColour) {
-    if (cursor >= length_)
+    if (cursor >= m_Length)
       return;
     char previous = cursor > 0 ? text[cursor - 1] : 0;
-    char stored = ApplyTemplate(templ_[cursor], c, previous);
+    char stored = ApplyTemplate(m_Templ[cursor], c, previous);
     if (!stored)
       return;
     if (cursor < static_cast<int>(text.size()))
@@ -111,17 +111,17 @@ class FieldEditor {
     else
       text.push_back(stored);
     KitSetAttribute(editColour);
-    KitSetCursor(row_, col_ + cursor);
+    KitSetCursor(m_Row, m_Col + cursor);
     KitPutChar(stored);
     ++cursor;
     PlaceCursor();
   }
 
  private:
-  const char* templ_;
-  int length_;
-  int row_;
-  int col_;
+  const char* m_Templ;
+  int m_Length;
+  int m_Row;
+  int m_Col;
 };
 
 }  // namespace

@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 class KitTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = scratch_.Path();
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    m_Dir = m_Scratch.Path();
+    m_Old = fs::current_path();
+    fs::current_path(m_Dir);
   }
   void TearDown() override {
     KitTestStop();
-    fs::current_path(old_);
+    fs::current_path(m_Old);
   }
   void Start(bool avatar = false, bool realTime = false) {
     KitTestOptions options;
@@ -38,12 +38,12 @@ class KitTest : public testing::Test {
     ASSERT_TRUE(KitTestStart(options));
   }
   void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    std::ofstream(m_Dir / name, std::ios::binary) << bytes;
   }
 
-  testkit::ScratchDir scratch_;
-  fs::path dir_;
-  fs::path old_;
+  testkit::ScratchDir m_Scratch;
+  fs::path m_Dir;
+  fs::path m_Old;
 };
 
 TEST_F(KitTest, OutputReachesTheScreenAndTheWire) {
@@ -331,7 +331,7 @@ TEST_F(KitTest, LogLinesCarryTheTime) {
   Start();
   KitLog("User entered a oneliner");
   LogPrintf("%s returned %i", "sz", 0);
-  std::ifstream in(dir_ / "Door.Log", std::ios::binary);
+  std::ifstream in(m_Dir / "Door.Log", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;

@@ -16,18 +16,18 @@ namespace kit_test {
 class KitTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (started_) {
+    if (m_Started) {
       KitTestStop();
-      started_ = false;
+      m_Started = false;
     }
   }
 
-  // Starts the kit with caller_ (change it before).
+  // Starts the kit with m_Caller (change it before).
   void StartKit() {
     KitTestOptions options;
-    options.caller = caller_;
+    options.caller = m_Caller;
     ASSERT_TRUE(KitTestStart(options));
-    started_ = true;
+    m_Started = true;
   }
 
   // True when some log line ends with text.
@@ -50,10 +50,10 @@ class KitTest : public ::testing::Test {
     return texts;
   }
 
-  KitCaller caller_;
+  KitCaller m_Caller;
 
  private:
-  bool started_ = false;
+  bool m_Started = false;
 };
 
 }  // namespace kit_test

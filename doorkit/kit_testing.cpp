@@ -22,9 +22,10 @@ struct TestExit {
 // of KitTestRun.
 class TestHost : public KitHost {
  public:
-  explicit TestHost(bool realTime) : realTime_(realTime), now_(std::chrono::steady_clock::now()) {}
+  explicit TestHost(bool realTime)
+      : m_RealTime(realTime), m_Now(std::chrono::steady_clock::now()) {}
 
-  KitTime Now() override { return realTime_ ? std::chrono::steady_clock::now() : now_; }
+  KitTime Now() override { return m_RealTime ? std::chrono::steady_clock::now() : m_Now; }
   void LogLine(const std::string& line) override { logLines.push_back(line); }
   [[noreturn]] void EndProgram(int status) override {
     if (!running)
@@ -33,18 +34,18 @@ class TestHost : public KitHost {
   }
 
   void PassTime(int milliseconds) {
-    if (realTime_)
+    if (m_RealTime)
       std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     else
-      now_ += std::chrono::milliseconds(milliseconds);
+      m_Now += std::chrono::milliseconds(milliseconds);
   }
 
   bool running = false;  // inside KitTestRun
   std::vector<std::string> logLines;
 
  private:
-  bool realTime_;
-  KitTime now_;
+  bool m_RealTime;
+  KitTime m_Now;
 };
 
 struct TestSession {

@@ -8,7 +8,7 @@
 std::string LocalMirror::Render(const ShadowScreen& screen) {
   TerminalOutput codes(Emulation::kAnsi, true);
   std::string out;
-  bool full = !drawn_;
+  bool full = !m_Drawn;
   if (full)
     out += "\x1b[0m\x1b[2J";
   int attribute = -1;
@@ -16,7 +16,7 @@ std::string LocalMirror::Render(const ShadowScreen& screen) {
     int nextColumn = -1;
     for (int column = 1; column <= ShadowScreen::kColumns; ++column) {
       const ShadowScreen::Cell& cell = screen.At(row, column);
-      ShadowScreen::Cell& was = shown_[row - 1][column - 1];
+      ShadowScreen::Cell& was = m_Shown[row - 1][column - 1];
       if (!full && cell == was)
         continue;
       was = cell;
@@ -34,7 +34,7 @@ std::string LocalMirror::Render(const ShadowScreen& screen) {
       nextColumn = column + 1;
     }
   }
-  drawn_ = true;
+  m_Drawn = true;
   out += codes.Attribute(0, screen.EffectiveAttribute(), true);
   out += codes.CursorTo(screen.CursorRow(), screen.CursorColumn());
   return out;

@@ -12,9 +12,9 @@ class LocalMirror {
   // The bytes that bring the terminal from the last view to screen.
   std::string Render(const ShadowScreen& screen);
   // Forget the last view, so the next Render draws everything.
-  void Invalidate() { drawn_ = false; }
+  void Invalidate() { m_Drawn = false; }
 
  private:
-  bool drawn_ = false;
-  std::array<std::array<ShadowScreen::Cell, ShadowScreen::kColumns>, ShadowScreen::kRows> shown_;
+  bool m_Drawn = false;
+  std::array<std::array<ShadowScreen::Cell, ShadowScreen::kColumns>, ShadowScreen::kRows> m_Shown;
 };

@@ -5,37 +5,37 @@
 
 std::string MemoryConnection::TakeOutput() {
   std::string taken;
-  taken.swap(output_);
+  taken.swap(m_Output);
   return taken;
 }
 
 void MemoryConnection::AwaitInput(int timeoutMs, bool forKey) {
-  if (closed_ || inputPos_ < input_.size())
+  if (m_Closed || m_InputPos < m_Input.size())
     return;
   if (forKey)
-    closed_ = true;
-  else if (passTime_ && timeoutMs > 0)
-    passTime_(timeoutMs);
+    m_Closed = true;
+  else if (m_PassTime && timeoutMs > 0)
+    m_PassTime(timeoutMs);
 }
 
 int MemoryConnection::ReadAvailable(char* buffer, int size) {
-  if (closed_)
+  if (m_Closed)
     return -1;
-  std::size_t waiting = input_.size() - inputPos_;
+  std::size_t waiting = m_Input.size() - m_InputPos;
   if (waiting == 0)
     return 0;
   std::size_t n = std::min(waiting, static_cast<std::size_t>(size));
-  std::memcpy(buffer, input_.data() + inputPos_, n);
-  inputPos_ += n;
+  std::memcpy(buffer, m_Input.data() + m_InputPos, n);
+  m_InputPos += n;
   return static_cast<int>(n);
 }
 
 long MemoryConnection::WriteSome(std::string_view data) {
-  if (closed_)
+  if (m_Closed)
     return -1;
-  output_.append(data);
-  ++writes_;
-  input_.append(answer_);
-  answer_.clear();
+  m_Output.append(data);
+  ++m_Writes;
+  m_Input.append(m_Answer);
+  m_Answer.clear();
   return static_cast<long>(data.size());
 }

@@ -13,32 +13,32 @@ class MemoryConnection : public Connection {
  public:
   // passTime is called with the milliseconds of each wait that finds no input.
   explicit MemoryConnection(std::function<void(int milliseconds)> passTime = nullptr)
-      : passTime_(std::move(passTime)) {}
+      : m_PassTime(std::move(passTime)) {}
 
-  void QueueInput(std::string_view bytes) { input_.append(bytes); }
+  void QueueInput(std::string_view bytes) { m_Input.append(bytes); }
   // Bytes the caller sends once the next output has arrived: an answer to it.
-  void QueueAnswer(std::string_view bytes) { answer_.append(bytes); }
-  void Close() { closed_ = true; }
+  void QueueAnswer(std::string_view bytes) { m_Answer.append(bytes); }
+  void Close() { m_Closed = true; }
   // What was written since the last call.
   std::string TakeOutput();
-  const std::string& output() const { return output_; }
+  const std::string& output() const { return m_Output; }
   // How many writes reached the connection.
-  int writes() const { return writes_; }
-  bool closed() const { return closed_; }
+  int writes() const { return m_Writes; }
+  bool closed() const { return m_Closed; }
 
   int PollFd() const override { return -1; }
   void AwaitInput(int timeoutMs, bool forKey) override;
   int ReadAvailable(char* buffer, int size) override;
   long WriteSome(std::string_view data) override;
   bool Remote() const override { return true; }
-  void HangUp() override { closed_ = true; }
+  void HangUp() override { m_Closed = true; }
 
  private:
-  std::function<void(int)> passTime_;
-  bool closed_ = false;
-  std::string input_;
-  std::size_t inputPos_ = 0;
-  std::string answer_;
-  std::string output_;
-  int writes_ = 0;
+  std::function<void(int)> m_PassTime;
+  bool m_Closed = false;
+  std::string m_Input;
+  std::size_t m_InputPos = 0;
+  std::string m_Answer;
+  std::string m_Output;
+  int m_Writes = 0;
 };

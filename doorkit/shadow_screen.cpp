@@ -14,36 +14,36 @@ ShadowScreen::ShadowScreen() {
 }
 
 void ShadowScreen::Reset() {
-  for (auto& row : cells_)
+  for (auto& row : m_Cells)
     row.fill(Cell{});
-  row_ = column_ = 0;
-  pendingWrap_ = false;
-  attribute_ = 7;
-  reverse_ = false;
-  savedRow_ = savedColumn_ = 0;
-  savedAttribute_ = 7;
-  parser_.Reset();
+  m_Row = m_Column = 0;
+  m_PendingWrap = false;
+  m_Attribute = 7;
+  m_Reverse = false;
+  m_SavedRow = m_SavedColumn = 0;
+  m_SavedAttribute = 7;
+  m_Parser.Reset();
 }
 
 const ShadowScreen::Cell& ShadowScreen::At(int row, int column) const {
   row = std::clamp(row, 1, kRows);
   column = std::clamp(column, 1, kColumns);
-  return cells_[row - 1][column - 1];
+  return m_Cells[row - 1][column - 1];
 }
 
 void ShadowScreen::Put(int row, int column, Cell cell) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns)
     return;
-  cells_[row - 1][column - 1] = cell;
+  m_Cells[row - 1][column - 1] = cell;
 }
 
 std::uint8_t ShadowScreen::EffectiveAttribute() const {
-  if (!reverse_)
-    return attribute_;
+  if (!m_Reverse)
+    return m_Attribute;
   // Reverse video swaps the colours; brightness and blink stay where they are.
-  int fg = attribute_ & 0x07;
-  int bg = (attribute_ >> 4) & 0x07;
-  return static_cast<std::uint8_t>((attribute_ & 0x88) | (fg << 4) | bg);
+  int fg = m_Attribute & 0x07;
+  int bg = (m_Attribute >> 4) & 0x07;
+  return static_cast<std::uint8_t>((m_Attribute & 0x88) | (fg << 4) | bg);
 }
 
 void ShadowScreen::SetCursor(int row, int column) {
@@ -51,8 +51,8 @@ void ShadowScreen::SetCursor(int row, int column) {
 }
 
 void ShadowScreen::SetAttribute(std::uint8_t attribute) {
-  attribute_ = attribute;
-  reverse_ = false;
+  m_Attribute = attribute;
+  m_Reverse = false;
 }
 
 std::string ShadowScreen::Row(int row) const {
@@ -79,27 +79,27 @@ void ShadowScreen::Feed(std::string_view bytes) {
 }
 
 void ShadowScreen::Feed(std::uint8_t c) {
-  parser_.Feed(c, *this);
+  m_Parser.Feed(c, *this);
 }
 
 void ShadowScreen::Control(std::uint8_t c) {
   switch (c) {
     case 8:
-      if (pendingWrap_)
-        pendingWrap_ = false;
-      else if (column_ > 0)
-        --column_;
+      if (m_PendingWrap)
+        m_PendingWrap = false;
+      else if (m_Column > 0)
+        --m_Column;
       break;
     case 9:
-      column_ = std::min((column_ / 8 + 1) * 8, kColumns - 1);
-      pendingWrap_ = false;
+      m_Column = std::min((m_Column / 8 + 1) * 8, kColumns - 1);
+      m_PendingWrap = false;
       break;
     case 10:
       LineFeed();
       break;
     case 13:
-      column_ = 0;
-      pendingWrap_ = false;
+      m_Column = 0;
+      m_PendingWrap = false;
       break;
     default:
       break;
@@ -111,8 +111,8 @@ void ShadowScreen::FormFeed() {
 }
 
 void ShadowScreen::AvatarClearScreen() {
-  attribute_ = 3;
-  reverse_ = false;
+  m_Attribute = 3;
+  m_Reverse = false;
   ClearPage();
 }
 
@@ -125,13 +125,13 @@ void ShadowScreen::ClearPage() {
 void ShadowScreen::Escape(std::uint8_t final) {
   switch (final) {
     case '7':  // DECSC
-      savedRow_ = row_;
-      savedColumn_ = column_;
-      savedAttribute_ = attribute_;
+      m_SavedRow = m_Row;
+      m_SavedColumn = m_Column;
+      m_SavedAttribute = m_Attribute;
       break;
     case '8':  // DECRC
-      MoveTo(savedRow_, savedColumn_);
-      attribute_ = savedAttribute_;
+      MoveTo(m_SavedRow, m_SavedColumn);
+      m_Attribute = m_SavedAttribute;
       break;
     case 'c':  // RIS
       Reset();
@@ -140,7 +140,7 @@ void ShadowScreen::Escape(std::uint8_t final) {
       LineFeed();
       break;
     case 'E':  // NEL
-      column_ = 0;
+      m_Column = 0;
       LineFeed();
       break;
     case 'M':  // RI
@@ -157,37 +157,37 @@ void ShadowScreen::AvatarRepeat(std::uint8_t c, int count) {
 }
 
 void ShadowScreen::Glyph(std::uint8_t c) {
-  if (pendingWrap_) {
-    column_ = 0;
+  if (m_PendingWrap) {
+    m_Column = 0;
     LineFeed();
   }
-  cells_[row_][column_] = Cell{c, EffectiveAttribute()};
-  if (column_ == kColumns - 1)
-    pendingWrap_ = true;
+  m_Cells[m_Row][m_Column] = Cell{c, EffectiveAttribute()};
+  if (m_Column == kColumns - 1)
+    m_PendingWrap = true;
   else
-    ++column_;
+    ++m_Column;
 }
 
 void ShadowScreen::LineFeed() {
-  pendingWrap_ = false;
-  if (row_ == kRows - 1)
+  m_PendingWrap = false;
+  if (m_Row == kRows - 1)
     ScrollUp(0, 1);
   else
-    ++row_;
+    ++m_Row;
 }
 
 void ShadowScreen::ReverseLineFeed() {
-  pendingWrap_ = false;
-  if (row_ == 0)
+  m_PendingWrap = false;
+  if (m_Row == 0)
     ScrollDown(0, 1);
   else
-    --row_;
+    --m_Row;
 }
 
 void ShadowScreen::ScrollUp(int top, int count) {
   count = std::min(count, kRows - top);
   for (int row = top; row < kRows - count; ++row)
-    cells_[row] = cells_[row + count];
+    m_Cells[row] = m_Cells[row + count];
   for (int row = kRows - count; row < kRows; ++row)
     ClearCells(row, 0, kColumns - 1);
 }
@@ -195,7 +195,7 @@ void ShadowScreen::ScrollUp(int top, int count) {
 void ShadowScreen::ScrollDown(int top, int count) {
   count = std::min(count, kRows - top);
   for (int row = kRows - 1; row >= top + count; --row)
-    cells_[row] = cells_[row - count];
+    m_Cells[row] = m_Cells[row - count];
   for (int row = top; row < top + count; ++row)
     ClearCells(row, 0, kColumns - 1);
 }
@@ -203,13 +203,13 @@ void ShadowScreen::ScrollDown(int top, int count) {
 void ShadowScreen::ClearCells(int row, int fromColumn, int toColumn) {
   Cell blank{' ', EffectiveAttribute()};
   for (int column = fromColumn; column <= toColumn; ++column)
-    cells_[row][column] = blank;
+    m_Cells[row][column] = blank;
 }
 
 void ShadowScreen::MoveTo(int row, int column) {
-  row_ = std::clamp(row, 0, kRows - 1);
-  column_ = std::clamp(column, 0, kColumns - 1);
-  pendingWrap_ = false;
+  m_Row = std::clamp(row, 0, kRows - 1);
+  m_Column = std::clamp(column, 0, kColumns - 1);
+  m_PendingWrap = false;
 }
 
 void ShadowScreen::Csi(std::uint8_t final, const CsiParams& params) {
@@ -221,29 +221,29 @@ void ShadowScreen::Csi(std::uint8_t final, const CsiParams& params) {
   const int mode = params.values.empty() ? 0 : std::max(params.values[0], 0);
   switch (final) {
     case 'A':  // CUU
-      MoveTo(row_ - Param(0, 1), column_);
+      MoveTo(m_Row - Param(0, 1), m_Column);
       break;
     case 'B':  // CUD
-      MoveTo(row_ + Param(0, 1), column_);
+      MoveTo(m_Row + Param(0, 1), m_Column);
       break;
     case 'C':  // CUF
-      MoveTo(row_, column_ + Param(0, 1));
+      MoveTo(m_Row, m_Column + Param(0, 1));
       break;
     case 'D':  // CUB
-      MoveTo(row_, column_ - Param(0, 1));
+      MoveTo(m_Row, m_Column - Param(0, 1));
       break;
     case 'E':  // CNL
-      MoveTo(row_ + Param(0, 1), 0);
+      MoveTo(m_Row + Param(0, 1), 0);
       break;
     case 'F':  // CPL
-      MoveTo(row_ - Param(0, 1), 0);
+      MoveTo(m_Row - Param(0, 1), 0);
       break;
     case 'G':  // CHA
     case '`':  // HPA
-      MoveTo(row_, Param(0, 1) - 1);
+      MoveTo(m_Row, Param(0, 1) - 1);
       break;
     case 'd':  // VPA
-      MoveTo(Param(0, 1) - 1, column_);
+      MoveTo(Param(0, 1) - 1, m_Column);
       break;
     case 'H':  // CUP
     case 'f':  // HVP
@@ -251,29 +251,29 @@ void ShadowScreen::Csi(std::uint8_t final, const CsiParams& params) {
       break;
     case 'J': {  // ED
       if (mode == 0) {
-        ClearCells(row_, column_, kColumns - 1);
-        for (int row = row_ + 1; row < kRows; ++row)
+        ClearCells(m_Row, m_Column, kColumns - 1);
+        for (int row = m_Row + 1; row < kRows; ++row)
           ClearCells(row, 0, kColumns - 1);
       } else if (mode == 1) {
-        for (int row = 0; row < row_; ++row)
+        for (int row = 0; row < m_Row; ++row)
           ClearCells(row, 0, kColumns - 1);
-        ClearCells(row_, 0, column_);
+        ClearCells(m_Row, 0, m_Column);
       } else if (mode == 2) {
         for (int row = 0; row < kRows; ++row)
           ClearCells(row, 0, kColumns - 1);
         MoveTo(0, 0);
       }
-      pendingWrap_ = false;
+      m_PendingWrap = false;
       break;
     }
     case 'K': {  // EL
       if (mode == 0)
-        ClearCells(row_, column_, kColumns - 1);
+        ClearCells(m_Row, m_Column, kColumns - 1);
       else if (mode == 1)
-        ClearCells(row_, 0, column_);
+        ClearCells(m_Row, 0, m_Column);
       else if (mode == 2)
-        ClearCells(row_, 0, kColumns - 1);
-      pendingWrap_ = false;
+        ClearCells(m_Row, 0, kColumns - 1);
+      m_PendingWrap = false;
       break;
     }
     case 'S':  // SU
@@ -283,46 +283,46 @@ void ShadowScreen::Csi(std::uint8_t final, const CsiParams& params) {
       ScrollDown(0, Param(0, 1));
       break;
     case 'L':  // IL
-      ScrollDown(row_, Param(0, 1));
-      column_ = 0;
-      pendingWrap_ = false;
+      ScrollDown(m_Row, Param(0, 1));
+      m_Column = 0;
+      m_PendingWrap = false;
       break;
     case 'M':  // DL
-      ScrollUp(row_, Param(0, 1));
-      column_ = 0;
-      pendingWrap_ = false;
+      ScrollUp(m_Row, Param(0, 1));
+      m_Column = 0;
+      m_PendingWrap = false;
       break;
     case '@': {  // ICH
-      int count = std::min(Param(0, 1), kColumns - column_);
-      auto& line = cells_[row_];
-      for (int column = kColumns - 1; column >= column_ + count; --column)
+      int count = std::min(Param(0, 1), kColumns - m_Column);
+      auto& line = m_Cells[m_Row];
+      for (int column = kColumns - 1; column >= m_Column + count; --column)
         line[column] = line[column - count];
-      ClearCells(row_, column_, column_ + count - 1);
-      pendingWrap_ = false;
+      ClearCells(m_Row, m_Column, m_Column + count - 1);
+      m_PendingWrap = false;
       break;
     }
     case 'P': {  // DCH
-      int count = std::min(Param(0, 1), kColumns - column_);
-      auto& line = cells_[row_];
-      for (int column = column_; column < kColumns - count; ++column)
+      int count = std::min(Param(0, 1), kColumns - m_Column);
+      auto& line = m_Cells[m_Row];
+      for (int column = m_Column; column < kColumns - count; ++column)
         line[column] = line[column + count];
-      ClearCells(row_, kColumns - count, kColumns - 1);
-      pendingWrap_ = false;
+      ClearCells(m_Row, kColumns - count, kColumns - 1);
+      m_PendingWrap = false;
       break;
     }
     case 'X': {  // ECH
-      int count = std::min(Param(0, 1), kColumns - column_);
-      ClearCells(row_, column_, column_ + count - 1);
-      pendingWrap_ = false;
+      int count = std::min(Param(0, 1), kColumns - m_Column);
+      ClearCells(m_Row, m_Column, m_Column + count - 1);
+      m_PendingWrap = false;
       break;
     }
     case 's':  // SCOSC
-      savedRow_ = row_;
-      savedColumn_ = column_;
-      savedAttribute_ = attribute_;
+      m_SavedRow = m_Row;
+      m_SavedColumn = m_Column;
+      m_SavedAttribute = m_Attribute;
       break;
     case 'u':  // SCORC
-      MoveTo(savedRow_, savedColumn_);
+      MoveTo(m_SavedRow, m_SavedColumn);
       break;
     case 'm':
       Sgr(params);
@@ -340,30 +340,30 @@ void ShadowScreen::Sgr(const CsiParams& params) {
     if (p < 0)
       p = 0;
     if (p == 0) {
-      attribute_ = 7;
-      reverse_ = false;
+      m_Attribute = 7;
+      m_Reverse = false;
     } else if (p == 1) {
-      attribute_ |= 0x08;
+      m_Attribute |= 0x08;
     } else if (p == 2 || p == 22) {
-      attribute_ &= ~0x08;
+      m_Attribute &= ~0x08;
     } else if (p == 5 || p == 6) {
-      attribute_ |= 0x80;
+      m_Attribute |= 0x80;
     } else if (p == 25) {
-      attribute_ &= ~0x80;
+      m_Attribute &= ~0x80;
     } else if (p == 7) {
-      reverse_ = true;
+      m_Reverse = true;
     } else if (p == 27) {
-      reverse_ = false;
+      m_Reverse = false;
     } else if (p >= 30 && p <= 37) {
-      attribute_ = (attribute_ & ~0x07) | kAnsiToPc[p - 30];
+      m_Attribute = (m_Attribute & ~0x07) | kAnsiToPc[p - 30];
     } else if (p == 39) {
-      attribute_ = (attribute_ & ~0x07) | 7;
+      m_Attribute = (m_Attribute & ~0x07) | 7;
     } else if (p >= 40 && p <= 47) {
-      attribute_ = (attribute_ & ~0x70) | (kAnsiToPc[p - 40] << 4);
+      m_Attribute = (m_Attribute & ~0x70) | (kAnsiToPc[p - 40] << 4);
     } else if (p == 49) {
-      attribute_ &= ~0x70;
+      m_Attribute &= ~0x70;
     } else if (p >= 90 && p <= 97) {
-      attribute_ = (attribute_ & ~0x07) | kAnsiToPc[p - 90] | 0x08;
+      m_Attribute = (m_Attribute & ~0x07) | kAnsiToPc[p - 90] | 0x08;
     }
   }
 }
@@ -371,27 +371,27 @@ void ShadowScreen::Sgr(const CsiParams& params) {
 void ShadowScreen::AvatarCommand(std::uint8_t command, const std::uint8_t* args) {
   switch (command) {
     case 1:
-      attribute_ = args[0];
-      reverse_ = false;
+      m_Attribute = args[0];
+      m_Reverse = false;
       break;
     case 2:
-      attribute_ |= 0x80;
+      m_Attribute |= 0x80;
       break;
     case 3:
-      MoveTo(row_ - 1, column_);
+      MoveTo(m_Row - 1, m_Column);
       break;
     case 4:
-      MoveTo(row_ + 1, column_);
+      MoveTo(m_Row + 1, m_Column);
       break;
     case 5:
-      MoveTo(row_, column_ - 1);
+      MoveTo(m_Row, m_Column - 1);
       break;
     case 6:
-      MoveTo(row_, column_ + 1);
+      MoveTo(m_Row, m_Column + 1);
       break;
     case 7:
-      ClearCells(row_, column_, kColumns - 1);
-      pendingWrap_ = false;
+      ClearCells(m_Row, m_Column, kColumns - 1);
+      m_PendingWrap = false;
       break;
     case 8:
       MoveTo(args[0] - 1, args[1] - 1);

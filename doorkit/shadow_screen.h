@@ -65,18 +65,18 @@ class ShadowScreen : private TerminalActions {
 
   void Feed(std::string_view bytes);
   void Feed(std::uint8_t byte);
-  void SetAvatar(bool on) { parser_.SetAvatar(on); }
+  void SetAvatar(bool on) { m_Parser.SetAvatar(on); }
   void Reset();
 
   // Rows and columns from 1.
   const Cell& At(int row, int column) const;
   void Put(int row, int column, Cell cell);
-  int CursorRow() const { return row_ + 1; }
-  int CursorColumn() const { return column_ + 1; }
-  std::uint8_t Attribute() const { return attribute_; }
-  bool Reverse() const { return reverse_; }
+  int CursorRow() const { return m_Row + 1; }
+  int CursorColumn() const { return m_Column + 1; }
+  std::uint8_t Attribute() const { return m_Attribute; }
+  bool Reverse() const { return m_Reverse; }
   // A glyph written now would go to the start of the next line.
-  bool PendingWrap() const { return pendingWrap_; }
+  bool PendingWrap() const { return m_PendingWrap; }
   // The attribute the next glyph is written with (reverse video applied).
   std::uint8_t EffectiveAttribute() const;
   void SetCursor(int row, int column);
@@ -107,14 +107,14 @@ class ShadowScreen : private TerminalActions {
   void Sgr(const CsiParams& params);
   void MoveTo(int row, int column);
 
-  TerminalParser parser_;
-  std::array<std::array<Cell, kColumns>, kRows> cells_;
-  int row_ = 0;
-  int column_ = 0;
-  bool pendingWrap_ = false;
-  std::uint8_t attribute_ = 7;
-  bool reverse_ = false;
-  int savedRow_ = 0;
-  int savedColumn_ = 0;
-  std::uint8_t savedAttribute_ = 7;
+  TerminalParser m_Parser;
+  std::array<std::array<Cell, kColumns>, kRows> m_Cells;
+  int m_Row = 0;
+  int m_Column = 0;
+  bool m_PendingWrap = false;
+  std::uint8_t m_Attribute = 7;
+  bool m_Reverse = false;
+  int m_SavedRow = 0;
+  int m_SavedColumn = 0;
+  std::uint8_t m_SavedAttribute = 7;
 };

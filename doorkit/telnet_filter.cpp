@@ -14,37 +14,37 @@ constexpr int kMaxSubnegotiation = 1024;
 void TelnetFilter::Filter(std::string_view input, std::string& out) {
   for (char ch : input) {
     auto c = static_cast<std::uint8_t>(ch);
-    switch (state_) {
+    switch (m_State) {
       case State::kData:
         if (c == kIac)
-          state_ = State::kCommand;
+          m_State = State::kCommand;
         else
           out.push_back(ch);
         break;
       case State::kCommand:
         if (c == kIac) {
           out.push_back(ch);
-          state_ = State::kData;
+          m_State = State::kData;
         } else if (c >= kWill && c <= kDont) {
-          state_ = State::kOption;
+          m_State = State::kOption;
         } else if (c == kSb) {
-          state_ = State::kSubnegotiation;
-          subnegotiationBytes_ = 0;
+          m_State = State::kSubnegotiation;
+          m_SubnegotiationBytes = 0;
         } else {
-          state_ = State::kData;  // NOP, GA, AYT and the like: two bytes in all
+          m_State = State::kData;  // NOP, GA, AYT and the like: two bytes in all
         }
         break;
       case State::kOption:
-        state_ = State::kData;
+        m_State = State::kData;
         break;
       case State::kSubnegotiation:
-        if (++subnegotiationBytes_ > kMaxSubnegotiation)
-          state_ = State::kData;
+        if (++m_SubnegotiationBytes > kMaxSubnegotiation)
+          m_State = State::kData;
         else if (c == kIac)
-          state_ = State::kSubnegotiationIac;
+          m_State = State::kSubnegotiationIac;
         break;
       case State::kSubnegotiationIac:
-        state_ = c == kSe ? State::kData : State::kSubnegotiation;
+        m_State = c == kSe ? State::kData : State::kSubnegotiation;
         break;
     }
   }

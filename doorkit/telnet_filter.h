@@ -17,6 +17,6 @@ class TelnetFilter {
 
  private:
   enum class State { kData, kCommand, kOption, kSubnegotiation, kSubnegotiationIac };
-  State state_ = State::kData;
-  int subnegotiationBytes_ = 0;
+  State m_State = State::kData;
+  int m_SubnegotiationBytes = 0;
 };

@@ -13,7 +13,7 @@
 
 class TerminalInput {
  public:
-  TerminalInput(bool telnet, bool utf8) : telnet_(telnet), utf8_(utf8) {}
+  TerminalInput(bool telnet, bool utf8) : m_Telnet(telnet), m_Utf8(utf8) {}
 
   // Appends the keys in bytes to keys.
   void Decode(std::string_view bytes, std::string& keys);
@@ -21,10 +21,10 @@ class TerminalInput {
  private:
   void Key(unsigned char c, std::string& keys);
 
-  bool telnet_;
-  bool utf8_;
+  bool m_Telnet;
+  bool m_Utf8;
   TelnetFilter telnet_filter_;
-  bool afterCr_ = false;
-  char32_t utf8Value_ = 0;
-  int utf8Pending_ = 0;
+  bool m_AfterCr = false;
+  char32_t m_Utf8Value = 0;
+  int m_Utf8Pending = 0;
 };

@@ -3,28 +3,28 @@
 #include <unistd.h>
 
 bool TerminalMode::MakeRaw(int fd) {
-  if (!isatty(fd) || tcgetattr(fd, &saved_) != 0)
+  if (!isatty(fd) || tcgetattr(fd, &m_Saved) != 0)
     return false;
-  raw_ = saved_;
-  raw_.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  raw_.c_oflag &= ~OPOST;
-  raw_.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw_.c_cflag &= ~(CSIZE | PARENB);
-  raw_.c_cflag |= CS8;
-  raw_.c_cc[VMIN] = 1;
-  raw_.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &raw_) != 0)
+  m_Raw = m_Saved;
+  m_Raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  m_Raw.c_oflag &= ~OPOST;
+  m_Raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  m_Raw.c_cflag &= ~(CSIZE | PARENB);
+  m_Raw.c_cflag |= CS8;
+  m_Raw.c_cc[VMIN] = 1;
+  m_Raw.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &m_Raw) != 0)
     return false;
-  fd_ = fd;
+  m_Fd = fd;
   return true;
 }
 
 void TerminalMode::Restore() {
-  if (fd_ >= 0)
-    tcsetattr(fd_, TCSANOW, &saved_);
+  if (m_Fd >= 0)
+    tcsetattr(m_Fd, TCSANOW, &m_Saved);
 }
 
 void TerminalMode::Reapply() {
-  if (fd_ >= 0)
-    tcsetattr(fd_, TCSANOW, &raw_);
+  if (m_Fd >= 0)
+    tcsetattr(m_Fd, TCSANOW, &m_Raw);
 }

@@ -13,10 +13,10 @@ class TerminalMode {
   void Restore();
   // Raw again after Restore.
   void Reapply();
-  bool active() const { return fd_ >= 0; }
+  bool active() const { return m_Fd >= 0; }
 
  private:
-  int fd_ = -1;
-  termios saved_{};
-  termios raw_{};
+  int m_Fd = -1;
+  termios m_Saved{};
+  termios m_Raw{};
 };

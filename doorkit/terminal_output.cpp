@@ -19,9 +19,9 @@ constexpr char kAvatarClear = 12;
 std::string TerminalOutput::CursorTo(int row, int column) const {
   row = std::clamp(row, 1, 25);
   column = std::clamp(column, 1, 80);
-  if (emulation_ == Emulation::kAvatar)
+  if (m_Emulation == Emulation::kAvatar)
     return {kAvatarCommand, 8, static_cast<char>(row), static_cast<char>(column)};
-  if (emulation_ == Emulation::kAnsi) {
+  if (m_Emulation == Emulation::kAnsi) {
     char code[16];
     std::snprintf(code, sizeof code, "\x1b[%d;%dH", row, column);
     return code;
@@ -32,13 +32,13 @@ std::string TerminalOutput::CursorTo(int row, int column) const {
 std::string TerminalOutput::Attribute(std::uint8_t from, std::uint8_t to, bool full) const {
   if (from == to && !full)
     return {};
-  if (emulation_ == Emulation::kAvatar) {
+  if (m_Emulation == Emulation::kAvatar) {
     std::string code{kAvatarCommand, 1, static_cast<char>(to & 0x7F)};
     if (to & 0x80)
       code += {kAvatarCommand, 2};
     return code;
   }
-  if (emulation_ != Emulation::kAnsi)
+  if (m_Emulation != Emulation::kAnsi)
     return {};
   bool reset = full || ((from & 0x08) && !(to & 0x08)) || ((from & 0x80) && !(to & 0x80));
   std::string parts;
@@ -63,17 +63,17 @@ std::string TerminalOutput::Attribute(std::uint8_t from, std::uint8_t to, bool f
 }
 
 std::string TerminalOutput::ClearScreen() const {
-  if (emulation_ == Emulation::kAvatar)
+  if (m_Emulation == Emulation::kAvatar)
     return {kAvatarClear};
-  if (emulation_ == Emulation::kAnsi)
+  if (m_Emulation == Emulation::kAnsi)
     return "\x1b[2J\x1b[H";
   return "\r\n";
 }
 
 std::string TerminalOutput::ClearToEndOfLine() const {
-  if (emulation_ == Emulation::kAvatar)
+  if (m_Emulation == Emulation::kAvatar)
     return {kAvatarCommand, 7};
-  if (emulation_ == Emulation::kAnsi)
+  if (m_Emulation == Emulation::kAnsi)
     return "\x1b[K";
   return {};
 }
@@ -83,7 +83,7 @@ std::string TerminalOutput::Repeat(char c, int count) const {
   if (count <= 0)
     return code;
   auto byte = static_cast<std::uint8_t>(c);
-  if (emulation_ == Emulation::kAvatar && count > 2 && byte >= 0x20) {
+  if (m_Emulation == Emulation::kAvatar && count > 2 && byte >= 0x20) {
     while (count > 0) {
       int chunk = std::min(count, 254);
       code += {kAvatarRepeat, c, static_cast<char>(chunk)};
@@ -107,7 +107,7 @@ bool TerminalOutput::IsControl(std::uint8_t c) const {
       return true;
     case 22:
     case 25:
-      return emulation_ == Emulation::kAvatar;
+      return m_Emulation == Emulation::kAvatar;
     default:
       return false;
   }
@@ -118,7 +118,7 @@ void TerminalOutput::Text(std::uint8_t c, std::string& wire, std::string& screen
     c = ' ';
   screen.push_back(static_cast<char>(c));
   bool glyphOutsideAscii = c >= 0x7F || (c < 0x20 && !IsControl(c));
-  if (utf8_ && glyphOutsideAscii)
+  if (m_Utf8 && glyphOutsideAscii)
     AppendUtf8(Cp437ToUnicode(c), wire);
   else
     wire.push_back(static_cast<char>(c));
@@ -131,19 +131,19 @@ void TerminalOutput::Encode(std::string_view bytes, std::string& wire, std::stri
     wire.push_back(static_cast<char>(c));
     screen.push_back(static_cast<char>(c));
   };
-  bool avatar = emulation_ == Emulation::kAvatar;
+  bool avatar = m_Emulation == Emulation::kAvatar;
   for (char ch : bytes) {
     auto c = static_cast<std::uint8_t>(ch);
-    switch (state_) {
+    switch (m_State) {
       case State::kText:
         if (c == 27) {
-          state_ = State::kEscape;
+          m_State = State::kEscape;
           raw(c);
         } else if (avatar && c == kAvatarCommand) {
-          state_ = State::kAvatarV;
+          m_State = State::kAvatarV;
           raw(c);
         } else if (avatar && c == kAvatarRepeat) {
-          state_ = State::kAvatarRepeatChar;
+          m_State = State::kAvatarRepeatChar;
           raw(c);
         } else if (IsControl(c)) {
           raw(c);
@@ -153,31 +153,31 @@ void TerminalOutput::Encode(std::string_view bytes, std::string& wire, std::stri
         continue;
       case State::kEscape:
         if (c >= 0x80) {  // not a sequence after all
-          state_ = State::kText;
+          m_State = State::kText;
           Text(c, wire, screen);
           continue;
         }
-        state_ = c == '[' ? State::kCsi : c == 27 ? State::kEscape : State::kText;
+        m_State = c == '[' ? State::kCsi : c == 27 ? State::kEscape : State::kText;
         raw(c);
         continue;
       case State::kCsi:
         if (c >= 0x80) {
-          state_ = State::kText;
+          m_State = State::kText;
           Text(c, wire, screen);
           continue;
         }
         if (c == 27)
-          state_ = State::kEscape;
+          m_State = State::kEscape;
         else if (c >= 0x40 && c <= 0x7E)
-          state_ = State::kText;
+          m_State = State::kText;
         raw(c);
         continue;
       case State::kAvatarV:
-        state_ = c == 1 ? State::kAvatarAttribute : c == 8 ? State::kAvatarCursor1 : State::kText;
+        m_State = c == 1 ? State::kAvatarAttribute : c == 8 ? State::kAvatarCursor1 : State::kText;
         raw(c);
         continue;
       case State::kAvatarAttribute:
-        state_ = State::kText;
+        m_State = State::kText;
         raw(c & 0x7F);
         if (c & 0x80) {
           raw(kAvatarCommand);
@@ -185,23 +185,23 @@ void TerminalOutput::Encode(std::string_view bytes, std::string& wire, std::stri
         }
         continue;
       case State::kAvatarCursor1:
-        state_ = State::kAvatarCursor2;
+        m_State = State::kAvatarCursor2;
         raw(std::clamp<std::uint8_t>(c, 1, 25));
         continue;
       case State::kAvatarCursor2:
-        state_ = State::kText;
+        m_State = State::kText;
         raw(std::clamp<std::uint8_t>(c, 1, 80));
         continue;
       case State::kAvatarRepeatChar:
-        state_ = State::kAvatarRepeatCount;
-        repeatChar_ = c == 0xFF ? ' ' : c;
-        raw(repeatChar_);
+        m_State = State::kAvatarRepeatCount;
+        m_RepeatChar = c == 0xFF ? ' ' : c;
+        raw(m_RepeatChar);
         continue;
       case State::kAvatarRepeatCount:
-        state_ = State::kText;
+        m_State = State::kText;
         if (c == 0xFF) {
           raw(254);
-          Text(repeatChar_, wire, screen);
+          Text(m_RepeatChar, wire, screen);
         } else {
           raw(c);
         }

@@ -16,10 +16,10 @@ enum class Emulation { kPlain, kAnsi, kAvatar };
 
 class TerminalOutput {
  public:
-  TerminalOutput(Emulation emulation, bool utf8) : emulation_(emulation), utf8_(utf8) {}
+  TerminalOutput(Emulation emulation, bool utf8) : m_Emulation(emulation), m_Utf8(utf8) {}
 
-  Emulation emulation() const { return emulation_; }
-  bool utf8() const { return utf8_; }
+  Emulation emulation() const { return m_Emulation; }
+  bool utf8() const { return m_Utf8; }
 
   // Codes (as door output, to be passed through Encode). Empty when the emulation has none.
   std::string CursorTo(int row, int column) const;
@@ -51,8 +51,8 @@ class TerminalOutput {
   bool IsControl(std::uint8_t c) const;
   void Text(std::uint8_t c, std::string& wire, std::string& screen) const;
 
-  Emulation emulation_;
-  bool utf8_;
-  State state_ = State::kText;
-  std::uint8_t repeatChar_ = ' ';
+  Emulation m_Emulation;
+  bool m_Utf8;
+  State m_State = State::kText;
+  std::uint8_t m_RepeatChar = ' ';
 };

@@ -15,15 +15,15 @@ namespace {
 class CompactUserFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = scratch_.Path();
-    names_.data = (dir_ / "QuilData.Dbf").string();
-    names_.users = (dir_ / "QuilUser.Dbf").string();
-    names_.temp = (dir_ / "QuilUser.Tmp").string();
-    names_.old = (dir_ / "QuilUser.Old").string();
+    m_Dir = m_Scratch.Path();
+    m_Names.data = (m_Dir / "QuilData.Dbf").string();
+    m_Names.users = (m_Dir / "QuilUser.Dbf").string();
+    m_Names.temp = (m_Dir / "QuilUser.Tmp").string();
+    m_Names.old = (m_Dir / "QuilUser.Old").string();
   }
 
   void WriteUsers(const std::vector<std::string>& names) {
-    UserFile file(names_.users.c_str(), 0);
+    UserFile file(m_Names.users.c_str(), 0);
     ASSERT_TRUE(file.Initialise());
     ASSERT_TRUE(file.Open(UserFile::kUpdateMode));
     for (const std::string& name : names) {
@@ -47,24 +47,24 @@ class CompactUserFileTest : public testing::Test {
     return names;
   }
 
-  testkit::ScratchDir scratch_;
-  std::filesystem::path dir_;
-  EditorFileNames names_;
+  testkit::ScratchDir m_Scratch;
+  std::filesystem::path m_Dir;
+  EditorFileNames m_Names;
 };
 
 // Doors read the user file without the lock (the top table), so QuilUser.Dbf must be there at
 // every moment of the compaction: it is replaced, never moved away or deleted first.
 TEST_F(CompactUserFileTest, TheUserFileIsReplacedInOneStep) {
   WriteUsers({"Quillboard", "Ann", "Bob", "Cy"});
-  ASSERT_TRUE(std::filesystem::exists(names_.users));
-  EditorSession session(names_);
+  ASSERT_TRUE(std::filesystem::exists(m_Names.users));
+  EditorSession session(m_Names);
   ASSERT_TRUE(session.data.Initialise() && session.users.Initialise() && session.temp.Initialise());
   ASSERT_TRUE(session.ReserveMarks(4));
   session.SetMarked(2, true);
 
   const int watch = inotify_init1(IN_NONBLOCK);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_MOVED_FROM | IN_DELETE), 0);
+  ASSERT_GE(inotify_add_watch(watch, m_Dir.c_str(), IN_MOVED_FROM | IN_DELETE), 0);
   ASSERT_TRUE(CompactUserFile(session));
   std::vector<std::string> gone;
   alignas(inotify_event) char buffer[4096];
@@ -80,25 +80,25 @@ TEST_F(CompactUserFileTest, TheUserFileIsReplacedInOneStep) {
 
   for (const std::string& name : gone)
     EXPECT_NE(name, "QuilUser.Dbf");
-  EXPECT_EQ(ReadNames(names_.users), (std::vector<std::string>{"Quillboard", "Ann", "Cy"}));
-  EXPECT_EQ(ReadNames(names_.old), (std::vector<std::string>{"Quillboard", "Ann", "Bob", "Cy"}));
-  EXPECT_FALSE(std::filesystem::exists(names_.temp));
+  EXPECT_EQ(ReadNames(m_Names.users), (std::vector<std::string>{"Quillboard", "Ann", "Cy"}));
+  EXPECT_EQ(ReadNames(m_Names.old), (std::vector<std::string>{"Quillboard", "Ann", "Bob", "Cy"}));
+  EXPECT_FALSE(std::filesystem::exists(m_Names.temp));
 }
 
 // With no door record in the file, every user can be marked; what remains is a user file of no
 // users, which the door and the editor still open.
 TEST_F(CompactUserFileTest, RemovingEveryUserLeavesAnEmptyUserFileOfRevisionTwo) {
   WriteUsers({"Ann", "Bob"});
-  EditorSession session(names_);
+  EditorSession session(m_Names);
   ASSERT_TRUE(session.data.Initialise() && session.users.Initialise() && session.temp.Initialise());
   ASSERT_TRUE(session.ReserveMarks(2));
   session.SetMarked(0, true);
   session.SetMarked(1, true);
   ASSERT_TRUE(CompactUserFile(session));
-  EXPECT_EQ(ReadNames(names_.users), std::vector<std::string>{});
-  EXPECT_EQ(std::filesystem::file_size(names_.users),
+  EXPECT_EQ(ReadNames(m_Names.users), std::vector<std::string>{});
+  EXPECT_EQ(std::filesystem::file_size(m_Names.users),
             static_cast<std::uintmax_t>(UserFile::kHeaderSize));
-  UserFile file(names_.users.c_str(), 0);
+  UserFile file(m_Names.users.c_str(), 0);
   ASSERT_TRUE(file.Initialise());
   ASSERT_TRUE(file.Open(UserFile::kReadMode));
   ASSERT_TRUE(file.ReadHeader());

@@ -23,21 +23,22 @@ EditorSession::EditorSession(const EditorFileNames& names)
       temp(names.temp.c_str(), 0) {}
 
 bool EditorSession::IsMarked(std::int32_t record) const {
-  return record >= 0 && static_cast<std::size_t>(record) < marks_.size() && marks_[record] != 0;
+  return record >= 0 && static_cast<std::size_t>(record) < m_Marks.size() && m_Marks[record] != 0;
 }
 
 void EditorSession::SetMarked(std::int32_t record, bool marked) {
-  if (record < 0 || static_cast<std::size_t>(record) >= marks_.size() || IsMarked(record) == marked)
+  if (record < 0 || static_cast<std::size_t>(record) >= m_Marks.size() ||
+      IsMarked(record) == marked)
     return;
-  marks_[record] = marked ? 1 : 0;
-  markedCount_ += marked ? 1 : -1;
+  m_Marks[record] = marked ? 1 : 0;
+  m_MarkedCount += marked ? 1 : -1;
 }
 
 bool EditorSession::ReserveMarks(std::int32_t count) {
-  if (count <= 0 || static_cast<std::size_t>(count) <= marks_.size())
+  if (count <= 0 || static_cast<std::size_t>(count) <= m_Marks.size())
     return true;
   try {
-    marks_.resize(static_cast<std::size_t>(count), 0);
+    m_Marks.resize(static_cast<std::size_t>(count), 0);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -37,11 +37,11 @@ class EditorSession {
   void SetMarked(std::int32_t record, bool marked);
   // Makes room for marks of count records; false when memory runs out.
   bool ReserveMarks(std::int32_t count);
-  int MarkedCount() const { return markedCount_; }
+  int MarkedCount() const { return m_MarkedCount; }
 
  private:
-  std::vector<std::uint8_t> marks_;
-  int markedCount_ = 0;
+  std::vector<std::uint8_t> m_Marks;
+  int m_MarkedCount = 0;
 };
 
 // The number of whole records a user file of this length can hold.

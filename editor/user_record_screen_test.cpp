@@ -14,16 +14,16 @@ namespace {
 class UserRecordScreenTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = scratch_.Path();
-    names_.data = (dir_ / "QuilData.Dbf").string();
-    names_.users = (dir_ / "QuilUser.Dbf").string();
-    names_.temp = (dir_ / "QuilUser.Tmp").string();
-    names_.old = (dir_ / "QuilUser.Old").string();
+    m_Dir = m_Scratch.Path();
+    m_Names.data = (m_Dir / "QuilData.Dbf").string();
+    m_Names.users = (m_Dir / "QuilUser.Dbf").string();
+    m_Names.temp = (m_Dir / "QuilUser.Tmp").string();
+    m_Names.old = (m_Dir / "QuilUser.Old").string();
   }
 
   void WriteUsers(const std::vector<std::pair<std::string, std::uint16_t>>& users) {
-    std::filesystem::remove(names_.users);
-    UserFile file(names_.users.c_str(), 0);
+    std::filesystem::remove(m_Names.users);
+    UserFile file(m_Names.users.c_str(), 0);
     ASSERT_TRUE(file.Initialise());
     ASSERT_TRUE(file.Open(UserFile::kUpdateMode));
     for (const auto& [name, messages] : users) {
@@ -43,7 +43,7 @@ class UserRecordScreenTest : public testing::Test {
   };
   // A record as the file holds it.
   Record ReadUser(std::int32_t record) {
-    UserFile file(names_.users.c_str(), 0);
+    UserFile file(m_Names.users.c_str(), 0);
     EXPECT_TRUE(file.Initialise());
     EXPECT_TRUE(file.Open(UserFile::kReadMode));
     EXPECT_TRUE(file.ReadUser(record));
@@ -53,7 +53,7 @@ class UserRecordScreenTest : public testing::Test {
   }
 
   void CreditInFile(std::int32_t record, int times) {
-    UserFile file(names_.users.c_str(), 0);
+    UserFile file(m_Names.users.c_str(), 0);
     ASSERT_TRUE(file.Initialise());
     ASSERT_TRUE(file.Open(UserFile::kReadWriteMode));
     ASSERT_TRUE(file.ReadUser(record));
@@ -63,15 +63,15 @@ class UserRecordScreenTest : public testing::Test {
     file.Close();
   }
 
-  testkit::ScratchDir scratch_;
-  std::filesystem::path dir_;
-  EditorFileNames names_;
+  testkit::ScratchDir m_Scratch;
+  std::filesystem::path m_Dir;
+  EditorFileNames m_Names;
 };
 
 TEST_F(UserRecordScreenTest, SaveKeepsWhatADoorWroteMeanwhile) {
   WriteUsers({{"Quillboard", 0}, {"Ann Smith", 10}, {"Bob Jones", 20}});
   FakeConsole console;
-  EditorSession session(names_);
+  EditorSession session(m_Names);
   session.console = &console;
   ASSERT_TRUE(session.users.Initialise());
   console.Type("]4");  // record 1: give Ann the delete right
@@ -88,7 +88,7 @@ TEST_F(UserRecordScreenTest, SaveKeepsWhatADoorWroteMeanwhile) {
 TEST_F(UserRecordScreenTest, SaveFindsAUserWhoMovedByName) {
   WriteUsers({{"Quillboard", 0}, {"Ann Smith", 10}, {"Bob Jones", 20}});
   FakeConsole console;
-  EditorSession session(names_);
+  EditorSession session(m_Names);
   session.console = &console;
   ASSERT_TRUE(session.users.Initialise());
   console.Type("]]9");  // record 2: Bob's count

@@ -45,58 +45,58 @@ class Tosser {
  public:
   Tosser() {
     for (const char* folder : {"in", "out", "temp", "jam", "msg", "netmail", "bad", "pkts"})
-      std::filesystem::create_directories(dir_ / folder);
-    dir_.WriteFile("text.txt", "Author: Bob\r\nSource: Far BBS\r\nOneliner: hello there\r\n");
-    const std::string d = dir_.Path().string();
-    dir_.WriteFile("crashmail.prefs",
-                   "SYSOP \"Sysop\"\nLOGFILE \"" + d +
-                       "/crashmail.log\"\nLOGLEVEL 6\n"
-                       "DUPEFILE \"" +
-                       d +
-                       "/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 21\n"
-                       "INBOUND \"" +
-                       d + "/in\"\nOUTBOUND \"" + d +
-                       "/out\"\n"
-                       "TEMPDIR \"" +
-                       d + "/temp\"\nCREATEPKTDIR \"" + d +
-                       "/temp\"\n"
-                       "PACKETDIR \"" +
-                       d + "/out\"\nSTATSFILE \"" + d +
-                       "/stats\"\n"
-                       "AKA 21:1/100\nDOMAIN \"fsxnet\"\nNODE 21:1/200 \"\" \"\"\n"
-                       "NETMAIL \"NETMAIL\" 21:1/100 MSG \"" +
-                       d +
-                       "/netmail\"\n"
-                       "AREA \"BAD\" 21:1/100 MSG \"" +
-                       d +
-                       "/bad\"\n"
-                       "AREA \"FSX_DAT\" 21:1/100 JAM \"" +
-                       d +
-                       "/jam/fsxdat\"\nEXPORT 21:1/200\n"
-                       "AREA \"FSX_MSG\" 21:1/100 MSG \"" +
-                       d + "/msg\"\nEXPORT 21:1/200\n");
+      std::filesystem::create_directories(m_Dir / folder);
+    m_Dir.WriteFile("text.txt", "Author: Bob\r\nSource: Far BBS\r\nOneliner: hello there\r\n");
+    const std::string d = m_Dir.Path().string();
+    m_Dir.WriteFile("crashmail.prefs",
+                    "SYSOP \"Sysop\"\nLOGFILE \"" + d +
+                        "/crashmail.log\"\nLOGLEVEL 6\n"
+                        "DUPEFILE \"" +
+                        d +
+                        "/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 21\n"
+                        "INBOUND \"" +
+                        d + "/in\"\nOUTBOUND \"" + d +
+                        "/out\"\n"
+                        "TEMPDIR \"" +
+                        d + "/temp\"\nCREATEPKTDIR \"" + d +
+                        "/temp\"\n"
+                        "PACKETDIR \"" +
+                        d + "/out\"\nSTATSFILE \"" + d +
+                        "/stats\"\n"
+                        "AKA 21:1/100\nDOMAIN \"fsxnet\"\nNODE 21:1/200 \"\" \"\"\n"
+                        "NETMAIL \"NETMAIL\" 21:1/100 MSG \"" +
+                        d +
+                        "/netmail\"\n"
+                        "AREA \"BAD\" 21:1/100 MSG \"" +
+                        d +
+                        "/bad\"\n"
+                        "AREA \"FSX_DAT\" 21:1/100 JAM \"" +
+                        d +
+                        "/jam/fsxdat\"\nEXPORT 21:1/200\n"
+                        "AREA \"FSX_MSG\" 21:1/100 MSG \"" +
+                        d + "/msg\"\nEXPORT 21:1/200\n");
   }
 
-  std::string Path(const std::string& name) const { return dir_.File(name); }
+  std::string Path(const std::string& name) const { return m_Dir.File(name); }
 
   // A post from 21:1/200 into area, as a packet the tosser tosses.
   bool Write(const std::string& area) {
     return Run({CRASHWRITE_PROGRAM, "DIR", Path("pkts"), "FROMNAME", "Bob", "FROMADDR", "21:1/200",
                 "TONAME", "IBBS1LINE", "TOADDR", "21:1/100", "SUBJECT", "InterBBS Oneliner", "AREA",
                 area, "ORIGIN", "Far BBS", "TEXT", Path("text.txt")},
-               dir_.Path().string(), Path("run.log")) == 0;
+               m_Dir.Path().string(), Path("run.log")) == 0;
   }
   bool Crashmail(const std::vector<std::string>& command) {
     std::vector<std::string> args{CRASHMAIL_PROGRAM, "SETTINGS", Path("crashmail.prefs")};
     args.insert(args.end(), command.begin(), command.end());
-    return Run(args, dir_.Path().string(), Path("run.log")) == 0;
+    return Run(args, m_Dir.Path().string(), Path("run.log")) == 0;
   }
-  std::string Log() const { return dir_.ReadFile("crashmail.log") + dir_.ReadFile("run.log"); }
+  std::string Log() const { return m_Dir.ReadFile("crashmail.log") + m_Dir.ReadFile("run.log"); }
 
   // Every packet the tosser left for the other node, as one text.
   std::string Outbound() const {
     std::string all;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "out")) {
+    for (const auto& entry : std::filesystem::directory_iterator(m_Dir / "out")) {
       if (entry.path().extension() == ".pkt")
         all += testkit::ReadWholeFile(entry.path());
     }
@@ -104,7 +104,7 @@ class Tosser {
   }
 
  private:
-  testkit::ScratchDir dir_;
+  testkit::ScratchDir m_Dir;
 };
 
 }  // namespace

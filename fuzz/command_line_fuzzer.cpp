@@ -28,22 +28,22 @@ class Arguments {
       Add(text.substr(start, end - start));
       start = end + 1;
     }
-    for (auto& arg : storage_)
-      pointers_.push_back(arg.get());
-    pointers_.push_back(nullptr);
+    for (auto& arg : m_Storage)
+      m_Pointers.push_back(arg.get());
+    m_Pointers.push_back(nullptr);
   }
-  int argc() const { return static_cast<int>(storage_.size()); }
-  char** argv() { return pointers_.data(); }
+  int argc() const { return static_cast<int>(m_Storage.size()); }
+  char** argv() { return m_Pointers.data(); }
 
  private:
   void Add(std::string_view arg) {
     auto copy = std::make_unique<char[]>(arg.size() + 1);
     std::memcpy(copy.get(), arg.data(), arg.size());
     copy[arg.size()] = '\0';
-    storage_.push_back(std::move(copy));
+    m_Storage.push_back(std::move(copy));
   }
-  std::vector<std::unique_ptr<char[]>> storage_;
-  std::vector<char*> pointers_;
+  std::vector<std::unique_ptr<char[]>> m_Storage;
+  std::vector<char*> m_Pointers;
 };
 
 }  // namespace

@@ -17,25 +17,25 @@ void FuzzFailure(const char* condition, const char* file, int line) {
 }
 
 std::uint8_t FuzzInput::Byte() {
-  if (rest_.empty())
+  if (m_Rest.empty())
     return 0;
-  auto byte = static_cast<std::uint8_t>(rest_.front());
-  rest_.remove_prefix(1);
+  auto byte = static_cast<std::uint8_t>(m_Rest.front());
+  m_Rest.remove_prefix(1);
   return byte;
 }
 
 std::string_view FuzzInput::Part() {
   std::size_t length = Byte();
   length |= static_cast<std::size_t>(Byte()) << 8;
-  length = std::min(length, rest_.size());
-  std::string_view part = rest_.substr(0, length);
-  rest_.remove_prefix(length);
+  length = std::min(length, m_Rest.size());
+  std::string_view part = m_Rest.substr(0, length);
+  m_Rest.remove_prefix(length);
   return part;
 }
 
 std::string_view FuzzInput::Rest() {
-  std::string_view rest = rest_;
-  rest_ = {};
+  std::string_view rest = m_Rest;
+  m_Rest = {};
   return rest;
 }
 

@@ -20,7 +20,7 @@
 class FuzzInput {
  public:
   FuzzInput(const std::uint8_t* data, std::size_t size)
-      : rest_(reinterpret_cast<const char*>(data), size) {}
+      : m_Rest(reinterpret_cast<const char*>(data), size) {}
 
   std::uint8_t Byte();
   // A part of its own: a 16-bit little-endian length, then that many bytes (as far as they go).
@@ -29,7 +29,7 @@ class FuzzInput {
   std::string_view Rest();
 
  private:
-  std::string_view rest_;
+  std::string_view m_Rest;
 };
 
 // ASCII letters in upper case, every other byte as it is (as names and bad words are compared).

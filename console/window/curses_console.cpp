@@ -40,12 +40,12 @@ char AsciiStandIn(std::uint8_t b) {
 
 class CursesConsole final : public Console {
  public:
-  CursesConsole(SCREEN* screen, bool unicode) : screen_(screen), unicode_(unicode) {
+  CursesConsole(SCREEN* screen, bool unicode) : m_Screen(screen), m_Unicode(unicode) {
     if (has_colors()) {
       start_color();
-      depth_ = (COLORS >= 16 && COLOR_PAIRS >= 129) ? ColourDepth::kSixteen : ColourDepth::kEight;
+      m_Depth = (COLORS >= 16 && COLOR_PAIRS >= 129) ? ColourDepth::kSixteen : ColourDepth::kEight;
       if (COLOR_PAIRS < 64)
-        depth_ = ColourDepth::kNone;
+        m_Depth = ColourDepth::kNone;
       assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     }
     cbreak();
@@ -79,28 +79,28 @@ class CursesConsole final : public Console {
         alternate != nullptr && alternate != reinterpret_cast<char*>(-1) && *alternate != '\0';
     curs_set(1);
     endwin();
-    delscreen(screen_);
+    delscreen(m_Screen);
     if (onAlternateScreen)
       RedrawOnNormalScreen();
   }
 
   void SetWindow(int top, int bottom) override {
-    top_ = Clamp(top, 1, kRows);
-    bottom_ = Clamp(bottom, top_, kRows);
+    m_Top = Clamp(top, 1, kRows);
+    m_Bottom = Clamp(bottom, m_Top, kRows);
     GotoXY(1, 1);
   }
 
   void SetAttr(std::uint8_t attr) override {
-    attr_ = attr;
-    style_ = StyleForAttr(attr, depth_);
-    if (depth_ != ColourDepth::kNone && style_.pair != 0 && !pair_ready_[style_.pair]) {
-      init_pair(style_.pair, style_.foreground, style_.background);
-      pair_ready_[style_.pair] = true;
+    m_Attr = attr;
+    m_Style = StyleForAttr(attr, m_Depth);
+    if (m_Depth != ColourDepth::kNone && m_Style.pair != 0 && !pair_ready_[m_Style.pair]) {
+      init_pair(m_Style.pair, m_Style.foreground, m_Style.background);
+      pair_ready_[m_Style.pair] = true;
     }
   }
 
   void ClearWindow() override {
-    for (int row = 1; row <= bottom_ - top_ + 1; ++row) {
+    for (int row = 1; row <= m_Bottom - m_Top + 1; ++row) {
       GotoXY(1, row);
       PutText(std::string(kCols, ' '));
     }
@@ -108,17 +108,17 @@ class CursesConsole final : public Console {
   }
 
   void GotoXY(int col, int row) override {
-    col_ = col;
-    row_ = row;
+    m_Col = col;
+    m_Row = row;
     PlaceCursor();
   }
 
   void PutText(std::string_view cp437) override {
-    const int screen_row = top_ + row_ - 1;
+    const int screen_row = m_Top + m_Row - 1;
     for (const char c : cp437) {
-      if (screen_row >= top_ && screen_row <= bottom_ && col_ >= 1 && col_ <= kCols)
-        PutCell(screen_row, col_, static_cast<std::uint8_t>(c));
-      ++col_;
+      if (screen_row >= m_Top && screen_row <= m_Bottom && m_Col >= 1 && m_Col <= kCols)
+        PutCell(screen_row, m_Col, static_cast<std::uint8_t>(c));
+      ++m_Col;
     }
     PlaceCursor();
   }
@@ -126,15 +126,15 @@ class CursesConsole final : public Console {
   void ShowCursor(bool visible) override { curs_set(visible ? 1 : 0); }
 
   int ReadKey() override {
-    while (pending_.empty()) {
-      if (ended_)
+    while (m_Pending.empty()) {
+      if (m_Ended)
         return kKeyEndOfInput;
       PlaceCursor();
       refresh();
       ReadOneKey();
     }
-    const int code = pending_.front();
-    pending_.pop_front();
+    const int code = m_Pending.front();
+    m_Pending.pop_front();
     return code;
   }
 
@@ -144,8 +144,8 @@ class CursesConsole final : public Console {
   }
 
   void PlaceCursor() {
-    const int screen_row = top_ + row_ - 1;
-    const int col = Clamp(col_, 1, kCols);
+    const int screen_row = m_Top + m_Row - 1;
+    const int col = Clamp(m_Col, 1, kCols);
     if (screen_row >= 1 && screen_row <= kRows)
       move(screen_row - 1, col - 1);
   }
@@ -159,7 +159,7 @@ class CursesConsole final : public Console {
     out.SetAttribute(0x07);
     out.ClearScreen();
     for (int row = 1; row <= kRows; ++row) {
-      const Cell* cells = shown_[row - 1];
+      const Cell* cells = m_Shown[row - 1];
       int end = kCols;
       while (end > 0 && cells[end - 1].glyph == ' ' && (cells[end - 1].attr & 0x70) == 0)
         --end;
@@ -176,28 +176,28 @@ class CursesConsole final : public Console {
       }
     }
     out.SetAttribute(0x07);
-    out.SetCursor(Clamp(top_ + row_ - 1, 1, kRows), Clamp(col_, 1, kCols));
+    out.SetCursor(Clamp(m_Top + m_Row - 1, 1, kRows), Clamp(m_Col, 1, kCols));
   }
 
   // The byte to hand LocalConsole for a glyph: its own controls would move the cursor instead.
   std::uint8_t ReplayedGlyph(std::uint8_t b) const {
-    if (!unicode_)
+    if (!m_Unicode)
       return static_cast<std::uint8_t>(AsciiStandIn(b));
     return (b == '\r' || b == '\n' || b == '\b' || b == '\t' || b == 7) ? ' ' : b;
   }
 
   void PutCell(int row, int col, std::uint8_t b) {
-    shown_[row - 1][col - 1] = Cell{b, attr_};
+    m_Shown[row - 1][col - 1] = Cell{b, m_Attr};
     attr_t attrs = A_NORMAL;
-    if (style_.bold)
+    if (m_Style.bold)
       attrs |= A_BOLD;
-    if (style_.blink)
+    if (m_Style.blink)
       attrs |= A_BLINK;
-    if (style_.reverse)
+    if (m_Style.reverse)
       attrs |= A_REVERSE;
-    const short pair = depth_ == ColourDepth::kNone ? 0 : style_.pair;
+    const short pair = m_Depth == ColourDepth::kNone ? 0 : m_Style.pair;
     wchar_t text[2] = {L' ', L'\0'};
-    if (unicode_) {
+    if (m_Unicode) {
       text[0] = static_cast<wchar_t>(Cp437ToUnicode(b));
     } else {
       text[0] = static_cast<wchar_t>(AsciiStandIn(b));
@@ -215,7 +215,7 @@ class CursesConsole final : public Console {
       pollfd input{STDIN_FILENO, POLLIN, 0};
       if (++errors_in_a_row_ >= 3 ||
           (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))))
-        ended_ = true;
+        m_Ended = true;
       return;
     }
     errors_in_a_row_ = 0;
@@ -227,7 +227,7 @@ class CursesConsole final : public Console {
       if (b > 0)
         codes.push_back(b);
     }
-    pending_.insert(pending_.end(), codes.begin(), codes.end());
+    m_Pending.insert(m_Pending.end(), codes.begin(), codes.end());
   }
 
   struct Cell {
@@ -235,20 +235,20 @@ class CursesConsole final : public Console {
     std::uint8_t attr = 0x07;
   };
 
-  SCREEN* screen_;
-  bool unicode_;
+  SCREEN* m_Screen;
+  bool m_Unicode;
   // What each cell shows, for the redraw at the end.
-  Cell shown_[kRows][kCols];
-  ColourDepth depth_ = ColourDepth::kNone;
+  Cell m_Shown[kRows][kCols];
+  ColourDepth m_Depth = ColourDepth::kNone;
   bool pair_ready_[256] = {};
-  std::uint8_t attr_ = 0x07;
-  CursesStyle style_;
-  int top_ = 1;
-  int bottom_ = kRows;
-  int col_ = 1;
-  int row_ = 1;
-  std::deque<int> pending_;
-  bool ended_ = false;
+  std::uint8_t m_Attr = 0x07;
+  CursesStyle m_Style;
+  int m_Top = 1;
+  int m_Bottom = kRows;
+  int m_Col = 1;
+  int m_Row = 1;
+  std::deque<int> m_Pending;
+  bool m_Ended = false;
   int errors_in_a_row_ = 0;
 };
 

@@ -7,37 +7,37 @@
 FakeConsole::FakeConsole() = default;
 
 void FakeConsole::SetWindow(int top, int bottom) {
-  top_ = std::clamp(top, 1, kRows);
-  bottom_ = std::clamp(bottom, top_, kRows);
+  m_Top = std::clamp(top, 1, kRows);
+  m_Bottom = std::clamp(bottom, m_Top, kRows);
   GotoXY(1, 1);
 }
 
 void FakeConsole::ClearWindow() {
-  for (int row = top_; row <= bottom_; ++row) {
-    for (Cell& cell : cells_[row - 1])
-      cell = Cell{' ', attr_};
+  for (int row = m_Top; row <= m_Bottom; ++row) {
+    for (Cell& cell : m_Cells[row - 1])
+      cell = Cell{' ', m_Attr};
   }
   GotoXY(1, 1);
 }
 
 void FakeConsole::GotoXY(int col, int row) {
-  col_ = col;
-  row_ = row;
+  m_Col = col;
+  m_Row = row;
 }
 
 void FakeConsole::PutText(std::string_view cp437) {
-  const int screen_row = top_ + row_ - 1;
+  const int screen_row = m_Top + m_Row - 1;
   for (const char c : cp437) {
-    if (screen_row >= top_ && screen_row <= bottom_ && col_ >= 1 && col_ <= kCols)
-      cells_[screen_row - 1][col_ - 1] = Cell{static_cast<std::uint8_t>(c), attr_};
-    ++col_;
+    if (screen_row >= m_Top && screen_row <= m_Bottom && m_Col >= 1 && m_Col <= kCols)
+      m_Cells[screen_row - 1][m_Col - 1] = Cell{static_cast<std::uint8_t>(c), m_Attr};
+    ++m_Col;
   }
 }
 
 int FakeConsole::ReadKey() {
-  while (!keys_.empty()) {
-    Step step = std::move(keys_.front());
-    keys_.pop_front();
+  while (!m_Keys.empty()) {
+    Step step = std::move(m_Keys.front());
+    m_Keys.pop_front();
     if (!step.action)
       return step.code;
     step.action();
@@ -47,27 +47,27 @@ int FakeConsole::ReadKey() {
 
 void FakeConsole::Type(std::string_view text) {
   for (const char c : text)
-    keys_.push_back(Step{static_cast<std::uint8_t>(c), nullptr});
+    m_Keys.push_back(Step{static_cast<std::uint8_t>(c), nullptr});
 }
 
 void FakeConsole::Press(int code) {
-  keys_.push_back(Step{code, nullptr});
+  m_Keys.push_back(Step{code, nullptr});
 }
 
 void FakeConsole::Then(std::function<void()> action) {
-  keys_.push_back(Step{0, std::move(action)});
+  m_Keys.push_back(Step{0, std::move(action)});
 }
 
 std::uint8_t FakeConsole::CharAt(int row, int col) const {
   if (row < 1 || row > kRows || col < 1 || col > kCols)
     return ' ';
-  return cells_[row - 1][col - 1].ch;
+  return m_Cells[row - 1][col - 1].ch;
 }
 
 std::uint8_t FakeConsole::AttrAt(int row, int col) const {
   if (row < 1 || row > kRows || col < 1 || col > kCols)
     return 0x07;
-  return cells_[row - 1][col - 1].attr;
+  return m_Cells[row - 1][col - 1].attr;
 }
 
 std::string FakeConsole::RowText(int row, int col, int length) const {

@@ -15,7 +15,7 @@ class FakeConsole final : public Console {
   FakeConsole();
 
   void SetWindow(int top, int bottom) override;
-  void SetAttr(std::uint8_t attr) override { attr_ = attr; }
+  void SetAttr(std::uint8_t attr) override { m_Attr = attr; }
   void ClearWindow() override;
   void GotoXY(int col, int row) override;
   void PutText(std::string_view cp437) override;
@@ -30,7 +30,7 @@ class FakeConsole final : public Console {
   // Adds a step that runs action when ReadKey reaches it (then reads on), so a test can change
   // the world between two keys.
   void Then(std::function<void()> action);
-  std::size_t KeysLeft() const { return keys_.size(); }
+  std::size_t KeysLeft() const { return m_Keys.size(); }
 
   // Screen cells, rows and columns of the whole screen counted from 1.
   std::uint8_t CharAt(int row, int col) const;
@@ -41,10 +41,10 @@ class FakeConsole final : public Console {
   std::string RowText(int row, int col, int length) const;
   bool CursorVisible() const { return cursor_visible_; }
   // Cursor position on the whole screen.
-  int CursorRow() const { return top_ + row_ - 1; }
-  int CursorCol() const { return col_; }
-  int WindowBottom() const { return bottom_; }
-  std::uint8_t Attr() const { return attr_; }
+  int CursorRow() const { return m_Top + m_Row - 1; }
+  int CursorCol() const { return m_Col; }
+  int WindowBottom() const { return m_Bottom; }
+  std::uint8_t Attr() const { return m_Attr; }
   // Every row, numbered, as UTF-8: for failure messages.
   std::string Dump() const;
 
@@ -53,16 +53,16 @@ class FakeConsole final : public Console {
     std::uint8_t ch = ' ';
     std::uint8_t attr = 0x07;
   };
-  Cell cells_[kRows][kCols];
-  std::uint8_t attr_ = 0x07;
-  int top_ = 1;
-  int bottom_ = kRows;
-  int col_ = 1;
-  int row_ = 1;
+  Cell m_Cells[kRows][kCols];
+  std::uint8_t m_Attr = 0x07;
+  int m_Top = 1;
+  int m_Bottom = kRows;
+  int m_Col = 1;
+  int m_Row = 1;
   bool cursor_visible_ = true;
   struct Step {
     int code = 0;
     std::function<void()> action;
   };
-  std::deque<Step> keys_;
+  std::deque<Step> m_Keys;
 };

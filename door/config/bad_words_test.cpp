@@ -14,20 +14,20 @@ namespace {
 
 class BadWordsTest : public ::testing::Test {
  protected:
-  void WriteList(const std::string& text) { std::ofstream(list_, std::ios::binary) << text; }
+  void WriteList(const std::string& text) { std::ofstream(m_List, std::ios::binary) << text; }
 
   // Filters text in a buffer of exactly 77 bytes, as the door hands it over.
   bool Filter(const std::string& text, std::string* result) {
     char buffer[77];
     std::memset(buffer, 'Z', sizeof buffer);
     std::memcpy(buffer, text.c_str(), text.size() + 1);
-    bool changed = FilterBadWordsWithFile(list_, buffer);
+    bool changed = FilterBadWordsWithFile(m_List, buffer);
     *result = std::string(buffer, strnlen(buffer, sizeof buffer));
     return changed;
   }
 
-  testkit::ScratchDir dir_;
-  std::string list_ = dir_.File("BadWords.Cfg");
+  testkit::ScratchDir m_Dir;
+  std::string m_List = m_Dir.File("BadWords.Cfg");
 };
 
 struct FilterCase {
@@ -90,7 +90,7 @@ TEST_F(BadWordsTest, MissingListLeavesTheText) {
 }
 
 TEST_F(BadWordsTest, ListFoundIgnoringCase) {
-  std::ofstream(dir_.File("BADWORDS.CFG"), std::ios::binary) << "darn\r\n\x1a";
+  std::ofstream(m_Dir.File("BADWORDS.CFG"), std::ios::binary) << "darn\r\n\x1a";
   std::string result;
   EXPECT_TRUE(Filter("darn", &result));
   EXPECT_EQ(result, "****");
@@ -157,7 +157,7 @@ TEST(ReplaceBadWordTest, WorkingTextStaysBounded) {
 TEST_F(BadWordsTest, ProgramWideFilterUsesTheConfiguredList) {
   WriteList("heck\n");
   Settings settings;
-  std::strcpy(settings.BADWORDSFILENAME, list_.c_str());
+  std::strcpy(settings.BADWORDSFILENAME, m_List.c_str());
   char text[77] = "what the heck";
   EXPECT_TRUE(FilterBadWords(settings, text));
   EXPECT_STREQ(text, "what the ****");

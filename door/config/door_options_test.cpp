@@ -16,18 +16,18 @@ using S = Settings;
 // A command line as the door receives it: modifiable copies, argv[0] the program name.
 class CommandLine {
  public:
-  CommandLine(std::initializer_list<std::string> args) : storage_{"quillboard"} {
-    storage_.insert(storage_.end(), args);
-    for (std::string& arg : storage_)
-      argv_.push_back(arg.data());
+  CommandLine(std::initializer_list<std::string> args) : m_Storage{"quillboard"} {
+    m_Storage.insert(m_Storage.end(), args);
+    for (std::string& arg : m_Storage)
+      m_Argv.push_back(arg.data());
   }
-  int argc() const { return static_cast<int>(argv_.size()); }
-  char** argv() { return argv_.data(); }
-  std::string arg(int i) const { return argv_[i]; }
+  int argc() const { return static_cast<int>(m_Argv.size()); }
+  char** argv() { return m_Argv.data(); }
+  std::string arg(int i) const { return m_Argv[i]; }
 
  private:
-  std::vector<std::string> storage_;
-  std::vector<char*> argv_;
+  std::vector<std::string> m_Storage;
+  std::vector<char*> m_Argv;
 };
 
 Settings Scan(std::initializer_list<std::string> args) {

@@ -73,14 +73,14 @@ TEST(KeywordFileTest, ThousandCharacterLineIsReadInPiecesOf128) {
 
 class KeywordFileOnDiskTest : public ::testing::Test {
  protected:
-  testkit::ScratchDir scratch_;
-  const std::string dir_ = scratch_.Path().string();
+  testkit::ScratchDir m_Scratch;
+  const std::string m_Dir = m_Scratch.Path().string();
 };
 
 TEST_F(KeywordFileOnDiskTest, FoundIgnoringCase) {
-  std::ofstream(dir_ + "/BADWORDS.CFG", std::ios::binary) << "darn gosh\r\nheck\r\n";
+  std::ofstream(m_Dir + "/BADWORDS.CFG", std::ios::binary) << "darn gosh\r\nheck\r\n";
   Lines lines;
-  EXPECT_TRUE(ReadKeywordFile(dir_ + "/BadWords.Cfg", [&](const char* word, const char* rest) {
+  EXPECT_TRUE(ReadKeywordFile(m_Dir + "/BadWords.Cfg", [&](const char* word, const char* rest) {
     lines.emplace_back(word, rest);
   }));
   EXPECT_EQ(lines, (Lines{{"darn", "gosh"}, {"heck", ""}}));
@@ -89,7 +89,7 @@ TEST_F(KeywordFileOnDiskTest, FoundIgnoringCase) {
 TEST_F(KeywordFileOnDiskTest, MissingFileIsFalse) {
   bool called = false;
   EXPECT_FALSE(
-      ReadKeywordFile(dir_ + "/BadWords.Cfg", [&](const char*, const char*) { called = true; }));
+      ReadKeywordFile(m_Dir + "/BadWords.Cfg", [&](const char*, const char*) { called = true; }));
   EXPECT_FALSE(called);
 }
 

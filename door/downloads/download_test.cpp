@@ -18,7 +18,7 @@ TEST_F(SendFileTest, RunsTheProgramWithItsArgumentsAndLogsItsStatus) {
   StartKit();
   FakeTransfer transfer;
   transfer.status = 3;
-  ASSERT_EQ(KitTestRun([&] { SendFile(call_, "Writers.Ans", 'Z', transfer.Runner()); }), -1);
+  ASSERT_EQ(KitTestRun([&] { SendFile(m_Call, "Writers.Ans", 'Z', transfer.Runner()); }), -1);
   EXPECT_EQ(transfer.program, "sz");
   EXPECT_THAT(transfer.words, ElementsAre("sz", "-b", "38400", "-c", "2", "Writers.Ans"));
   EXPECT_THAT(LogTexts(), ElementsAre("User downloading Writers.Ans with Zmodem", "sz returned 3"));
@@ -33,7 +33,7 @@ TEST_F(SendFileTest, ProgramThatCannotStartIsReported) {
   StartKit();
   FakeTransfer transfer;
   transfer.status = -1;
-  ASSERT_EQ(KitTestRun([&] { SendFile(call_, "Writers.Ans", 'Z', transfer.Runner()); }), -1);
+  ASSERT_EQ(KitTestRun([&] { SendFile(m_Call, "Writers.Ans", 'Z', transfer.Runner()); }), -1);
   EXPECT_THAT(transfer.words, ElementsAre("/no/such/sz", "", "Writers.Ans"));
   EXPECT_THAT(LogTexts(), ElementsAre("User downloading Writers.Ans with Zmodem",
                                       "Error: Executing /no/such/sz  Writers.Ans"));
@@ -63,11 +63,11 @@ TEST_F(SendFileTest, RefusalsRunNothing) {
   };
   for (const auto& c : cases) {
     SetProtocol(1, 'Z', "Zmodem", c.commandLine);
-    caller_.Port = c.port;
+    m_Caller.Port = c.port;
     StartKit();
     KitTestRun([] { KitPutString("The wall"); });
     FakeTransfer transfer;
-    ASSERT_EQ(KitTestRun([&] { SendFile(call_, "Writers.Ans", c.key, transfer.Runner()); }), -1);
+    ASSERT_EQ(KitTestRun([&] { SendFile(m_Call, "Writers.Ans", c.key, transfer.Runner()); }), -1);
     EXPECT_EQ(transfer.runs, 0) << c.name;
     EXPECT_EQ(LogTexts(), c.log) << c.name;
     EXPECT_EQ(KitTestScreen().Row(1), *c.shown ? c.shown : "The wall") << c.name;
@@ -83,7 +83,7 @@ TEST_F(SendFileTest, TooManyWordsAreLoggedAndTheDownloadGoesAhead) {
   SetProtocol(1, 'X', "Many", (commandLine + " *F").c_str());
   StartKit();
   FakeTransfer transfer;
-  ASSERT_EQ(KitTestRun([&] { SendFile(call_, "Writers.Ans", 'X', transfer.Runner()); }), -1);
+  ASSERT_EQ(KitTestRun([&] { SendFile(m_Call, "Writers.Ans", 'X', transfer.Runner()); }), -1);
   ASSERT_EQ(transfer.words.size(), 21u);
   EXPECT_EQ(transfer.words[20], "w20 w21 w22 w23 Writers.Ans");
   EXPECT_THAT(LogTexts(), ElementsAre("Error: Protocol command-line (Max 20 arguments)",
@@ -98,38 +98,38 @@ TEST_F(DownloadBulletinTest, FirstDownloadAsksForTheProtocolAndKeepsIt) {
   StartKit();
   KitTestType("z");
   FakeTransfer transfer;
-  ASSERT_EQ(KitTestRun([&] { DownloadBulletin(call_, 1, transfer.Runner()); }), -1);
-  EXPECT_EQ(call_.CurrentProtocolKey, 'Z');
-  EXPECT_THAT(transfer.words, ElementsAre("sz", call_.Settings.NONWRITERSANSIFILENAME));
+  ASSERT_EQ(KitTestRun([&] { DownloadBulletin(m_Call, 1, transfer.Runner()); }), -1);
+  EXPECT_EQ(m_Call.CurrentProtocolKey, 'Z');
+  EXPECT_THAT(transfer.words, ElementsAre("sz", m_Call.Settings.NONWRITERSANSIFILENAME));
   // The second download asks nothing: no key is waiting.
-  ASSERT_EQ(KitTestRun([&] { DownloadBulletin(call_, 0, transfer.Runner()); }), -1);
+  ASSERT_EQ(KitTestRun([&] { DownloadBulletin(m_Call, 0, transfer.Runner()); }), -1);
   EXPECT_EQ(transfer.runs, 2);
-  EXPECT_THAT(transfer.words, ElementsAre("sz", call_.Settings.TOPWRITERSANSIFILENAME));
+  EXPECT_THAT(transfer.words, ElementsAre("sz", m_Call.Settings.TOPWRITERSANSIFILENAME));
   // Any other number sends nothing.
-  ASSERT_EQ(KitTestRun([&] { DownloadBulletin(call_, 2, transfer.Runner()); }), -1);
+  ASSERT_EQ(KitTestRun([&] { DownloadBulletin(m_Call, 2, transfer.Runner()); }), -1);
   EXPECT_EQ(transfer.runs, 2);
 }
 
 TEST_F(DownloadBulletinTest, FileNameIsTheOneOnDiskWhateverItsCase) {
   SetProtocol(1, 'Z', "Zmodem", "sz *F");
-  ASSERT_TRUE(dir_.WriteFile("WRITERS.ANS", "top"));
-  call_.CurrentProtocolKey = 'Z';
+  ASSERT_TRUE(m_Dir.WriteFile("WRITERS.ANS", "top"));
+  m_Call.CurrentProtocolKey = 'Z';
   StartKit();
   FakeTransfer transfer;
-  ASSERT_EQ(KitTestRun([&] { DownloadBulletin(call_, 0, transfer.Runner()); }), -1);
-  EXPECT_THAT(transfer.words, ElementsAre("sz", dir_.File("WRITERS.ANS")));
+  ASSERT_EQ(KitTestRun([&] { DownloadBulletin(m_Call, 0, transfer.Runner()); }), -1);
+  EXPECT_THAT(transfer.words, ElementsAre("sz", m_Dir.File("WRITERS.ANS")));
 }
 
 TEST_F(DownloadBulletinTest, KeyOfNoEntryStaysUntilTheCallerChooses) {
   SetProtocol(1, 'Z', "Zmodem", "sz *F");
-  call_.CurrentProtocolKey = 'Q';  // held by the kit's caller information at start
+  m_Call.CurrentProtocolKey = 'Q';  // held by the kit's caller information at start
   StartKit();
   FakeTransfer transfer;
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(KitTestRun([&] { DownloadBulletin(call_, 0, transfer.Runner()); }), -1);
+    ASSERT_EQ(KitTestRun([&] { DownloadBulletin(m_Call, 0, transfer.Runner()); }), -1);
   }
   EXPECT_EQ(transfer.runs, 0);
-  EXPECT_EQ(call_.CurrentProtocolKey, 'Q');
+  EXPECT_EQ(m_Call.CurrentProtocolKey, 'Q');
   EXPECT_THAT(LogTexts(), ElementsAre("Error: Protocol 'Q' lost internally",
                                       "Error: Protocol 'Q' lost internally"));
 }
@@ -137,9 +137,9 @@ TEST_F(DownloadBulletinTest, KeyOfNoEntryStaysUntilTheCallerChooses) {
 TEST_F(DownloadBulletinTest, WithoutProtocolsNothingIsSent) {
   StartKit();
   FakeTransfer transfer;
-  ASSERT_EQ(KitTestRun([&] { DownloadBulletin(call_, 0, transfer.Runner()); }), -1);
+  ASSERT_EQ(KitTestRun([&] { DownloadBulletin(m_Call, 0, transfer.Runner()); }), -1);
   EXPECT_EQ(transfer.runs, 0);
-  EXPECT_EQ(call_.CurrentProtocolKey, 0);
+  EXPECT_EQ(m_Call.CurrentProtocolKey, 0);
   EXPECT_THAT(LogTexts(), ElementsAre("Error: No transfer protocols loaded"));
 }
 

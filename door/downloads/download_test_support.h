@@ -21,30 +21,30 @@ namespace download_test {
 class DownloadTest : public kit_test::KitTest {
  protected:
   void SetUp() override {
-    Settings& s = call_.Settings;
+    Settings& s = m_Call.Settings;
     for (char* name : {s.TOPWRITERSANSIFILENAME, s.NONWRITERSANSIFILENAME}) {
-      const std::string inDir = dir_.File(name);
+      const std::string inDir = m_Dir.File(name);
       ASSERT_LT(inDir.size(), sizeof s.TOPWRITERSANSIFILENAME);
       std::strcpy(name, inDir.c_str());
     }
-    caller_.UserName = "Ann Example";
-    caller_.Ansi = true;
-    caller_.Port = 1;
-    caller_.Node = 3;
-    caller_.Bps = 38400;
+    m_Caller.UserName = "Ann Example";
+    m_Caller.Ansi = true;
+    m_Caller.Port = 1;
+    m_Caller.Node = 3;
+    m_Caller.Bps = 38400;
   }
   // Entry number (1 to 256) of the protocol table.
   void SetProtocol(int number, char key, const char* description, const char* commandLine,
                    std::uint16_t colour = 0) {
-    ProtocolEntry& entry = call_.ProtocolTable.Entry(number);
+    ProtocolEntry& entry = m_Call.ProtocolTable.Entry(number);
     entry.Key = key;
     std::strcpy(entry.Description, description);
     std::strcpy(entry.CommandLine, commandLine);
     entry.MenuColour = colour;
   }
 
-  testkit::ScratchDir dir_;
-  DoorCall call_{dir_.Path().string()};
+  testkit::ScratchDir m_Dir;
+  DoorCall m_Call{m_Dir.Path().string()};
 };
 
 // A transfer program that is not run: it keeps what it was given and answers with status.

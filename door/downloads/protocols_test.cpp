@@ -25,7 +25,7 @@ TEST_F(SelectProtocolTest, MenuListsTheEntriesInUseInTableOrder) {
   StartKit();
   KitTestType("qz");  // q is no protocol's key
   char chosen = 0;
-  ASSERT_EQ(KitTestRun([&] { chosen = SelectProtocol(call_); }), -1);
+  ASSERT_EQ(KitTestRun([&] { chosen = SelectProtocol(m_Call); }), -1);
   EXPECT_EQ(chosen, 'Z');
   const ShadowScreen& screen = KitTestScreen();
   EXPECT_EQ(screen.Row(1), "Select Protocol");
@@ -47,7 +47,7 @@ TEST_F(SelectProtocolTest, KeysDifferingInCaseChooseTheFirstEntry) {
   for (const char* typed : {"a", "A"}) {
     KitTestType(typed);
     char chosen = 0;
-    ASSERT_EQ(KitTestRun([&] { chosen = SelectProtocol(call_); }), -1);
+    ASSERT_EQ(KitTestRun([&] { chosen = SelectProtocol(m_Call); }), -1);
     EXPECT_EQ(chosen, 'a') << typed;
     EXPECT_EQ(KitTestScreen().Row(3), "[a]  Ascii");
     EXPECT_EQ(KitTestScreen().Row(4), "[A]  Another");
@@ -58,7 +58,7 @@ TEST_F(SelectProtocolTest, WithoutProtocolsOnlyTheScreenIsCleared) {
   StartKit();
   KitTestRun([] { KitPutString("The wall"); });
   char chosen = 'x';
-  ASSERT_EQ(KitTestRun([&] { chosen = SelectProtocol(call_); }), -1);
+  ASSERT_EQ(KitTestRun([&] { chosen = SelectProtocol(m_Call); }), -1);
   EXPECT_EQ(chosen, 0);
   for (int row = 1; row <= ShadowScreen::kRows; ++row) {
     EXPECT_EQ(KitTestScreen().Row(row), "") << row;

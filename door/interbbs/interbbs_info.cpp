@@ -1,10 +1,18 @@
 #include "door/interbbs/interbbs_info.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/file_names.h"
 #include "datastore/text_file.h"
@@ -53,6 +61,64 @@ std::uint32_t LeadingNumber(const std::string& text) {
   return value;
 }
 
+// A configuration file as the sysop finds it: the name matched on disk, made absolute.
+std::string ShownPath(const char* name) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(ResolveFileName(name), error);
+  return error ? std::string(name) : path.lexically_normal().string();
+}
+
+// The file's name as the configuration gives it, without its folder.
+std::string ShownName(const char* name) {
+  return std::filesystem::path(name).filename().string();
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// Why the file at path cannot be opened for reading, as the system says it.
+std::string OpenProblem(const std::string& name, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int error = errno;
+  if (fd >= 0) {
+    ::close(fd);
+    return name + " (" + Quoted(path) + ") cannot be read as a text file";
+  }
+  if (error == ENOENT)
+    return name + " (" + Quoted(path) + ") does not exist";
+  return name + " (" + Quoted(path) + ") cannot be opened: " + std::strerror(error);
+}
+
+// The numbers (from 1, empty lines counted) of the lines that are not empty, as the readers
+// above skip them: carriage returns do not count and a DOS end-of-file byte ends the text.
+std::vector<int> NonEmptyLineNumbers(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int> numbers;
+  int number = 1;
+  bool empty = true;
+  for (char c : text.substr(0, text.find('\x1A'))) {
+    if (c == '\n') {
+      if (!empty)
+        numbers.push_back(number);
+      ++number;
+      empty = true;
+    } else if (c != '\r') {
+      empty = false;
+    }
+  }
+  if (!empty)
+    numbers.push_back(number);
+  return numbers;
+}
+
+// What each of BBS.Cfg's seven lines holds, as a sysop is told it is missing or wrong.
+const char* const kSystemConfigLines[7] = {
+    "a first line for yourself", "this BBS's name",   "this BBS's address",    "the inbound folder",
+    "the netmail folder",        "the league number", "the mailer, FrontDoor",
+};
+
 }  // namespace
 
 bool InterBbsInfo::ReadConfiguration(const char* lpszSystemConfig, const char* lpszNodeConfig) {
@@ -64,6 +130,9 @@ bool InterBbsInfo::ReadConfiguration(const char* lpszSystemConfig, const char* l
   m_nMailer = 0;
   m_bKillSent = m_bEraseOnReceive = false;
   m_nLeagueNumber = m_nNodeCount = 0;
+  m_sConfigProblem.clear();
+  m_sSystemConfigPath.clear();
+  m_nSystemNameLine = m_nSystemAddressLine = 0;
   m_paNode.reset(new (std::nothrow) InterBbsNode[kMaxNodes]);
   if (!m_paNode) {
     m_eLastResult = InterBbsResult::OutOfMemory;
@@ -76,17 +145,32 @@ bool InterBbsInfo::ReadConfiguration(const char* lpszSystemConfig, const char* l
 }
 
 InterBbsResult InterBbsInfo::ReadSystemConfig(const char* lpszSystemConfig) {
+  const std::string name = ShownName(lpszSystemConfig);
+  const std::string path = ShownPath(lpszSystemConfig);
   TextFile file(lpszSystemConfig, RecordFile::kReadMode);
-  if (!file.Open())
+  if (!file.Open()) {
+    m_sConfigProblem = OpenProblem(name, path);
     return InterBbsResult::CannotOpenSystemConfig;
+  }
   std::string lines[7];
-  for (std::string& line : lines) {
-    if (!ReadConfigLine(file, line, true)) {
+  for (int i = 0; i < 7; ++i) {
+    if (!ReadConfigLine(file, lines[i], true)) {
       file.Close();
+      m_sConfigProblem = name + " (" + Quoted(path) + ") ends after " + std::to_string(i) +
+                         " of its seven non-empty lines: line " + std::to_string(i + 1) + ", " +
+                         kSystemConfigLines[i] + ", is missing";
       return InterBbsResult::CannotReadSystemConfig;
     }
   }
   file.Close();
+  const std::vector<int> numbers = NonEmptyLineNumbers(ResolveFileName(lpszSystemConfig));
+  auto lineNumber = [&numbers](int index) {
+    return index < static_cast<int>(numbers.size()) ? numbers[index] : index + 1;
+  };
+  auto wrongLine = [&](int index, const char* value, const std::string& expected) {
+    m_sConfigProblem = name + " (" + Quoted(path) + ") line " + std::to_string(lineNumber(index)) +
+                       ": " + Quoted(value) + " where " + expected + " is expected";
+  };
 
   char inbound[PATH_CHARS + 1];
   char netmail[PATH_CHARS + 1];
@@ -94,12 +178,21 @@ InterBbsResult InterBbsInfo::ReadSystemConfig(const char* lpszSystemConfig) {
   CopyCut(inbound, lines[3], PATH_CHARS);
   CopyCut(netmail, lines[4], PATH_CHARS);
   CopyCut(mailer, lines[6], kMailerChars);
-  if (!DirectoryExists(inbound))
+  if (!DirectoryExists(inbound)) {
+    wrongLine(3, inbound, "the mailer's inbound folder, an existing folder,");
     return InterBbsResult::InvalidInboundDirectory;
-  if (!DirectoryExists(netmail))
+  }
+  if (!DirectoryExists(netmail)) {
+    wrongLine(4, netmail, "the netmail folder, an existing folder,");
     return InterBbsResult::InvalidNetmailDirectory;
-  if (!EqualsIgnoringAsciiCase(mailer, "FrontDoor"))
+  }
+  if (!EqualsIgnoringAsciiCase(mailer, "FrontDoor")) {
+    wrongLine(6, mailer, "FrontDoor (in any letter case, nothing else on the line)");
     return InterBbsResult::InvalidMailer;
+  }
+  m_sSystemConfigPath = path;
+  m_nSystemNameLine = lineNumber(1);
+  m_nSystemAddressLine = lineNumber(2);
 
   CopyCut(m_szFirstLine, lines[0], kFirstLineChars);
   CopyCut(m_szSystemName, lines[1], kSystemNameChars);
@@ -118,8 +211,10 @@ InterBbsResult InterBbsInfo::ReadNodeConfig(const char* lpszNodeConfig) {
   if (!m_paNode)
     return InterBbsResult::FileError;
   TextFile file(lpszNodeConfig, RecordFile::kReadMode);
-  if (!file.Open())
+  if (!file.Open()) {
+    m_sConfigProblem = OpenProblem(ShownName(lpszNodeConfig), ShownPath(lpszNodeConfig));
     return InterBbsResult::CannotOpenNodeConfig;
+  }
 
   m_nNodeCount = 0;
   std::string number, name, address, city, state, country;
@@ -144,7 +239,14 @@ InterBbsResult InterBbsInfo::ReadNodeConfig(const char* lpszNodeConfig) {
     m_nNodeCount = std::max(m_nNodeCount, static_cast<std::uint16_t>(n));
   }
   file.Close();
-  return m_nNodeCount == 0 ? InterBbsResult::CannotReadNodeConfig : InterBbsResult::Success;
+  if (m_nNodeCount == 0) {
+    m_sConfigProblem = ShownName(lpszNodeConfig) + " (" + Quoted(ShownPath(lpszNodeConfig)) +
+                       ") holds no complete entry: six lines each, a number from 1 to 256, the "
+                       "name, the address, the city, the state and the country (the last two "
+                       "may be empty lines)";
+    return InterBbsResult::CannotReadNodeConfig;
+  }
+  return InterBbsResult::Success;
 }
 
 bool InterBbsInfo::SetProgramIdentity(const char* lpszProgramName, float version,

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "door/interbbs/interbbs_result.h"
 #include "door/interbbs/netmail_scan.h"
@@ -86,6 +87,15 @@ class InterBbsInfo {
 
   NetmailScan& Scan() { return m_NetmailScan; }
 
+  // Why the last ReadConfiguration failed, for the sysop: the file as found on disk, the line
+  // and what was expected there; empty after a success.
+  const std::string& ConfigurationProblem() const { return m_sConfigProblem; }
+  // Where this BBS's name and address stand in the system configuration that was taken: the
+  // file as found on disk and the line numbers counted with the empty lines.
+  const std::string& SystemConfigPath() const { return m_sSystemConfigPath; }
+  int SystemNameLine() const { return m_nSystemNameLine; }
+  int SystemAddressLine() const { return m_nSystemAddressLine; }
+
  private:
   InterBbsResult ReadSystemConfig(const char* lpszSystemConfig);
   InterBbsResult ReadNodeConfig(const char* lpszNodeConfig);
@@ -106,6 +116,10 @@ class InterBbsInfo {
   std::unique_ptr<InterBbsNode[]> m_paNode;
   InterBbsResult m_eLastResult = InterBbsResult::Success;
   NetmailScan m_NetmailScan;
+  std::string m_sConfigProblem;
+  std::string m_sSystemConfigPath;
+  int m_nSystemNameLine = 0;
+  int m_nSystemAddressLine = 0;
 };
 
 // NetmailDirectoryMissing when the netmail directory does not exist, InvalidParameter when no

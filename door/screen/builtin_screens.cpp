@@ -24,16 +24,16 @@ constexpr int kDotColour = 1;
 class ScreenText {
  public:
   void At(int row, int column) {
-    out_ += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    m_Out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
   }
   void Colour(int attribute) {
-    if (attribute != attribute_) {
-      out_ += AnsiAttribute(attribute);
-      attribute_ = attribute;
+    if (attribute != m_Attribute) {
+      m_Out += AnsiAttribute(attribute);
+      m_Attribute = attribute;
     }
   }
-  void Put(char c, int count = 1) { out_.append(static_cast<std::size_t>(count), c); }
-  void Put(const char* text) { out_ += text; }
+  void Put(char c, int count = 1) { m_Out.append(static_cast<std::size_t>(count), c); }
+  void Put(const char* text) { m_Out += text; }
   // A text whose letter pairs step through the shades.
   void Shaded(const char* text) {
     const int length = static_cast<int>(std::strlen(text));
@@ -48,11 +48,11 @@ class ScreenText {
     Colour(kFrameColour);
     Put(kHorizontal, last - first + 1);
   }
-  std::string Take() { return std::move(out_); }
+  std::string Take() { return std::move(m_Out); }
 
  private:
-  std::string out_;
-  int attribute_ = -1;
+  std::string m_Out;
+  int m_Attribute = -1;
 };
 
 void DrawWallFrame(ScreenText& s) {

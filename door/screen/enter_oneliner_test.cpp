@@ -22,7 +22,7 @@ class EnterOnelinerTest : public screen_test::ScreenTest {
     Entry entry;
     EXPECT_EQ(Run([&] {
                 entry.entered =
-                    EnterOneliner(call_, entry.text, &entry.colour, &entry.date, &entry.time);
+                    EnterOneliner(m_Call, entry.text, &entry.colour, &entry.date, &entry.time);
               }),
               -1);
     return entry;
@@ -30,7 +30,7 @@ class EnterOnelinerTest : public screen_test::ScreenTest {
 };
 
 TEST_F(EnterOnelinerTest, TypedOnelinerWithTheFixedColour) {
-  call_.Settings.ONELINEFOREGROUNDCOLOUR.Fixed = 5;
+  m_Call.Settings.ONELINEFOREGROUNDCOLOUR.Fixed = 5;
   StartKit();
   const Entry entry = Enter("Hello there\r");
   EXPECT_TRUE(entry.entered);
@@ -49,7 +49,7 @@ TEST_F(EnterOnelinerTest, TypedOnelinerWithTheFixedColour) {
 TEST_F(EnterOnelinerTest, FieldPlaceFollowsTheLength) {
   for (int length : {76, 1}) {
     SCOPED_TRACE(length);
-    call_.Settings.ONELINERLENGTH = static_cast<std::int16_t>(length);
+    m_Call.Settings.ONELINERLENGTH = static_cast<std::int16_t>(length);
     StartKit();
     const Entry entry = Enter("ab\r");
     EXPECT_TRUE(entry.entered);
@@ -72,7 +72,7 @@ TEST_F(EnterOnelinerTest, EmptyFieldEntersNothing) {
 }
 
 TEST_F(EnterOnelinerTest, BadWordsAreCorrected) {
-  ASSERT_TRUE(dir_.WriteFile("BadWords.Cfg", "darn\r\nheck   gosh golly ; comment\r\n"));
+  ASSERT_TRUE(m_Dir.WriteFile("BadWords.Cfg", "darn\r\nheck   gosh golly ; comment\r\n"));
   StartKit();
   const Entry entry = Enter("Darn it, what the heck\r");
   EXPECT_TRUE(entry.entered);
@@ -118,7 +118,7 @@ TEST_F(EnterOnelinerTest, ColourSelectionKeys) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     KitTestType(c.keys);
     int colour = -1;
-    ASSERT_EQ(Run([&] { colour = ReadColourChoice(call_.Settings); }), -1);
+    ASSERT_EQ(Run([&] { colour = ReadColourChoice(m_Call.Settings); }), -1);
     EXPECT_EQ(colour, c.colour);
   }
 }
@@ -127,8 +127,8 @@ TEST_F(EnterOnelinerTest, ColourSelectionScreen) {
   StartKit();
   KitTestType("\x1b[C\r");
   ASSERT_EQ(Run([&] {
-              DrawColourChoices(call_.Settings);
-              ReadColourChoice(call_.Settings);
+              DrawColourChoices(m_Call.Settings);
+              ReadColourChoice(m_Call.Settings);
             }),
             -1);
   EXPECT_EQ(Text(16, 27, 27), "Select your Oneliner colour");
@@ -147,13 +147,13 @@ TEST_F(EnterOnelinerTest, ColourSelectionScreen) {
 }
 
 TEST_F(EnterOnelinerTest, UserSelectAsksForTheColourWithFreshKeys) {
-  call_.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::UserSelect;
+  m_Call.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::UserSelect;
   StartKit();
   // Keys typed ahead of the colour choice are dropped; with no more keys the call ends.
   KitTestType("hi\r\x1b[C\r");
   Entry entry;
-  EXPECT_EQ(Run([&] { EnterOneliner(call_, entry.text, &entry.colour, &entry.date, &entry.time); }),
-            2);
+  EXPECT_EQ(
+      Run([&] { EnterOneliner(m_Call, entry.text, &entry.colour, &entry.date, &entry.time); }), 2);
   EXPECT_EQ(Text(16, 27, 27), "Select your Oneliner colour");
   EXPECT_EQ(Cell(19, 14).character, '[');
 }
@@ -163,7 +163,7 @@ TEST_F(EnterOnelinerTest, NextTimeFadesInTheBox) {
   ASSERT_EQ(Run([&] {
               KitSetCursor(17, 52);
               KitPutString("old text in the box");
-              ShowNextTime(call_.Settings);
+              ShowNextTime(m_Call.Settings);
             }),
             -1);
   // Row (14 + 21) / 2, column (52 + 79) / 2 - 8; the last of its 16 showings in dark grey.

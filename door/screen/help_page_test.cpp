@@ -9,11 +9,11 @@ namespace {
 class HelpPageTest : public screen_test::ScreenTest {};
 
 TEST_F(HelpPageTest, BuiltInPageListsEveryKeyWithItsLevel) {
-  call_.Settings.VIEWBBSSECURITY = 20;
-  call_.Settings.DOWNLOADBULLETINSECURITY = 30;
-  call_.Settings.CHANGEPROTOCOLSECURITY = 30;
+  m_Call.Settings.VIEWBBSSECURITY = 20;
+  m_Call.Settings.DOWNLOADBULLETINSECURITY = 30;
+  m_Call.Settings.CHANGEPROTOCOLSECURITY = 30;
   StartKit();
-  ASSERT_EQ(Run([&] { ShowHelpPage(call_); }), -1);
+  ASSERT_EQ(Run([&] { ShowHelpPage(m_Call); }), -1);
   const char* lines[] = {
       "Y - Enter a oneliner (Security 0)",
       "N - Exit QUILLBOARD",
@@ -34,31 +34,31 @@ TEST_F(HelpPageTest, BuiltInPageListsEveryKeyWithItsLevel) {
 }
 
 TEST_F(HelpPageTest, DisplayFileReplacesThePage) {
-  ASSERT_TRUE(dir_.WriteFile("quilhelp.ASC", "SYSOP'S OWN HELP\r\n"));
+  ASSERT_TRUE(m_Dir.WriteFile("quilhelp.ASC", "SYSOP'S OWN HELP\r\n"));
   StartKit();
-  ASSERT_EQ(Run([&] { ShowHelpPage(call_); }), -1);
+  ASSERT_EQ(Run([&] { ShowHelpPage(m_Call); }), -1);
   EXPECT_EQ(KitTestScreen().Row(1), "SYSOP'S OWN HELP");
   EXPECT_EQ(KitTestScreen().Row(10), "");
 }
 
 TEST_F(HelpPageTest, ViewBulletinShowsTheAnsiFileAndLogs) {
-  ASSERT_TRUE(dir_.WriteFile("!Writers.Ans", "\x1b[3;1HNON WRITERS"));
+  ASSERT_TRUE(m_Dir.WriteFile("!Writers.Ans", "\x1b[3;1HNON WRITERS"));
   StartKit();
-  ASSERT_EQ(Run([&] { ViewBulletin(call_, 1); }), -1);
+  ASSERT_EQ(Run([&] { ViewBulletin(m_Call, 1); }), -1);
   EXPECT_EQ(KitTestScreen().Row(3), "NON WRITERS");
   EXPECT_TRUE(Logged("User viewing bulletin 1"));
   // A missing bulletin leaves the cleared screen.
-  ASSERT_EQ(Run([&] { ViewBulletin(call_, 0); }), -1);
+  ASSERT_EQ(Run([&] { ViewBulletin(m_Call, 0); }), -1);
   EXPECT_EQ(KitTestScreen().Row(3), "");
 }
 
 TEST_F(HelpPageTest, WaitForEnterStillPrompt) {
-  call_.Settings.ANIMATEDPROMPTS = false;
+  m_Call.Settings.ANIMATEDPROMPTS = false;
   StartKit();
   KitTestType("x\r");
   ASSERT_EQ(Run([&] {
               KitSetCursor(8, 1);
-              PromptForEnter(call_.Settings, TitleStyles[0]);
+              PromptForEnter(m_Call.Settings, TitleStyles[0]);
             }),
             -1);
   // Three lines down, 28 blanks in, "[ENTER]" blinking.
@@ -75,7 +75,7 @@ TEST_F(HelpPageTest, WaitForEnterAnimatedSlidesUntilEnter) {
   KitTestType("ab\r");
   ASSERT_EQ(Run([&] {
               KitSetCursor(4, 1);
-              PromptForEnter(call_.Settings, TitleStyles[1]);
+              PromptForEnter(m_Call.Settings, TitleStyles[1]);
             }),
             -1);
   const std::string row = KitTestScreen().Row(4);
@@ -83,13 +83,13 @@ TEST_F(HelpPageTest, WaitForEnterAnimatedSlidesUntilEnter) {
 }
 
 TEST_F(HelpPageTest, WaitForEnterEndsWithTheCall) {
-  call_.Settings.ANIMATEDPROMPTS = false;
+  m_Call.Settings.ANIMATEDPROMPTS = false;
   StartKit();
   // An Enter typed ahead is dropped; with no more keys the call ends (carrier lost).
   KitTestType("\r");
   EXPECT_EQ(Run([&] {
               KitSetCursor(1, 1);
-              WaitForEnter(call_.Settings, TitleStyles[0]);
+              WaitForEnter(m_Call.Settings, TitleStyles[0]);
             }),
             2);
   EXPECT_EQ(KitTestScreen().Row(4), std::string(28, ' ') + "Press [ENTER] to continue");

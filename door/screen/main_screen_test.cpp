@@ -32,13 +32,13 @@ class MainScreenTest : public screen_test::ScreenTest {
     WriteDataFiles(data, users);
     StartKit();
     LoadDataFiles();
-    call_.DoorUserIndex = 0;
-    call_.CallerIndex = 1;
-    call_.CallerMessages = 7;
+    m_Call.DoorUserIndex = 0;
+    m_Call.CallerIndex = 1;
+    m_Call.CallerMessages = 7;
     ASSERT_EQ(Run([&] {
-                BuildTopTable(call_, KitWallLog());
-                LoadWallWriters(call_);
-                DrawMainScreen(call_, screen_);
+                BuildTopTable(m_Call, KitWallLog());
+                LoadWallWriters(m_Call);
+                DrawMainScreen(m_Call, m_Screen);
               }),
               -1);
   }
@@ -93,9 +93,9 @@ TEST_F(MainScreenTest, BuiltInScreenWithTitleTableAndCounters) {
 }
 
 TEST_F(MainScreenTest, DisplayFileIsTheBackground) {
-  ASSERT_TRUE(dir_.WriteFile("QUILMAIN.ANS",
-                             "\x1b[2J\x1b[24;1HBACKGROUND ART\x1a"
-                             "after eof"));
+  ASSERT_TRUE(m_Dir.WriteFile("QUILMAIN.ANS",
+                              "\x1b[2J\x1b[24;1HBACKGROUND ART\x1a"
+                              "after eof"));
   SetUpCall();
   EXPECT_EQ(KitTestScreen().Row(24), "BACKGROUND ART");
   EXPECT_EQ(Cell(1, 1).character, ' ');
@@ -105,10 +105,10 @@ TEST_F(MainScreenTest, DisplayFileIsTheBackground) {
 }
 
 TEST_F(MainScreenTest, SwitchedOffPartsAreNotDrawn) {
-  call_.Settings.TOPTABLE = false;
-  call_.Settings.TOTALLINES = false;
-  call_.Settings.YOURLINES = false;
-  call_.Settings.PERCENTAGE = false;
+  m_Call.Settings.TOPTABLE = false;
+  m_Call.Settings.TOTALLINES = false;
+  m_Call.Settings.YOURLINES = false;
+  m_Call.Settings.PERCENTAGE = false;
   SetUpCall();
   EXPECT_EQ(Text(2, 57, 16), std::string(16, '.'));
   EXPECT_EQ(Text(2, 75, 4), "0000");
@@ -128,7 +128,7 @@ TEST_F(MainScreenTest, BetaTitleStartsOneColumnLeft) {
 
 TEST_F(MainScreenTest, EnterScreenFramesTheField) {
   StartKit();
-  ASSERT_EQ(Run([&] { DrawEnterScreen(call_); }), -1);
+  ASSERT_EQ(Run([&] { DrawEnterScreen(m_Call); }), -1);
   // ONELINERLENGTH 46 on row 12: the frame from column 16 to 65, the dots from 18 to 63.
   EXPECT_EQ(Cell(11, 16).character, 218);
   EXPECT_EQ(Text(11, 17, 48), std::string(48, '\xC4'));
@@ -145,9 +145,9 @@ TEST_F(MainScreenTest, EnterScreenFramesTheField) {
 }
 
 TEST_F(MainScreenTest, EnterScreenDisplayFileReplacesIt) {
-  ASSERT_TRUE(dir_.WriteFile("QuilEntr.ans", "\x1b[2J\x1b[5;5HTYPE HERE"));
+  ASSERT_TRUE(m_Dir.WriteFile("QuilEntr.ans", "\x1b[2J\x1b[5;5HTYPE HERE"));
   StartKit();
-  ASSERT_EQ(Run([&] { DrawEnterScreen(call_); }), -1);
+  ASSERT_EQ(Run([&] { DrawEnterScreen(m_Call); }), -1);
   EXPECT_EQ(Text(5, 5, 9), "TYPE HERE");
   EXPECT_EQ(Cell(11, 16).character, ' ');
 }

@@ -24,13 +24,13 @@ class OnelinerListTest : public screen_test::ScreenTest {
     WriteDataFiles(data, users);
     StartKit();
     LoadDataFiles();
-    call_.DoorUserIndex = 0;
+    m_Call.DoorUserIndex = 0;
   }
   void Draw(WallView view) {
-    screen_.ViewMode = view;
+    m_Screen.ViewMode = view;
     ASSERT_EQ(Run([&] {
-                LoadWallWriters(call_);
-                DrawOnelinerList(call_, screen_.ViewMode);
+                LoadWallWriters(m_Call);
+                DrawOnelinerList(m_Call, m_Screen.ViewMode);
               }),
               -1);
   }
@@ -89,7 +89,7 @@ TEST_F(OnelinerListTest, WriterBbsAndDateViews) {
   EXPECT_EQ(Text(4, 25, 3), "Bob");
   EXPECT_EQ(Cell(4, 24).character, ' ');  // no quotes outside the text view
 
-  call_.Settings.HANDLES = true;
+  m_Call.Settings.HANDLES = true;
   Draw(ViewWriter);
   EXPECT_EQ(Text(2, 24, 5), "Annie");
   EXPECT_EQ(Text(4, 19, 14), "Unknown Writer");  // an empty handle has no fall-back here
@@ -106,7 +106,7 @@ TEST_F(OnelinerListTest, LinesFromTheEchoAreaShowTheirSourceWithOrWithoutALeague
   Slot echo{"from the echo", 7, 1, 1000};
   Slot unknown{"number unknown", 7, 1, 1001};
   Load({echo, unknown, Slot{"local", 7, 1, 0}}, Users());
-  call_.EchoSourceName = [](std::int16_t bbs) {
+  m_Call.EchoSourceName = [](std::int16_t bbs) {
     return bbs == 1000 ? std::string("Far Away") : std::string();
   };
   Draw(ViewBbs);
@@ -114,10 +114,10 @@ TEST_F(OnelinerListTest, LinesFromTheEchoAreaShowTheirSourceWithOrWithoutALeague
   EXPECT_EQ(Text(3, 21, 11), "Unknown BBS");
   EXPECT_EQ(Text(4, 19, 15), "Quill Point BBS");
   // In a league the league's numbers stay the league's; the echo's are above them.
-  call_.InterBbsActive = true;
-  call_.OwnNodeIndex = 0;
-  call_.LeagueNodes.nodeCount = 2;
-  call_.LeagueNodes.name = [](int slot) { return slot == 0 ? "Home Node" : "Other Node"; };
+  m_Call.InterBbsActive = true;
+  m_Call.OwnNodeIndex = 0;
+  m_Call.LeagueNodes.nodeCount = 2;
+  m_Call.LeagueNodes.name = [](int slot) { return slot == 0 ? "Home Node" : "Other Node"; };
   Draw(ViewBbs);
   EXPECT_EQ(Text(2, 22, 8), "Far Away");
   EXPECT_EQ(Text(4, 22, 9), "Home Node");
@@ -147,19 +147,19 @@ TEST_F(OnelinerListTest, IncrementalAndRandomPatterns) {
     wall.push_back(Slot{"xx", 7});
   }
   Load(wall, Users());
-  call_.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::IncrementalPattern;
+  m_Call.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::IncrementalPattern;
   Draw(ViewText);
   for (int slot = 0; slot < 12; ++slot) {
     EXPECT_EQ(Cell(2 + slot, 25).attribute, slot % 8) << slot;
   }
 
-  call_.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::RandomPattern;
-  SeedRandom(call_.Random, 77);
+  m_Call.Settings.ONELINEFOREGROUNDCOLOUR.Mode = OnelinerColourMode::RandomPattern;
+  SeedRandom(m_Call.Random, 77);
   std::vector<int> expected;
   for (int slot = 0; slot < 12; ++slot) {
-    expected.push_back(Random(call_.Random, 8));
+    expected.push_back(Random(m_Call.Random, 8));
   }
-  SeedRandom(call_.Random, 77);
+  SeedRandom(m_Call.Random, 77);
   Draw(ViewText);
   for (int slot = 0; slot < 12; ++slot) {
     EXPECT_EQ(Cell(2 + slot, 25).attribute, expected[slot]) << slot;

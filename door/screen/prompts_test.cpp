@@ -19,13 +19,13 @@ class PromptsTest : public screen_test::ScreenTest {
     WriteDataFiles(data, UserFileBytes());
     StartKit();
     LoadDataFiles();
-    std::strcpy(screen_.MenuKeys, "y/n/w/b/t/?");
+    std::strcpy(m_Screen.MenuKeys, "y/n/w/b/t/?");
   }
   int Ask(int largest, const std::string& keys) {
     KitTestType(keys);
     int answer = -2;
     EXPECT_EQ(Run([&] {
-                ShowPrompt(call_, screen_, PromptReplace);
+                ShowPrompt(m_Call, m_Screen, PromptReplace);
                 answer = AskNumber(largest);
               }),
               -1);
@@ -35,7 +35,7 @@ class PromptsTest : public screen_test::ScreenTest {
 
 TEST_F(PromptsTest, PromptTextsOptionsAndCursor) {
   Load(25);
-  ASSERT_EQ(Run([&] { ShowPrompt(call_, screen_, PromptMenu); }), -1);
+  ASSERT_EQ(Run([&] { ShowPrompt(m_Call, m_Screen, PromptMenu); }), -1);
   EXPECT_EQ(KitTestScreen().Row(23), "Choose your option [y/n/w/b/t/?]");
   EXPECT_EQ(Cell(23, 1).attribute, 1);
   EXPECT_EQ(Cell(23, 20).attribute, 9);
@@ -44,20 +44,20 @@ TEST_F(PromptsTest, PromptTextsOptionsAndCursor) {
   EXPECT_EQ(KitTestScreen().CursorColumn(), 1 + 18 + 15);
 
   // The oneliner range counts this BBS's own oneliners, at most the lines on show.
-  ASSERT_EQ(Run([&] { ShowPrompt(call_, screen_, PromptDelete); }), -1);
+  ASSERT_EQ(Run([&] { ShowPrompt(m_Call, m_Screen, PromptDelete); }), -1);
   EXPECT_EQ(KitTestScreen().Row(23), "Which Oneliner do you want to delete? [01-20]");
-  ASSERT_EQ(Run([&] { ShowPrompt(call_, screen_, PromptViewBulletin); }), -1);
+  ASSERT_EQ(Run([&] { ShowPrompt(m_Call, m_Screen, PromptViewBulletin); }), -1);
   EXPECT_EQ(KitTestScreen().Row(23), "Which Bulletin do you want to view? [1, 2]");
-  ASSERT_EQ(Run([&] { ShowPrompt(call_, screen_, PromptDownloadBulletin); }), -1);
+  ASSERT_EQ(Run([&] { ShowPrompt(m_Call, m_Screen, PromptDownloadBulletin); }), -1);
   EXPECT_EQ(KitTestScreen().Row(23), "Which Bulletin do you want to download? [1, 2]");
   // A shorter prompt wipes what the longer one left.
-  ASSERT_EQ(Run([&] { ShowPrompt(call_, screen_, PromptMenu); }), -1);
+  ASSERT_EQ(Run([&] { ShowPrompt(m_Call, m_Screen, PromptMenu); }), -1);
   EXPECT_EQ(KitTestScreen().Row(23), "Choose your option [y/n/w/b/t/?]");
 }
 
 TEST_F(PromptsTest, OnelinerRangeFollowsResetMessages) {
   Load(3);
-  ASSERT_EQ(Run([&] { ShowPrompt(call_, screen_, PromptReplace); }), -1);
+  ASSERT_EQ(Run([&] { ShowPrompt(m_Call, m_Screen, PromptReplace); }), -1);
   EXPECT_EQ(KitTestScreen().Row(23), "Which Oneliner do you want to replace? [01-03]");
 }
 

@@ -43,26 +43,26 @@ struct Slot {
 // QuilData.Dbf with nothing but what the test sets.
 class DataFileBytes {
  public:
-  DataFileBytes() { file_.CreatedDate({}).ResetDate(0, {}); }
+  DataFileBytes() { m_File.CreatedDate({}).ResetDate(0, {}); }
   DataFileBytes& UsesToday(std::int32_t n) {
-    file_.UsesToday(n);
+    m_File.UsesToday(n);
     return *this;
   }
   DataFileBytes& TodayMessages(std::int32_t n) {
-    file_.TodayMessages(n);
+    m_File.TodayMessages(n);
     return *this;
   }
   DataFileBytes& ResetMessages(int row, std::int32_t n) {
-    file_.ResetMessages(row, n);
+    m_File.ResetMessages(row, n);
     return *this;
   }
   DataFileBytes& TotalMessages(int row, std::int32_t n) {
-    file_.TotalMessages(row, n);
+    m_File.TotalMessages(row, n);
     return *this;
   }
   DataFileBytes& PutSlot(int i, const Slot& slot) {
-    file_.Slot(i, slot.text.substr(0, 76), slot.colour, slot.writer, slot.bbs,
-               {slot.year, slot.day, slot.month}, {slot.hour, slot.minute, slot.second, 0});
+    m_File.Slot(i, slot.text.substr(0, 76), slot.colour, slot.writer, slot.bbs,
+                {slot.year, slot.day, slot.month}, {slot.hour, slot.minute, slot.second, 0});
     return *this;
   }
   // Slots 0 to texts.size() - 1 by this BBS, counted in TotalMessages and ResetMessages.
@@ -74,10 +74,10 @@ class DataFileBytes {
     ResetMessages(0, static_cast<std::int32_t>(slots.size()));
     return *this;
   }
-  std::string Bytes() const { return file_.bytes(); }
+  std::string Bytes() const { return m_File.bytes(); }
 
  private:
-  testkit::DataFile file_;
+  testkit::DataFile m_File;
 };
 
 struct User {
@@ -91,18 +91,18 @@ struct User {
 class UserFileBytes {
  public:
   UserFileBytes& Add(const User& user) {
-    users_.push_back(
+    m_Users.push_back(
         {user.name.substr(0, 40), user.handle.substr(0, 40), user.rights, user.messages});
     return *this;
   }
   // Flips a byte of record i, so its CRC-32 no longer checks.
   UserFileBytes& Damage(int i) {
-    damaged_.push_back(i);
+    m_Damaged.push_back(i);
     return *this;
   }
   std::string Bytes() const {
-    std::string bytes = testkit::UserFile(users_);
-    for (int i : damaged_) {
+    std::string bytes = testkit::UserFile(m_Users);
+    for (int i : m_Damaged) {
       bytes[RecordAt(i) + 5] ^= 0x55;
     }
     return bytes;
@@ -110,8 +110,8 @@ class UserFileBytes {
   static std::size_t RecordAt(int i) { return testkit::UserRecordAt(i); }
 
  private:
-  std::vector<testkit::User> users_;
-  std::vector<int> damaged_;
+  std::vector<testkit::User> m_Users;
+  std::vector<int> m_Damaged;
 };
 
 // The door's side of a call in one test: a call at its defaults on a scratch door directory and
@@ -120,43 +120,43 @@ class UserFileBytes {
 class ScreenTest : public kit_test::KitTest {
  protected:
   void SetUp() override {
-    Settings& s = call_.Settings;
+    Settings& s = m_Call.Settings;
     for (char* name : {s.MAINSCREENFILENAME, s.ENTERSCREENFILENAME, s.HELPSCREENFILENAME,
                        s.TOPWRITERSANSIFILENAME, s.NONWRITERSANSIFILENAME, s.BADWORDSFILENAME}) {
-      const std::string inDir = dir_.File(name);
+      const std::string inDir = m_Dir.File(name);
       ASSERT_LT(inDir.size(), sizeof s.MAINSCREENFILENAME);
       std::strcpy(name, inDir.c_str());
     }
     Kit().ProgramName = "QUILLBOARD";
     Kit().ProgramVersion = "2.00";
-    caller_.UserName = "Ann Example";
-    caller_.UserAlias = "Ann";
-    caller_.Ansi = true;
-    caller_.SecurityLevel = 10;
-    caller_.BbsName = "Quill Point BBS";
-    caller_.TimeLeft = 60;
+    m_Caller.UserName = "Ann Example";
+    m_Caller.UserAlias = "Ann";
+    m_Caller.Ansi = true;
+    m_Caller.SecurityLevel = 10;
+    m_Caller.BbsName = "Quill Point BBS";
+    m_Caller.TimeLeft = 60;
   }
 
   void WriteDataFiles(const DataFileBytes& data, const UserFileBytes& users) {
-    ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", data.Bytes()));
-    ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", users.Bytes()));
+    ASSERT_TRUE(m_Dir.WriteFile("QuilData.Dbf", data.Bytes()));
+    ASSERT_TRUE(m_Dir.WriteFile("QuilUser.Dbf", users.Bytes()));
   }
 
   // Loads both files as start-up leaves them and reserves the buffers of the call and its screen.
   void LoadDataFiles() {
-    OnelinerFile& wall = call_.OnelinerDataFile;
+    OnelinerFile& wall = m_Call.OnelinerDataFile;
     ASSERT_TRUE(wall.Initialise());
     ASSERT_TRUE(wall.Open(RecordFile::kReadMode));
     ASSERT_TRUE(wall.ReadContents());
     wall.Close();
-    UserFile& users = call_.UserDataFile;
+    UserFile& users = m_Call.UserDataFile;
     ASSERT_TRUE(users.Initialise());
     ASSERT_TRUE(users.Open(RecordFile::kReadMode));
     ASSERT_TRUE(users.ReadHeader());
     users.Close();
-    ASSERT_TRUE(ReserveScreenBuffers(screen_));
-    const Settings& s = call_.Settings;
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, s.TOPTABLELENGTH, s.ONELINERLINES));
+    ASSERT_TRUE(ReserveScreenBuffers(m_Screen));
+    const Settings& s = m_Call.Settings;
+    ASSERT_TRUE(ReserveTopTableBuffers(m_Call, s.TOPTABLELENGTH, s.ONELINERLINES));
   }
 
   // Runs body inside the kit; the status of KitExit, -1 when body returned.
@@ -181,9 +181,9 @@ class ScreenTest : public kit_test::KitTest {
   }
   std::string Screen() const { return KitTestScreen().Dump(); }
 
-  testkit::ScratchDir dir_;
-  DoorCall call_{dir_.Path().string()};
-  CallScreen screen_;
+  testkit::ScratchDir m_Dir;
+  DoorCall m_Call{m_Dir.Path().string()};
+  CallScreen m_Screen;
 };
 
 }  // namespace screen_test

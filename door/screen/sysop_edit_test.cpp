@@ -27,7 +27,7 @@ class SysopEditTest : public screen_test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    caller_.SecurityLevel = 65535;
+    m_Caller.SecurityLevel = 65535;
     UserFileBytes users;
     users.Add(User{"Quillboard", "", 0})
         .Add(User{"Ann Example", "Ann", 2})
@@ -40,15 +40,15 @@ class SysopEditTest : public screen_test::ScreenTest {
     WriteDataFiles(data, users);
     StartKit();
     LoadDataFiles();
-    call_.DoorUserIndex = 0;
+    m_Call.DoorUserIndex = 0;
   }
   std::string SlotText(int slot) const {
-    const std::string data = dir_.ReadFile("QuilData.Dbf");
+    const std::string data = m_Dir.ReadFile("QuilData.Dbf");
     const std::string field = data.substr(kSlots + kSlotSize * slot, 77);
     return field.substr(0, field.find('\0'));
   }
   std::uint16_t Messages(int user) const {
-    return Get16(dir_.ReadFile("QuilUser.Dbf"), UserFileBytes::RecordAt(user) + 92);
+    return Get16(m_Dir.ReadFile("QuilUser.Dbf"), UserFileBytes::RecordAt(user) + 92);
   }
 };
 
@@ -68,35 +68,35 @@ TEST_F(SysopEditTest, MayModifyRefusals) {
       {50, false, "no slot"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MayModifyOneliner(call_, c.slot), c.allowed) << c.why;
+    EXPECT_EQ(MayModifyOneliner(m_Call, c.slot), c.allowed) << c.why;
   }
 }
 
 TEST_F(SysopEditTest, DeleteMarksTheFirstEqualText) {
   bool deleted = false;
-  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(call_, 3, KitWallLog()); }), -1);
+  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(m_Call, 3, KitWallLog()); }), -1);
   EXPECT_TRUE(deleted);
   EXPECT_EQ(SlotText(0), kDeleted);  // the older of the two equal texts
   EXPECT_EQ(SlotText(3), "same words");
   // The deleted slot keeps its colour and writer; nobody's count changes without DECUSERONDELETE.
-  const std::string data = dir_.ReadFile("QuilData.Dbf");
+  const std::string data = m_Dir.ReadFile("QuilData.Dbf");
   EXPECT_EQ(Get16(data, kSlots + 77), 7);
   EXPECT_EQ(Get32(data, kSlots + 79), 1u);
   EXPECT_EQ(Messages(1), 2);
   EXPECT_EQ(Messages(3), 10);
   EXPECT_TRUE(Logged("Sysop deleted oneliner [#3]"));
-  EXPECT_TRUE(call_.OnelinerDataFile.IsDeleted(0));  // the image on show follows the file
+  EXPECT_TRUE(m_Call.OnelinerDataFile.IsDeleted(0));  // the image on show follows the file
 }
 
 TEST_F(SysopEditTest, DeleteDecrementsTheWriterWhenAsked) {
-  call_.Settings.DECUSERONDELETE = true;
-  ASSERT_EQ(Run([&] { DeleteOneliner(call_, 5, KitWallLog()); }), -1);
+  m_Call.Settings.DECUSERONDELETE = true;
+  ASSERT_EQ(Run([&] { DeleteOneliner(m_Call, 5, KitWallLog()); }), -1);
   EXPECT_EQ(Messages(1), 1);
   EXPECT_TRUE(Logged("Ann Example's total written decremented"));
-  const std::string users = dir_.ReadFile("QuilUser.Dbf");
+  const std::string users = m_Dir.ReadFile("QuilUser.Dbf");
   EXPECT_TRUE(testkit::ReadUser(users, 1).crcOk);
   // From 0 the count wraps.
-  ASSERT_EQ(Run([&] { DeleteOneliner(call_, 1, KitWallLog()); }), -1);  // Bob's
+  ASSERT_EQ(Run([&] { DeleteOneliner(m_Call, 1, KitWallLog()); }), -1);  // Bob's
   EXPECT_EQ(Messages(2), 65535);
 }
 
@@ -104,9 +104,9 @@ TEST_F(SysopEditTest, DeleteOfATextNoLongerOnTheWallFails) {
   // Another node's change: the file no longer holds slot 5's text.
   DataFileBytes other;
   other.Wall({Slot{"something else"}});
-  ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", other.Bytes()));
+  ASSERT_TRUE(m_Dir.WriteFile("QuilData.Dbf", other.Bytes()));
   bool deleted = true;
-  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(call_, 5, KitWallLog()); }), -1);
+  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(m_Call, 5, KitWallLog()); }), -1);
   EXPECT_FALSE(deleted);
   EXPECT_FALSE(Logged("Sysop deleted oneliner [#5]"));
 }
@@ -114,12 +114,12 @@ TEST_F(SysopEditTest, DeleteOfATextNoLongerOnTheWallFails) {
 TEST_F(SysopEditTest, ReplaceEditsTheOldText) {
   KitTestType(std::string(5, '\b') + "fresh words\r");
   bool replaced = false;
-  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(call_, 5); }), -1);
+  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(m_Call, 5); }), -1);
   EXPECT_TRUE(replaced);
   EXPECT_EQ(SlotText(5), "fresh words");
   EXPECT_TRUE(Logged("Sysop replaced oneliner [#5]"));
   // Colour, writer and date stay.
-  const std::string data = dir_.ReadFile("QuilData.Dbf");
+  const std::string data = m_Dir.ReadFile("QuilData.Dbf");
   EXPECT_EQ(Get16(data, kSlots + kSlotSize * 5 + 77), 6);
   EXPECT_EQ(Get32(data, kSlots + kSlotSize * 5 + 79), 1u);
   EXPECT_EQ(Get16(data, kSlots + kSlotSize * 5 + 85), 1996);
@@ -127,26 +127,26 @@ TEST_F(SysopEditTest, ReplaceEditsTheOldText) {
 
 TEST_F(SysopEditTest, ReplaceOfEqualTextsChangesTheOlder) {
   KitTestType("!\r");
-  ASSERT_EQ(Run([&] { ReplaceOneliner(call_, 3); }), -1);
+  ASSERT_EQ(Run([&] { ReplaceOneliner(m_Call, 3); }), -1);
   EXPECT_EQ(SlotText(0), "same words!");
   EXPECT_EQ(SlotText(3), "same words");
 }
 
 TEST_F(SysopEditTest, ClearedFieldCancelsTheReplace) {
-  const std::string before = dir_.ReadFile("QuilData.Dbf");
+  const std::string before = m_Dir.ReadFile("QuilData.Dbf");
   KitTestType(std::string(5, '\b') + "\r");
   bool replaced = true;
-  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(call_, 5); }), -1);
+  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(m_Call, 5); }), -1);
   EXPECT_FALSE(replaced);
-  EXPECT_EQ(dir_.ReadFile("QuilData.Dbf"), before);
+  EXPECT_EQ(m_Dir.ReadFile("QuilData.Dbf"), before);
 }
 
 TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
-  call_.Settings.DECUSERONDELETE = true;
+  m_Call.Settings.DECUSERONDELETE = true;
   ASSERT_EQ(Run([&] {
-              BuildTopTable(call_, KitWallLog());
-              LoadWallWriters(call_);
-              DrawMainScreen(call_, screen_);
+              BuildTopTable(m_Call, KitWallLog());
+              LoadWallWriters(m_Call);
+              DrawMainScreen(m_Call, m_Screen);
             }),
             -1);
   EXPECT_EQ(Text(2, 57, 9), "Cy Three.");
@@ -155,12 +155,12 @@ TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
   // Ann's two oneliners and one of Cy's deleted: the names and counts show the background again
   // where a name and a wider count stood.
   ASSERT_EQ(Run([&] {
-              DeleteOneliner(call_, 0, KitWallLog());
-              DeleteOneliner(call_, 5, KitWallLog());
-              DeleteOneliner(call_, 6, KitWallLog());
-              BuildTopTable(call_, KitWallLog());
-              LoadWallWriters(call_);
-              DrawTopTable(call_, screen_);
+              DeleteOneliner(m_Call, 0, KitWallLog());
+              DeleteOneliner(m_Call, 5, KitWallLog());
+              DeleteOneliner(m_Call, 6, KitWallLog());
+              BuildTopTable(m_Call, KitWallLog());
+              LoadWallWriters(m_Call);
+              DrawTopTable(m_Call, m_Screen);
             }),
             -1);
   EXPECT_EQ(Text(2, 57, 16), "Cy Three........");
@@ -175,15 +175,15 @@ TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
 // moved up one place and a new user took index 3, where the wall's image still says Cy wrote
 // "cy alone". The count that drops is Cy's, found by the name the wall shows.
 TEST_F(SysopEditTest, DeleteAfterACompactionDecrementsTheWriterOnShow) {
-  call_.Settings.DECUSERONDELETE = true;
-  ASSERT_EQ(Run([&] { LoadWallWriters(call_); }), -1);
+  m_Call.Settings.DECUSERONDELETE = true;
+  ASSERT_EQ(Run([&] { LoadWallWriters(m_Call); }), -1);
   UserFileBytes compacted;
   compacted.Add(User{"Quillboard", "", 0})
       .Add(User{"Bob Writer", "", 0})
       .Add(User{"Cy Three", "", 10})
       .Add(User{"Dee Newcomer", "", 4});
-  ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", compacted.Bytes()));
-  ASSERT_EQ(Run([&] { DeleteOneliner(call_, 6, KitWallLog()); }), -1);
+  ASSERT_TRUE(m_Dir.WriteFile("QuilUser.Dbf", compacted.Bytes()));
+  ASSERT_EQ(Run([&] { DeleteOneliner(m_Call, 6, KitWallLog()); }), -1);
   EXPECT_EQ(Messages(2), 9);
   EXPECT_EQ(Messages(3), 4);
   EXPECT_TRUE(Logged("Cy Three's total written decremented"));

@@ -47,23 +47,23 @@ Bytes UserFileWith(const std::vector<Bytes>& records) {
 
 class DataFilesAtStartup : public testing::Test {
  protected:
-  void Write(const std::string& name, const Bytes& bytes) { scratch_.WriteFile(name, bytes); }
-  Bytes Read(const std::string& name) { return scratch_.ReadFile(name); }
+  void Write(const std::string& name, const Bytes& bytes) { m_Scratch.WriteFile(name, bytes); }
+  Bytes Read(const std::string& name) { return m_Scratch.ReadFile(name); }
 
   bool PrepareData(const DosDate& today) {
-    return PrepareOnelinerDataFile(call_, today,
-                                   [this](const std::string& line) { log_.push_back(line); });
+    return PrepareOnelinerDataFile(m_Call, today,
+                                   [this](const std::string& line) { m_Log.push_back(line); });
   }
   bool PrepareUsers(const std::string& name, const std::string& alias) {
-    return PrepareUserFile(call_, name, alias, DosStamp{kToday, DosTime{5, 9, 0, 3}},
-                           [this](const std::string& line) { log_.push_back(line); });
+    return PrepareUserFile(m_Call, name, alias, DosStamp{kToday, DosTime{5, 9, 0, 3}},
+                           [this](const std::string& line) { m_Log.push_back(line); });
   }
 
   static constexpr DosDate kToday{1996, 7, 3};
-  testkit::ScratchDir scratch_;
-  const fs::path dir_ = scratch_.Path();
-  DoorCall call_{dir_.string()};
-  std::vector<std::string> log_;
+  testkit::ScratchDir m_Scratch;
+  const fs::path m_Dir = m_Scratch.Path();
+  DoorCall m_Call{m_Dir.string()};
+  std::vector<std::string> m_Log;
 };
 
 TEST_F(DataFilesAtStartup, UsesOfTheDayCountAndRollOver) {
@@ -73,12 +73,12 @@ TEST_F(DataFilesAtStartup, UsesOfTheDayCountAndRollOver) {
   PutLe(file, 1119, 3, 4);  // TodayMessages
   Write("QuilData.Dbf", file);
 
-  log_.clear();
+  m_Log.clear();
   ASSERT_TRUE(PrepareData(kToday));
   file = Read("QuilData.Dbf");
   EXPECT_EQ(GetLe(file, 1115, 4), 2u);  // UsesToday
   EXPECT_EQ(GetLe(file, 1119, 4), 3u);
-  EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(m_Log.empty());
 
   ASSERT_TRUE(PrepareData(DosDate{1996, 8, 3}));
   file = Read("QuilData.Dbf");
@@ -101,15 +101,15 @@ TEST_F(DataFilesAtStartup, OtherRevisionOrEmptyFileIsReplaced) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    log_.clear();
+    m_Log.clear();
     Write("QuilData.Dbf", c.contents);
     ASSERT_TRUE(PrepareData(kToday));
     const Bytes file = Read("QuilData.Dbf");
     ASSERT_EQ(file.size(), 8845u);
     EXPECT_EQ(GetLe(file, 81, 2), 2u);
     EXPECT_EQ(GetLe(file, 1115, 4), 1u);
-    EXPECT_EQ(log_, (std::vector<std::string>{"Deleting old quildata.dbf file",
-                                              "Creating quildata.dbf"}));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"Deleting old quildata.dbf file",
+                                               "Creating quildata.dbf"}));
   }
 }
 
@@ -126,7 +126,7 @@ TEST_F(DataFilesAtStartup, ShortFileOfThisRevisionIsUsedAndWrittenInFull) {
   ASSERT_EQ(file.size(), 8845u);
   EXPECT_EQ(GetLe(file, 1115, 4), 42u);
   EXPECT_EQ(GetLe(file, 2147, 4), 12u);
-  EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(m_Log.empty());
 }
 
 TEST_F(DataFilesAtStartup, DataFileThatCannotBeReadIsKept) {
@@ -137,24 +137,25 @@ TEST_F(DataFilesAtStartup, DataFileThatCannotBeReadIsKept) {
   const Case cases[] = {
       {"a directory",
        [this] {
-         fs::create_directory(dir_ / "QuilData.Dbf");
+         fs::create_directory(m_Dir / "QuilData.Dbf");
          Write("QuilData.Dbf/keep", "x");
        }},
       {"too short for a revision", [this] { Write("QuilData.Dbf", Bytes(40, 'x')); }},
-      {"a dangling link", [this] { fs::create_symlink(dir_ / "nowhere", dir_ / "QuilData.Dbf"); }},
+      {"a dangling link",
+       [this] { fs::create_symlink(m_Dir / "nowhere", m_Dir / "QuilData.Dbf"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    log_.clear();
-    fs::remove_all(dir_ / "QuilData.Dbf");
+    m_Log.clear();
+    fs::remove_all(m_Dir / "QuilData.Dbf");
     c.make();
     EXPECT_FALSE(PrepareData(kToday));
-    EXPECT_EQ(log_, (std::vector<std::string>{
-                        "Error: Reading quildata.dbf failed - the file is kept as it is"}));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{
+                         "Error: Reading quildata.dbf failed - the file is kept as it is"}));
   }
   EXPECT_EQ(Read("QuilData.Dbf"), Bytes());  // the dangling link is still there
-  EXPECT_TRUE(fs::is_symlink(dir_ / "QuilData.Dbf"));
-  fs::remove(dir_ / "QuilData.Dbf");
+  EXPECT_TRUE(fs::is_symlink(m_Dir / "QuilData.Dbf"));
+  fs::remove(m_Dir / "QuilData.Dbf");
   Write("QuilData.Dbf", Bytes(40, 'x'));
   EXPECT_FALSE(PrepareData(kToday));
   EXPECT_EQ(Read("QuilData.Dbf"), Bytes(40, 'x'));
@@ -165,9 +166,9 @@ TEST_F(DataFilesAtStartup, DataFileWithoutReadPermissionIsKept) {
     GTEST_SKIP() << "root reads every file";
   }
   Write("QuilData.Dbf", DataFileOfRevision(1, 1123));
-  fs::permissions(dir_ / "QuilData.Dbf", fs::perms::none);
+  fs::permissions(m_Dir / "QuilData.Dbf", fs::perms::none);
   EXPECT_FALSE(PrepareData(kToday));
-  fs::permissions(dir_ / "QuilData.Dbf", fs::perms::owner_read);
+  fs::permissions(m_Dir / "QuilData.Dbf", fs::perms::owner_read);
   EXPECT_EQ(Read("QuilData.Dbf"), DataFileOfRevision(1, 1123));
 }
 
@@ -176,16 +177,16 @@ TEST_F(DataFilesAtStartup, CallerFoundIgnoringCaseKeepsRightsAndCount) {
   Write("QuilUser.Dbf", UserFileWith({UserRecord("Quillboard", "Quillboard", 0x39, 0),
                                       UserRecord("Ann Example", "Annie", rights, 17)}));
   ASSERT_TRUE(PrepareUsers("ANN EXAMPLE", ""));
-  EXPECT_TRUE(log_.empty());
-  EXPECT_EQ(call_.DoorUserIndex, 0);
-  EXPECT_EQ(call_.CallerIndex, 1);
-  EXPECT_EQ(call_.CallerMessages, 17);
-  EXPECT_TRUE(call_.CallerRights.WriteOneliners);
-  EXPECT_TRUE(call_.CallerRights.DeleteOneliners);
-  EXPECT_TRUE(call_.CallerRights.ReplaceOneliners);
-  EXPECT_FALSE(call_.CallerRights.ViewBulletins);
-  EXPECT_FALSE(call_.CallerRights.DownloadBulletins);
-  EXPECT_FALSE(call_.CallerRights.SendInterBBS);
+  EXPECT_TRUE(m_Log.empty());
+  EXPECT_EQ(m_Call.DoorUserIndex, 0);
+  EXPECT_EQ(m_Call.CallerIndex, 1);
+  EXPECT_EQ(m_Call.CallerMessages, 17);
+  EXPECT_TRUE(m_Call.CallerRights.WriteOneliners);
+  EXPECT_TRUE(m_Call.CallerRights.DeleteOneliners);
+  EXPECT_TRUE(m_Call.CallerRights.ReplaceOneliners);
+  EXPECT_FALSE(m_Call.CallerRights.ViewBulletins);
+  EXPECT_FALSE(m_Call.CallerRights.DownloadBulletins);
+  EXPECT_FALSE(m_Call.CallerRights.SendInterBBS);
 
   const Bytes file = Read("QuilUser.Dbf");
   ASSERT_EQ(file.size(), 87u + 2 * 114u);
@@ -209,14 +210,14 @@ TEST_F(DataFilesAtStartup, LongOrControlCharacterNameIsFoundAgainOnTheNextCall) 
   const std::string longName = "Bartholomew Alexander Fitzgerald-Kensington III";
   ASSERT_GT(longName.size(), 40u);
   ASSERT_TRUE(PrepareUsers(longName, ""));
-  EXPECT_EQ(log_.back(), "Added " + longName.substr(0, 40) + " to user base");
+  EXPECT_EQ(m_Log.back(), "Added " + longName.substr(0, 40) + " to user base");
   ASSERT_TRUE(PrepareUsers(longName, ""));
-  EXPECT_EQ(call_.CallerIndex, 1);
-  EXPECT_EQ(call_.UserDataFile.GetUserCount(), 2);
+  EXPECT_EQ(m_Call.CallerIndex, 1);
+  EXPECT_EQ(m_Call.UserDataFile.GetUserCount(), 2);
 
-  log_.clear();
+  m_Log.clear();
   ASSERT_TRUE(PrepareUsers("Eve\x1b[2J", "\x1b[31mRed"));
-  EXPECT_EQ(log_, (std::vector<std::string>{"Added Eve [2J to user base"}));
+  EXPECT_EQ(m_Log, (std::vector<std::string>{"Added Eve [2J to user base"}));
   const Bytes record = Read("QuilUser.Dbf").substr(87 + 2 * 114, 114);
   EXPECT_EQ(record.substr(0, 8), Bytes("Eve [2J\0", 8));
   EXPECT_EQ(record.substr(41, 9), Bytes(" [31mRed\0", 9));
@@ -226,7 +227,7 @@ TEST_F(DataFilesAtStartup, UserFileThatCannotBeReadIsKept) {
   Write("QuilUser.Dbf", Bytes(50, '\x01'));
   EXPECT_FALSE(PrepareUsers("Ann Example", ""));
   EXPECT_EQ(
-      log_,
+      m_Log,
       (std::vector<std::string>{"Error: Reading quiluser.dbf failed - the file is kept as it is"}));
   EXPECT_EQ(Read("QuilUser.Dbf"), Bytes(50, '\x01'));
 }
@@ -237,7 +238,7 @@ TEST_F(DataFilesAtStartup, UserFileOfRevisionOneIsReplaced) {
   old += Bytes(60, 'x');
   Write("QuilUser.Dbf", old);
   ASSERT_TRUE(PrepareUsers("Ann Example", ""));
-  EXPECT_EQ(log_,
+  EXPECT_EQ(m_Log,
             (std::vector<std::string>{"Deleting old quiluser.dbf file", "Creating quiluser.dbf",
                                       "Added Ann Example to user base"}));
   const Bytes file = Read("QuilUser.Dbf");

@@ -17,45 +17,45 @@ using testkit::Bytes;
 class DataFilesWithoutCaller : public testing::Test {
  protected:
   void SetUp() override {
-    wall_.Slot(0, "On the wall", 2, 1, 0).UsesToday(4);
-    users_ = testkit::UserFile({{"Quillboard", ""}, {"Ann Writer", "Ann"}});
+    m_Wall.Slot(0, "On the wall", 2, 1, 0).UsesToday(4);
+    m_Users = testkit::UserFile({{"Quillboard", ""}, {"Ann Writer", "Ann"}});
   }
   bool Load() {
-    DoorCall call(dir_.Path().string());
+    DoorCall call(m_Dir.Path().string());
     const bool loaded = LoadDataFilesWithoutCaller(
-        call, [this](const std::string& line) { lines_.push_back(line); });
+        call, [this](const std::string& line) { m_Lines.push_back(line); });
     if (loaded) {
-      usesToday_ = call.OnelinerDataFile.GetUsesToday();
-      userCount_ = call.UserDataFile.GetUserCount();
+      m_UsesToday = call.OnelinerDataFile.GetUsesToday();
+      m_UserCount = call.UserDataFile.GetUserCount();
     }
     return loaded;
   }
 
-  testkit::ScratchDir dir_;
-  testkit::DataFile wall_;
-  Bytes users_;
-  std::vector<std::string> lines_;
-  std::int32_t usesToday_ = -1;
-  std::int32_t userCount_ = -1;
+  testkit::ScratchDir m_Dir;
+  testkit::DataFile m_Wall;
+  Bytes m_Users;
+  std::vector<std::string> m_Lines;
+  std::int32_t m_UsesToday = -1;
+  std::int32_t m_UserCount = -1;
 };
 
 TEST_F(DataFilesWithoutCaller, ReadsBothFilesAndCountsNothing) {
-  ASSERT_TRUE(dir_.WriteFile("QUILDATA.DBF", wall_.bytes()));
-  ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", users_));
+  ASSERT_TRUE(m_Dir.WriteFile("QUILDATA.DBF", m_Wall.bytes()));
+  ASSERT_TRUE(m_Dir.WriteFile("QuilUser.Dbf", m_Users));
   ASSERT_TRUE(Load());
-  EXPECT_TRUE(lines_.empty());
-  EXPECT_EQ(usesToday_, 4);
-  EXPECT_EQ(userCount_, 2);
-  EXPECT_EQ(dir_.ReadFile("QUILDATA.DBF"), wall_.bytes());
-  EXPECT_EQ(dir_.ReadFile("QuilUser.Dbf"), users_);
+  EXPECT_TRUE(m_Lines.empty());
+  EXPECT_EQ(m_UsesToday, 4);
+  EXPECT_EQ(m_UserCount, 2);
+  EXPECT_EQ(m_Dir.ReadFile("QUILDATA.DBF"), m_Wall.bytes());
+  EXPECT_EQ(m_Dir.ReadFile("QuilUser.Dbf"), m_Users);
 }
 
 TEST_F(DataFilesWithoutCaller, MissingFilesAreLeftToTheFirstStore) {
   ASSERT_TRUE(Load());
-  EXPECT_TRUE(lines_.empty());
-  EXPECT_EQ(userCount_, 0);
-  EXPECT_FALSE(fs::exists(dir_.Path() / "QuilData.Dbf"));
-  EXPECT_FALSE(fs::exists(dir_.Path() / "QuilUser.Dbf"));
+  EXPECT_TRUE(m_Lines.empty());
+  EXPECT_EQ(m_UserCount, 0);
+  EXPECT_FALSE(fs::exists(m_Dir.Path() / "QuilData.Dbf"));
+  EXPECT_FALSE(fs::exists(m_Dir.Path() / "QuilUser.Dbf"));
 }
 
 // Unlike a start for a caller, nothing is deleted: a file of another revision and one shorter
@@ -68,15 +68,15 @@ TEST_F(DataFilesWithoutCaller, FilesThatCannotBeHadAreKept) {
     const char* line;
   };
   const Case cases[] = {
-      {"the wall is a folder", "", users_,
+      {"the wall is a folder", "", m_Users,
        "Error: Reading quildata.dbf failed - the file is kept as it is"},
-      {"an old user file", wall_.bytes(), testkit::UserFile({{"Quillboard", ""}}, 1),
+      {"an old user file", m_Wall.bytes(), testkit::UserFile({{"Quillboard", ""}}, 1),
        "Error: quiluser.dbf is of another revision - the file is kept as it is (run "
        "quillboard-updater)"},
-      {"a user file shorter than its header", wall_.bytes(),
-       users_.substr(0, testkit::kUserHeaderSize - 1),
+      {"a user file shorter than its header", m_Wall.bytes(),
+       m_Users.substr(0, testkit::kUserHeaderSize - 1),
        "Error: Reading quiluser.dbf failed - the file is kept as it is"},
-      {"a user file too short for its revision", wall_.bytes(), users_.substr(0, 50),
+      {"a user file too short for its revision", m_Wall.bytes(), m_Users.substr(0, 50),
        "Error: Reading quiluser.dbf failed - the file is kept as it is"},
   };
   for (const Case& c : cases) {

@@ -31,24 +31,24 @@ LeagueArrival OnTheWall() {
 class LeagueStoreTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", DataFile().bytes()));
-    ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", testkit::UserFile({{"Quillboard", "Quillboard"},
-                                                                  {"Bob", "Bob"},
-                                                                  {"Ann Writer", "Ann Writer"}})));
+    ASSERT_TRUE(m_Dir.WriteFile("QuilData.Dbf", DataFile().bytes()));
+    ASSERT_TRUE(m_Dir.WriteFile("QuilUser.Dbf", testkit::UserFile({{"Quillboard", "Quillboard"},
+                                                                   {"Bob", "Bob"},
+                                                                   {"Ann Writer", "Ann Writer"}})));
   }
   std::vector<LeagueArrivalOutcome> Store(const std::vector<LeagueArrival>& arrivals) {
-    DoorCall call(dir_.Path().string());
+    DoorCall call(m_Dir.Path().string());
     EXPECT_TRUE(call.OnelinerDataFile.Initialise());
     EXPECT_TRUE(call.UserDataFile.Initialise());
     UserNameIndex writers(call.UserDataFile);
     return StoreLeagueArrivals(call, writers, arrivals);
   }
-  DataFile Wall() const { return DataFile(dir_.ReadFile("QuilData.Dbf")); }
+  DataFile Wall() const { return DataFile(m_Dir.ReadFile("QuilData.Dbf")); }
   testkit::StoredUser User(int index) const {
-    return testkit::ReadUser(dir_.ReadFile("QuilUser.Dbf"), index);
+    return testkit::ReadUser(m_Dir.ReadFile("QuilUser.Dbf"), index);
   }
 
-  testkit::ScratchDir dir_;
+  testkit::ScratchDir m_Dir;
 };
 
 TEST_F(LeagueStoreTest, RefusesOnlyTheSameOnelinerAgain) {
@@ -75,7 +75,7 @@ TEST_F(LeagueStoreTest, RefusesOnlyTheSameOnelinerAgain) {
     DataFile wall;
     wall.TotalMessages(0, 1).Slot(0, stored.text, stored.colour, 2, stored.bbs, {1996, 7, 3},
                                   {21, 5, 9, 44});
-    ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", wall.bytes()));
+    ASSERT_TRUE(m_Dir.WriteFile("QuilData.Dbf", wall.bytes()));
     LeagueArrival arrived = OnTheWall();
     c.change(arrived);
     const auto outcomes = Store({arrived});
@@ -96,8 +96,8 @@ TEST_F(LeagueStoreTest, BatchStoresCreditsAndRemovesCarriersTogether) {
     a.text = text;
     a.writer = writer;
     a.time.hour = hour;
-    a.carrier = dir_.File(text + ".claim");
-    EXPECT_TRUE(dir_.WriteFile(text + ".claim", "claimed"));
+    a.carrier = m_Dir.File(text + ".claim");
+    EXPECT_TRUE(m_Dir.WriteFile(text + ".claim", "claimed"));
     arrivals.push_back(a);
   };
   add("one", "Ann Writer", 1);
@@ -126,7 +126,7 @@ TEST_F(LeagueStoreTest, BatchStoresCreditsAndRemovesCarriersTogether) {
     writerOf[wall.Text(slot)] = wall.Writer(slot);
   EXPECT_EQ(writerOf, (std::map<std::string, std::int32_t>{
                           {"one", 2}, {"two", 2}, {"three", 1}, {"four", 3}}));
-  const std::string users = dir_.ReadFile("QuilUser.Dbf");
+  const std::string users = m_Dir.ReadFile("QuilUser.Dbf");
   EXPECT_EQ(testkit::UserCount(users), 4);
   EXPECT_EQ(User(2).messages, 2);
   EXPECT_EQ(User(2).lastWriteTime.hour, 2);
@@ -135,27 +135,27 @@ TEST_F(LeagueStoreTest, BatchStoresCreditsAndRemovesCarriersTogether) {
   EXPECT_EQ(User(3).name, "Carol");
   EXPECT_EQ(User(3).messages, 1);
   for (const char* gone : {"one", "two", "three", "four"})
-    EXPECT_FALSE(dir_.Exists(std::string(gone) + ".claim")) << gone;
-  EXPECT_EQ(dir_.ReadFile(kLockFileName), "");
+    EXPECT_FALSE(m_Dir.Exists(std::string(gone) + ".claim")) << gone;
+  EXPECT_EQ(m_Dir.ReadFile(kLockFileName), "");
 }
 
 // A wall whose new image cannot be staged (a folder stands at the staged name) stores nothing,
 // credits nobody and removes no carrier.
 TEST_F(LeagueStoreTest, FailedCommitStoresNothingAndKeepsTheCarriers) {
-  const std::string usersBefore = dir_.ReadFile("QuilUser.Dbf");
-  ASSERT_EQ(::mkdir(dir_.File("QuilData.Stp").c_str(), 0755), 0);
-  ASSERT_TRUE(dir_.WriteFile("QuilData.Stp/keep", "x"));
-  ASSERT_TRUE(dir_.WriteFile("12.claim.1", "claimed"));
+  const std::string usersBefore = m_Dir.ReadFile("QuilUser.Dbf");
+  ASSERT_EQ(::mkdir(m_Dir.File("QuilData.Stp").c_str(), 0755), 0);
+  ASSERT_TRUE(m_Dir.WriteFile("QuilData.Stp/keep", "x"));
+  ASSERT_TRUE(m_Dir.WriteFile("12.claim.1", "claimed"));
   LeagueArrival a = OnTheWall();
   a.writer = "Bob";
-  a.carrier = dir_.File("12.claim.1");
+  a.carrier = m_Dir.File("12.claim.1");
   const auto outcomes = Store({a});
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(outcomes[0].result, LeagueArrivalResult::NotStored);
   EXPECT_TRUE(outcomes[0].lines.empty());
   EXPECT_EQ(Wall().TotalMessages(0), 0);
-  EXPECT_EQ(dir_.ReadFile("QuilUser.Dbf"), usersBefore);
-  EXPECT_TRUE(dir_.Exists("12.claim.1"));
+  EXPECT_EQ(m_Dir.ReadFile("QuilUser.Dbf"), usersBefore);
+  EXPECT_TRUE(m_Dir.Exists("12.claim.1"));
 }
 
 }  // namespace

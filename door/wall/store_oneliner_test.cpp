@@ -20,26 +20,26 @@ using testkit::UserRecordAt;
 class StoreOnelinerTest : public testing::Test {
  protected:
   void Load(const std::string& users) {
-    ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", testkit::DataFile().bytes()));
-    ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", users));
-    ASSERT_NO_FATAL_FAILURE(wall_test::LoadDataFiles(call_));
+    ASSERT_TRUE(m_Dir.WriteFile("QuilData.Dbf", testkit::DataFile().bytes()));
+    ASSERT_TRUE(m_Dir.WriteFile("QuilUser.Dbf", users));
+    ASSERT_NO_FATAL_FAILURE(wall_test::LoadDataFiles(m_Call));
   }
   bool Store(const char* text, std::int16_t colour, std::int32_t writer, const char* name,
              DosDate date = {2024, 1, 1}, DosTime time = {}) {
-    return StoreOneliner(call_, text, colour, writer, name, 0, date, time, false,
-                         [this](const std::string& line) { lines_.push_back(line); });
+    return StoreOneliner(m_Call, text, colour, writer, name, 0, date, time, false,
+                         [this](const std::string& line) { m_Lines.push_back(line); });
   }
-  std::string Wall() const { return dir_.ReadFile("QuilData.Dbf"); }
-  std::string Users() const { return dir_.ReadFile("QuilUser.Dbf"); }
+  std::string Wall() const { return m_Dir.ReadFile("QuilData.Dbf"); }
+  std::string Users() const { return m_Dir.ReadFile("QuilUser.Dbf"); }
 
   static std::string Writers() {
     return testkit::UserFile(
         {{"Quillboard", ""}, {"Ann Example", "Ann", testkit::kNewUserRights, 4}});
   }
 
-  testkit::ScratchDir dir_;
-  DoorCall call_{dir_.Path().string()};
-  std::vector<std::string> lines_;
+  testkit::ScratchDir m_Dir;
+  DoorCall m_Call{m_Dir.Path().string()};
+  std::vector<std::string> m_Lines;
 };
 
 TEST_F(StoreOnelinerTest, CreditsTheWriter) {
@@ -61,7 +61,7 @@ TEST_F(StoreOnelinerTest, CreditsTheWriter) {
   EXPECT_EQ(users.substr(at + 94, 8), stamp);
   EXPECT_EQ(users.substr(at + 102, 8), stamp);
   EXPECT_EQ(testkit::Crc32Of(std::string_view(users).substr(at, 114)), testkit::kCrc32Residue);
-  EXPECT_EQ(lines_,
+  EXPECT_EQ(m_Lines,
             (std::vector<std::string>{"Oneliner written to database", "User record updated"}));
 }
 
@@ -70,18 +70,18 @@ TEST_F(StoreOnelinerTest, UnreadableWriterKeepsTheOneliner) {
   users[UserRecordAt(1) + 5] ^= 0x55;  // its CRC-32 no longer checks
   Load(users);
   EXPECT_FALSE(Store("text", 7, 1, "Ann Example"));
-  EXPECT_EQ(lines_, (std::vector<std::string>{"Oneliner written to database",
-                                              "Error: Updating user record - Open() failed"}));
+  EXPECT_EQ(m_Lines, (std::vector<std::string>{"Oneliner written to database",
+                                               "Error: Updating user record - Open() failed"}));
   EXPECT_EQ(Users(), users);
   EXPECT_EQ(GetLe(Wall(), 2147, 4), 1u);
 }
 
 TEST_F(StoreOnelinerTest, WallThatCannotBeWrittenCreditsNobody) {
   Load(Writers());
-  std::filesystem::remove(dir_.Path() / "QuilData.Dbf");
-  std::filesystem::create_directory(dir_.Path() / "QuilData.Dbf");
+  std::filesystem::remove(m_Dir.Path() / "QuilData.Dbf");
+  std::filesystem::create_directory(m_Dir.Path() / "QuilData.Dbf");
   EXPECT_FALSE(Store("text", 7, 1, "Ann Example"));
-  EXPECT_EQ(lines_, std::vector<std::string>{"Error: Writting oneliner to database failed"});
+  EXPECT_EQ(m_Lines, std::vector<std::string>{"Error: Writting oneliner to database failed"});
   EXPECT_EQ(Users(), Writers());
 }
 

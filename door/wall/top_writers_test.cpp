@@ -111,26 +111,26 @@ class TopTableOfUserFile : public testing::Test {
  protected:
   Rows Table() const {
     Rows rows;
-    for (std::size_t i = 0; i < call_.TopNames.size(); ++i) {
-      rows.emplace_back(call_.TopNames[i].data(), call_.TopCounts[i]);
+    for (std::size_t i = 0; i < m_Call.TopNames.size(); ++i) {
+      rows.emplace_back(m_Call.TopNames[i].data(), m_Call.TopCounts[i]);
     }
     return rows;
   }
-  testkit::Bytes UserFileNow() const { return dir_.ReadFile("QuilUser.Dbf"); }
+  testkit::Bytes UserFileNow() const { return m_Dir.ReadFile("QuilUser.Dbf"); }
   // A random user file in the door directory, a random table length and HANDLES.
   testkit::Bytes NewRound(std::mt19937& random, int users) {
     const testkit::Bytes file = RandomUserFile(random, users);
-    EXPECT_TRUE(dir_.WriteFile("QuilUser.Dbf", file));
-    call_.Settings.TOPTABLELENGTH = static_cast<std::int16_t>(5 + random() % 56);
-    call_.Settings.HANDLES = random() % 2 == 0;
+    EXPECT_TRUE(m_Dir.WriteFile("QuilUser.Dbf", file));
+    m_Call.Settings.TOPTABLELENGTH = static_cast<std::int16_t>(5 + random() % 56);
+    m_Call.Settings.HANDLES = random() % 2 == 0;
     return file;
   }
 
   static constexpr DosDate kToday{2024, 5, 6};
-  testkit::ScratchDir dir_;
-  DoorCall call_{dir_.Path().string()};
-  std::vector<std::string> lines_;
-  const WallLog log_ = [this](const std::string& line) { lines_.push_back(line); };
+  testkit::ScratchDir m_Dir;
+  DoorCall m_Call{m_Dir.Path().string()};
+  std::vector<std::string> m_Lines;
+  const WallLog m_Log = [this](const std::string& line) { m_Lines.push_back(line); };
 };
 
 // The table of one pass over the file, on many random files, against the insertion.
@@ -139,17 +139,17 @@ TEST_F(TopTableOfUserFile, SameRowsAsTheInsertionOnRandomFiles) {
   for (int round = 0; round < 150; ++round) {
     const int users = static_cast<int>(random() % (round % 5 == 0 ? 1500 : 40));
     const testkit::Bytes file = NewRound(random, users);
-    call_.DoorUserIndex =
+    m_Call.DoorUserIndex =
         users > 0 && random() % 2 == 0 ? static_cast<std::int32_t>(random() % users) : -1;
-    UserFile& loaded = call_.UserDataFile;
+    UserFile& loaded = m_Call.UserDataFile;
     ASSERT_TRUE(loaded.Initialise());
     ASSERT_TRUE(loaded.Open(RecordFile::kReadMode));
     loaded.ReadHeader();
     loaded.Close();
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, call_.Settings.TOPTABLELENGTH, 20));
-    BuildTopTable(call_, log_);
-    ASSERT_EQ(Table(), InsertionTable(file, call_.DoorUserIndex, call_.Settings.HANDLES,
-                                      static_cast<std::size_t>(call_.Settings.TOPTABLELENGTH)))
+    ASSERT_TRUE(ReserveTopTableBuffers(m_Call, m_Call.Settings.TOPTABLELENGTH, 20));
+    BuildTopTable(m_Call, m_Log);
+    ASSERT_EQ(Table(), InsertionTable(file, m_Call.DoorUserIndex, m_Call.Settings.HANDLES,
+                                      static_cast<std::size_t>(m_Call.Settings.TOPTABLELENGTH)))
         << "round " << round;
   }
 }
@@ -171,19 +171,20 @@ TEST_F(TopTableOfUserFile, StartupTableIsTheTableOfTheFileItLeaves) {
       }
     }
     const std::string alias = random() % 2 == 0 ? "" : "Alias " + std::to_string(round);
-    ASSERT_TRUE(PrepareUserFile(call_, caller, alias, DosStamp{kToday, DosTime{1, 2, 3, 4}}, log_))
+    ASSERT_TRUE(
+        PrepareUserFile(m_Call, caller, alias, DosStamp{kToday, DosTime{1, 2, 3, 4}}, m_Log))
         << round;
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, call_.Settings.TOPTABLELENGTH, 20));
+    ASSERT_TRUE(ReserveTopTableBuffers(m_Call, m_Call.Settings.TOPTABLELENGTH, 20));
     const testkit::Bytes after = UserFileNow();
     if (users > 0 &&
         testkit::UserCount(file) * 114 + 87 == static_cast<std::int64_t>(file.size())) {
       // A whole file is ranked in the caller's pass.
-      ASSERT_TRUE(call_.StartupTopTable.Held) << round;
+      ASSERT_TRUE(m_Call.StartupTopTable.Held) << round;
     }
-    held += call_.StartupTopTable.Held ? 1 : 0;
-    BuildTopTable(call_, log_);
-    ASSERT_EQ(Table(), InsertionTable(after, call_.DoorUserIndex, call_.Settings.HANDLES,
-                                      static_cast<std::size_t>(call_.Settings.TOPTABLELENGTH)))
+    held += m_Call.StartupTopTable.Held ? 1 : 0;
+    BuildTopTable(m_Call, m_Log);
+    ASSERT_EQ(Table(), InsertionTable(after, m_Call.DoorUserIndex, m_Call.Settings.HANDLES,
+                                      static_cast<std::size_t>(m_Call.Settings.TOPTABLELENGTH)))
         << "round " << round << " caller " << caller;
   }
   EXPECT_GT(held, 100);
@@ -205,7 +206,7 @@ TEST_F(TopTableOfUserFile, StartupTableGivesWayToChangesOfTheFile) {
       {"Bob credited",
        [this](DoorCall& call, testkit::ScratchDir&) {
          for (int i = 0; i < 2; ++i) {
-           ASSERT_TRUE(CreditWriter(call, 2, kToday, DosTime{}, log_));
+           ASSERT_TRUE(CreditWriter(call, 2, kToday, DosTime{}, m_Log));
          }
        },
        {{"Bob", 4}, {"Ann", 3}, {"Cy", 0}}},
@@ -226,15 +227,15 @@ TEST_F(TopTableOfUserFile, StartupTableGivesWayToChangesOfTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(dir_.WriteFile("QuilUser.Dbf", testkit::UserFile(records)));
-    call_.Settings.TOPTABLELENGTH = 3;
-    ASSERT_TRUE(PrepareUserFile(call_, "Cy", "", DosStamp{kToday, DosTime{}}, log_));
-    ASSERT_TRUE(ReserveTopTableBuffers(call_, 3, 20));
-    ASSERT_TRUE(call_.StartupTopTable.Held);
-    c.change(call_, dir_);
-    BuildTopTable(call_, log_);
+    ASSERT_TRUE(m_Dir.WriteFile("QuilUser.Dbf", testkit::UserFile(records)));
+    m_Call.Settings.TOPTABLELENGTH = 3;
+    ASSERT_TRUE(PrepareUserFile(m_Call, "Cy", "", DosStamp{kToday, DosTime{}}, m_Log));
+    ASSERT_TRUE(ReserveTopTableBuffers(m_Call, 3, 20));
+    ASSERT_TRUE(m_Call.StartupTopTable.Held);
+    c.change(m_Call, m_Dir);
+    BuildTopTable(m_Call, m_Log);
     EXPECT_EQ(Table(), c.top);
-    EXPECT_FALSE(call_.StartupTopTable.Held);  // taken or dropped, once
+    EXPECT_FALSE(m_Call.StartupTopTable.Held);  // taken or dropped, once
   }
 }
 

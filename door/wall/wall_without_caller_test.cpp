@@ -26,59 +26,59 @@ class WallWithoutCaller : public testing::Test {
     DataFile wall;
     wall.Slot(0, "First of Ann", 2, 1, 0).Slot(1, "Second of Ann", 4, 1, 0);
     wall.TotalMessages(0, 2).ResetMessages(0, 2).TodayDate({2024, 5, 6});
-    ASSERT_TRUE(dir_.WriteFile("QuilData.Dbf", wall.bytes()));
-    ASSERT_TRUE(dir_.WriteFile(
+    ASSERT_TRUE(m_Dir.WriteFile("QuilData.Dbf", wall.bytes()));
+    ASSERT_TRUE(m_Dir.WriteFile(
         "QuilUser.Dbf", testkit::UserFile({{"Quillboard", "Quillboard"},
                                            {"Ann Example", "Annie", testkit::kNewUserRights, 2},
                                            {"Bob Writer", "", testkit::kNewUserRights, 0}})));
-    ASSERT_TRUE(PrepareOnelinerDataFile(call_, kToday, log_));
-    ASSERT_TRUE(PrepareUserFile(call_, "Bob Writer", "", DosStamp{kToday, kNow}, log_));
-    ASSERT_TRUE(
-        ReserveTopTableBuffers(call_, call_.Settings.TOPTABLELENGTH, call_.Settings.ONELINERLINES));
-    lines_.clear();
+    ASSERT_TRUE(PrepareOnelinerDataFile(m_Call, kToday, m_Log));
+    ASSERT_TRUE(PrepareUserFile(m_Call, "Bob Writer", "", DosStamp{kToday, kNow}, m_Log));
+    ASSERT_TRUE(ReserveTopTableBuffers(m_Call, m_Call.Settings.TOPTABLELENGTH,
+                                       m_Call.Settings.ONELINERLINES));
+    m_Lines.clear();
   }
 
-  DataFile Wall() const { return DataFile(dir_.ReadFile("QuilData.Dbf")); }
+  DataFile Wall() const { return DataFile(m_Dir.ReadFile("QuilData.Dbf")); }
   testkit::StoredUser User(int index) const {
-    return ReadUser(dir_.ReadFile("QuilUser.Dbf"), index);
+    return ReadUser(m_Dir.ReadFile("QuilUser.Dbf"), index);
   }
   std::vector<std::string> Top(std::size_t count) const {
     std::vector<std::string> table;
     for (std::size_t i = 0; i < count; ++i) {
-      table.push_back(std::string(call_.TopNames[i].data()) + " " +
-                      std::to_string(call_.TopCounts[i]));
+      table.push_back(std::string(m_Call.TopNames[i].data()) + " " +
+                      std::to_string(m_Call.TopCounts[i]));
     }
     return table;
   }
   bool Store(const std::string& text) {
-    return StoreOneliner(call_, text.c_str(), 5, call_.CallerIndex, call_.CallerName, 0, kToday,
-                         kNow, false, log_);
+    return StoreOneliner(m_Call, text.c_str(), 5, m_Call.CallerIndex, m_Call.CallerName, 0, kToday,
+                         kNow, false, m_Log);
   }
 
   static constexpr DosDate kToday{2024, 5, 6};
   static constexpr DosTime kNow{7, 21, 50, 9};
-  testkit::ScratchDir dir_;
-  DoorCall call_{dir_.Path().string()};
-  std::vector<std::string> lines_;
-  const WallLog log_ = [this](const std::string& line) { lines_.push_back(line); };
+  testkit::ScratchDir m_Dir;
+  DoorCall m_Call{m_Dir.Path().string()};
+  std::vector<std::string> m_Lines;
+  const WallLog m_Log = [this](const std::string& line) { m_Lines.push_back(line); };
 };
 
 TEST_F(WallWithoutCaller, StoresRanksAndShowsTheWriters) {
-  ASSERT_EQ(call_.CallerIndex, 2);
-  BuildTopTable(call_, log_);
+  ASSERT_EQ(m_Call.CallerIndex, 2);
+  BuildTopTable(m_Call, m_Log);
   EXPECT_EQ(Top(3), (std::vector<std::string>{"Ann Example 2", "Bob Writer 0", " 0"}));
 
   // Bob's oneliners: at equal counts the user file's order holds, then Bob leads.
   ASSERT_TRUE(Store("Bob was\x01here"));
-  BuildTopTable(call_, log_);
+  BuildTopTable(m_Call, m_Log);
   EXPECT_EQ(Top(2), (std::vector<std::string>{"Ann Example 2", "Bob Writer 1"}));
   ASSERT_TRUE(Store("Bob again"));
-  BuildTopTable(call_, log_);
+  BuildTopTable(m_Call, m_Log);
   EXPECT_EQ(Top(2), (std::vector<std::string>{"Ann Example 2", "Bob Writer 2"}));
   ASSERT_TRUE(Store("Bob leads"));
-  BuildTopTable(call_, log_);
+  BuildTopTable(m_Call, m_Log);
   EXPECT_EQ(Top(2), (std::vector<std::string>{"Bob Writer 3", "Ann Example 2"}));
-  EXPECT_EQ(lines_,
+  EXPECT_EQ(m_Lines,
             (std::vector<std::string>{"Oneliner written to database", "User record updated",
                                       "Oneliner written to database", "User record updated",
                                       "Oneliner written to database", "User record updated"}));
@@ -97,9 +97,9 @@ TEST_F(WallWithoutCaller, StoresRanksAndShowsTheWriters) {
   EXPECT_EQ(bob.lastWriteTime.hour, 21);
 
   // The writers on show, which the sysop's edits go by.
-  LoadWallWriters(call_);
-  EXPECT_EQ(std::string(call_.WallWriters[0].data()), "Ann Example");
-  EXPECT_EQ(std::string(call_.WallWriters[4].data()), "Bob Writer");
+  LoadWallWriters(m_Call);
+  EXPECT_EQ(std::string(m_Call.WallWriters[0].data()), "Ann Example");
+  EXPECT_EQ(std::string(m_Call.WallWriters[4].data()), "Bob Writer");
 }
 
 }  // namespace

@@ -49,17 +49,17 @@ unsigned long EnvNumber(const char* name, unsigned long fallback) {
 class DirectoryWatch {
  public:
   explicit DirectoryWatch(const std::filesystem::path& dir) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0) {
-      inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE);
+    m_Fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_Fd >= 0) {
+      inotify_add_watch(m_Fd, dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE);
     }
   }
   ~DirectoryWatch() {
-    if (fd_ >= 0) {
-      close(fd_);
+    if (m_Fd >= 0) {
+      close(m_Fd);
     }
   }
-  bool Ok() const { return fd_ >= 0; }
+  bool Ok() const { return m_Fd >= 0; }
   void Drain() {
     std::string name;
     while (NextName(&name, Micros(0))) {
@@ -83,32 +83,32 @@ class DirectoryWatch {
 
  private:
   bool NextName(std::string* name, Micros timeout) {
-    if (pending_.empty()) {
-      pollfd p{fd_, POLLIN, 0};
+    if (m_Pending.empty()) {
+      pollfd p{m_Fd, POLLIN, 0};
       const int ms = static_cast<int>((timeout.count() + 999) / 1000);
       if (poll(&p, 1, ms) <= 0) {
         return false;
       }
       char buffer[4096];
-      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      const ssize_t n = read(m_Fd, buffer, sizeof buffer);
       if (n <= 0) {
         return false;
       }
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        pending_.emplace_back(event->mask, event->len > 0 ? std::string(event->name) : "");
+        m_Pending.emplace_back(event->mask, event->len > 0 ? std::string(event->name) : "");
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
-    last_mask_ = pending_.front().first;
-    *name = pending_.front().second;
-    pending_.erase(pending_.begin());
+    last_mask_ = m_Pending.front().first;
+    *name = m_Pending.front().second;
+    m_Pending.erase(m_Pending.begin());
     return true;
   }
 
-  int fd_ = -1;
+  int m_Fd = -1;
   std::uint32_t last_mask_ = 0;
-  std::vector<std::pair<std::uint32_t, std::string>> pending_;
+  std::vector<std::pair<std::uint32_t, std::string>> m_Pending;
 };
 
 // Waits until time, spinning for the last stretch so that short delays are kept.
@@ -187,12 +187,12 @@ Caller Sysop() {
 class CrashSeries {
  public:
   explicit CrashSeries(unsigned long seed)
-      : bbs_(Caller(), "DECUSERONDELETE on\r\nONELINEFOREGROUNDCOLOUR cyan\r\n"),
-        watch_(bbs_.dir().Path()),
-        rng_(static_cast<std::mt19937::result_type>(seed)) {
-    bbs_.UsePipes();
-    bbs_.Write("QuilUser.Dbf",
-               UserFile({{kDoorUser, kDoorUser}, {"Sam Sysop", "Sam", testkit::kAllRights, 0}}));
+      : m_Bbs(Caller(), "DECUSERONDELETE on\r\nONELINEFOREGROUNDCOLOUR cyan\r\n"),
+        m_Watch(m_Bbs.dir().Path()),
+        m_Rng(static_cast<std::mt19937::result_type>(seed)) {
+    m_Bbs.UsePipes();
+    m_Bbs.Write("QuilUser.Dbf",
+                UserFile({{kDoorUser, kDoorUser}, {"Sam Sysop", "Sam", testkit::kAllRights, 0}}));
   }
 
   void Run(int rounds, Counts& counts);
@@ -200,11 +200,11 @@ class CrashSeries {
  private:
   // The files as the next call found them after a kill; attempt is what the killed call tried.
   void CheckAfterKill(const Attempt& attempt, Counts& counts) {
-    const std::string damage = testkit::DataFilesDamage(bbs_.dir().Path());
+    const std::string damage = testkit::DataFilesDamage(m_Bbs.dir().Path());
     ASSERT_EQ(damage, "");
-    ASSERT_EQ(testkit::UnfinishedWriteFiles(bbs_.dir().Path()), std::vector<std::string>{});
-    const DataFile wall = bbs_.Data();
-    const Bytes userFile = bbs_.Read("QuilUser.Dbf");
+    ASSERT_EQ(testkit::UnfinishedWriteFiles(m_Bbs.dir().Path()), std::vector<std::string>{});
+    const DataFile wall = m_Bbs.Data();
+    const Bytes userFile = m_Bbs.Read("QuilUser.Dbf");
     const std::map<std::string, UserState> users = Users(userFile);
     const bool onWall = FindText(wall, attempt.text) >= 0;
     const bool done = attempt.store ? onWall : !onWall;
@@ -222,10 +222,10 @@ class CrashSeries {
 
   // Starts a call for caller and waits for the menu.
   std::unique_ptr<testkit::ProgramRun> Call(const Caller& caller) {
-    bbs_.SetCaller(caller);
+    m_Bbs.SetCaller(caller);
     // A kill that falls into the leak check at the end of a run makes it report nonsense; the
     // sanitizers' other reports still fail the test.
-    auto run = bbs_.Start({}, {"ASAN_OPTIONS=detect_leaks=0"});
+    auto run = m_Bbs.Start({}, {"ASAN_OPTIONS=detect_leaks=0"});
     if (run && !run->WaitForText(kMenuPrompt)) {
       ADD_FAILURE() << run->Describe();
       return nullptr;
@@ -238,24 +238,24 @@ class CrashSeries {
   // place (where a store in two steps would have its credit still to write).
   void KillWhileWriting(testkit::ProgramRun& run, const std::string& keys, Attempt& attempt,
                         Counts& counts) {
-    watch_.Drain();
+    m_Watch.Drain();
     const Clock::time_point sent = Clock::now();
     run.Send(keys);
-    Clock::time_point kill = sent + Micros(rng_() % (spread_.count() + 1));
+    Clock::time_point kill = sent + Micros(m_Rng() % (m_Spread.count() + 1));
     // A moment aimed at an event that does not come within the usual time is not waited for.
-    switch (rng_() % 3) {
+    switch (m_Rng() % 3) {
       case 0:
         break;
       case 1:
         kill = Clock::now();
-        if (watch_.WaitFor(kStagedWall, IN_CREATE, spread_ * 2)) {
-          kill = Clock::now() + Micros(rng_() % (step_.count() + 1));
+        if (m_Watch.WaitFor(kStagedWall, IN_CREATE, m_Spread * 2)) {
+          kill = Clock::now() + Micros(m_Rng() % (m_Step.count() + 1));
         }
         break;
       default:
         kill = Clock::now();
-        if (watch_.WaitFor("QuilData.Dbf", IN_MOVED_TO, spread_ * 2)) {
-          kill = Clock::now() + Micros(rng_() % 200);
+        if (m_Watch.WaitFor("QuilData.Dbf", IN_MOVED_TO, m_Spread * 2)) {
+          kill = Clock::now() + Micros(m_Rng() % 200);
         }
         break;
     }
@@ -267,26 +267,27 @@ class CrashSeries {
       ++counts.killed;
     }
     run.WaitForExit();
-    attempt.leftStep =
-        bbs_.dir().Exists(kStagedWall) || !Paired(attempt, bbs_.Data(), bbs_.Read("QuilUser.Dbf"));
+    attempt.leftStep = m_Bbs.dir().Exists(kStagedWall) ||
+                       !Paired(attempt, m_Bbs.Data(), m_Bbs.Read("QuilUser.Dbf"));
   }
 
   // How long the write takes from the keys to its end (done waits for that), and its two-file
   // step alone, from a call left to finish.
   void Measure(testkit::ProgramRun& run, const std::string& keys,
                const std::function<void()>& done) {
-    watch_.Drain();
+    m_Watch.Drain();
     const Clock::time_point sent = Clock::now();
     run.Send(keys);
     // From the staged wall to the wall's rename, and half as much again for what follows it.
-    if (watch_.WaitFor(kStagedWall, IN_CREATE, Micros(5'000'000))) {
+    if (m_Watch.WaitFor(kStagedWall, IN_CREATE, Micros(5'000'000))) {
       const Clock::time_point begun = Clock::now();
-      if (watch_.WaitFor("QuilData.Dbf", IN_MOVED_TO, Micros(5'000'000))) {
-        step_ = std::max(step_, std::chrono::duration_cast<Micros>((Clock::now() - begun) * 3 / 2));
+      if (m_Watch.WaitFor("QuilData.Dbf", IN_MOVED_TO, Micros(5'000'000))) {
+        m_Step =
+            std::max(m_Step, std::chrono::duration_cast<Micros>((Clock::now() - begun) * 3 / 2));
       }
     }
     done();
-    spread_ = std::max(spread_, std::chrono::duration_cast<Micros>(Clock::now() - sent));
+    m_Spread = std::max(m_Spread, std::chrono::duration_cast<Micros>(Clock::now() - sent));
   }
 
   // A oneliner on show that the sysop may delete: line number (from 1) and slot; false when none.
@@ -304,19 +305,19 @@ class CrashSeries {
     if (lines.empty()) {
       return false;
     }
-    *line = lines[rng_() % lines.size()];
+    *line = lines[m_Rng() % lines.size()];
     *slot = stored - shown + *line - 1;
     return true;
   }
 
-  Bbs bbs_;
-  DirectoryWatch watch_;
-  std::mt19937 rng_;
-  Micros spread_{0}, step_{0};
+  Bbs m_Bbs;
+  DirectoryWatch m_Watch;
+  std::mt19937 m_Rng;
+  Micros m_Spread{0}, m_Step{0};
 };
 
 void CrashSeries::Run(int rounds, Counts& counts) {
-  ASSERT_TRUE(watch_.Ok());
+  ASSERT_TRUE(m_Watch.Ok());
   const Caller sysop = Sysop();
   std::vector<Caller> callers;
   for (char c = 'A'; c <= 'E'; ++c) {
@@ -348,8 +349,8 @@ void CrashSeries::Run(int rounds, Counts& counts) {
   std::optional<Attempt> last;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const bool remove = rng_() % 3 == 0;
-    const Caller& caller = remove ? sysop : callers[rng_() % callers.size()];
+    const bool remove = m_Rng() % 3 == 0;
+    const Caller& caller = remove ? sysop : callers[m_Rng() % callers.size()];
     auto run = Call(caller);
     ASSERT_NE(run, nullptr);
     if (last) {
@@ -361,8 +362,8 @@ void CrashSeries::Run(int rounds, Counts& counts) {
     }
     // The start finished or undid what the last kill left and registered the caller: the state
     // before the write is the one the door sees now.
-    const DataFile wall = bbs_.Data();
-    const Bytes userFile = bbs_.Read("QuilUser.Dbf");
+    const DataFile wall = m_Bbs.Data();
+    const Bytes userFile = m_Bbs.Read("QuilUser.Dbf");
     const std::map<std::string, UserState> users = Users(userFile);
     int line = 0, slot = 0;
     if (remove && !PickDeletable(wall, userFile, &line, &slot)) {

@@ -49,25 +49,29 @@ Bbs::Bbs(const Caller& caller, const std::string& config) {
 }
 
 void Bbs::SetCaller(const Caller& caller) {
-  dir_.WriteFile("DOOR32.SYS", Door32Sys(caller));
+  m_Dir.WriteFile("DOOR32.SYS", Door32Sys(caller));
 }
 
 void Bbs::SetConfig(const std::string& config) {
-  dir_.WriteFile("Quillbrd.Cfg", "; written by the test\r\n" + config);
+  m_Dir.WriteFile("Quillbrd.Cfg", "; written by the test\r\n" + config);
 }
 
 std::unique_ptr<testkit::ProgramRun> Bbs::Start(const std::vector<std::string>& args,
                                                 const std::vector<std::string>& env) {
-  std::vector<std::string> all = {"/D", (dir_ / "DOOR32.SYS").string(), "/BBSNAME",
+  std::vector<std::string> all = {"/D", (m_Dir / "DOOR32.SYS").string(), "/BBSNAME",
                                   "The Test Board"};
   all.insert(all.end(), args.begin(), args.end());
   return StartWithArgs(all, env);
 }
 
 std::unique_ptr<testkit::ProgramRun> Bbs::StartMode(const std::string& mode) {
+  return StartMode(std::vector<std::string>{mode});
+}
+
+std::unique_ptr<testkit::ProgramRun> Bbs::StartMode(const std::vector<std::string>& args) {
   testkit::ProgramOptions options;
   options.program = testkit::BuiltProgram("quillboard");
-  options.args = {mode};
+  options.args = args;
   options.working_dir = dir().Path().string();
   options.channel = testkit::Channel::kPipes;
   options.feed = testkit::FeedMode::kUtf8;
@@ -83,8 +87,8 @@ testkit::ProgramOptions Bbs::DoorOptions(const std::vector<std::string>& args,
   options.program = testkit::BuiltProgram("quillboard");
   options.args = args;
   options.env = env;
-  options.working_dir = dir_.Path().string();
-  options.channel = channel_;
+  options.working_dir = m_Dir.Path().string();
+  options.channel = m_Channel;
   options.feed = testkit::FeedMode::kCp437;
   return options;
 }

@@ -56,9 +56,9 @@ class Bbs {
   // Writes DOOR32.SYS for the caller and a Quillbrd.Cfg holding config (may be empty).
   explicit Bbs(const Caller& caller = Caller(), const std::string& config = "");
 
-  testkit::ScratchDir& dir() { return dir_; }
-  void Write(const std::string& name, const Bytes& bytes) { dir_.WriteFile(name, bytes); }
-  Bytes Read(const std::string& name) const { return dir_.ReadFile(name); }
+  testkit::ScratchDir& dir() { return m_Dir; }
+  void Write(const std::string& name, const Bytes& bytes) { m_Dir.WriteFile(name, bytes); }
+  Bytes Read(const std::string& name) const { return m_Dir.ReadFile(name); }
   DataFile Data() const { return DataFile(Read("QuilData.Dbf")); }
   std::vector<std::string> Log() const { return LogTexts(Read("Quillbrd.Log")); }
   void SetCaller(const Caller& caller);
@@ -70,11 +70,13 @@ class Bbs {
                                              const std::vector<std::string>& env = {});
   // Later starts give the door three pipes instead of a pseudo-terminal: its standard error
   // apart, and descriptors that no other start in another thread can inherit.
-  void UsePipes() { channel_ = testkit::Channel::kPipes; }
+  void UsePipes() { m_Channel = testkit::Channel::kPipes; }
 
   // The door with the first argument alone (/TEST, /MAINT), its output on pipes, so that the
   // console writes plain text.
   std::unique_ptr<testkit::ProgramRun> StartMode(const std::string& mode);
+  // The same with the whole command line given (/QUIET /MAINT).
+  std::unique_ptr<testkit::ProgramRun> StartMode(const std::vector<std::string>& args);
 
   // Starts the door with exactly these arguments.
   std::unique_ptr<testkit::ProgramRun> StartWithArgs(const std::vector<std::string>& args,
@@ -84,8 +86,8 @@ class Bbs {
                                       const std::vector<std::string>& env = {}) const;
 
  private:
-  testkit::ScratchDir dir_;
-  testkit::Channel channel_ = testkit::Channel::kPty;
+  testkit::ScratchDir m_Dir;
+  testkit::Channel m_Channel = testkit::Channel::kPty;
 };
 
 // The environment that sets the door's clock to a fixed local time through libfaketime

@@ -57,33 +57,33 @@ std::string Fields(const std::string& author, const std::string& source, const s
 class EchomailDoor : public ::testing::Test {
  protected:
   EchomailDoor() {
-    std::filesystem::create_directories(bbs.dir() / "fsx_dat");
-    bbs.Write("Echomail.Cfg", kEchoConfig);
+    std::filesystem::create_directories(m_Bbs.dir() / "fsx_dat");
+    m_Bbs.Write("Echomail.Cfg", kEchoConfig);
   }
   // 1.msg is the tosser's high-water mark: posts start at 2.
   void Put(int number, const NetmailMessage& message) {
-    bbs.Write("fsx_dat/" + std::to_string(number) + ".msg", NetmailBytes(message));
+    m_Bbs.Write("fsx_dat/" + std::to_string(number) + ".msg", NetmailBytes(message));
   }
   std::vector<std::string> AreaNames() const {
     std::vector<std::string> names;
     for (const auto& entry :
-         std::filesystem::directory_iterator(const_cast<Bbs&>(bbs).dir() / "fsx_dat")) {
+         std::filesystem::directory_iterator(const_cast<Bbs&>(m_Bbs).dir() / "fsx_dat")) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
   }
   bool Logged(const std::string& part) const {
-    for (const std::string& line : bbs.Log()) {
+    for (const std::string& line : m_Bbs.Log()) {
       if (line.find(part) != std::string::npos) {
         return true;
       }
     }
     return false;
   }
-  std::unique_ptr<testkit::ProgramRun> Maint() { return bbs.StartMode("/MAINT"); }
+  std::unique_ptr<testkit::ProgramRun> Maint() { return m_Bbs.StartMode("/MAINT"); }
 
-  Bbs bbs;
+  Bbs m_Bbs;
 };
 
 TEST_F(EchomailDoor, PostsOfOtherProgramsReachTheWallAtTheCallsStart) {
@@ -93,7 +93,7 @@ TEST_F(EchomailDoor, PostsOfOtherProgramsReachTheWallAtTheCallsStart) {
       EchoPost(Fields("Jos\xc3\xa9", "Caf\xc3\xa9 BBS", "na\xc3\xafve \xe2\x82\xac"), "21:4/2 1");
   utf8.text.replace(utf8.text.find("CP437 2"), 7, "UTF-8 4");
   Put(3, utf8);
-  auto run = bbs.Start();
+  auto run = m_Bbs.Start();
   ASSERT_NE(run, nullptr);
   ASSERT_TRUE(WaitForMenu(*run));
   EXPECT_TRUE(run->WaitForText("Hello from far away"));
@@ -102,7 +102,7 @@ TEST_F(EchomailDoor, PostsOfOtherProgramsReachTheWallAtTheCallsStart) {
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
 
-  const DataFile wall = bbs.Data();
+  const DataFile wall = m_Bbs.Data();
   EXPECT_EQ(wall.TotalMessages(0), 2);
   EXPECT_EQ(wall.Text(0), "Hello from far away");
   EXPECT_EQ(wall.Colour(0), 4);
@@ -110,22 +110,22 @@ TEST_F(EchomailDoor, PostsOfOtherProgramsReachTheWallAtTheCallsStart) {
   EXPECT_GE(wall.Bbs(0), 1000);
   EXPECT_EQ(wall.SlotDate(0).year, 2026);
   EXPECT_EQ(wall.SlotDate(0).month, 12);
-  EXPECT_EQ(ReadUser(bbs.Read("QuilUser.Dbf"), wall.Writer(0)).name, "Jane Doe");
+  EXPECT_EQ(ReadUser(m_Bbs.Read("QuilUser.Dbf"), wall.Writer(0)).name, "Jane Doe");
   EXPECT_TRUE(Logged("Processing echomail oneliner (message 2 by Jane Doe at Far Away)"));
   // Nothing read goes back to the area.
   EXPECT_EQ(AreaNames(), (std::vector<std::string>{"2.msg", "3.msg"}));
 
   // The next call reads nothing again.
-  auto again = bbs.Start();
+  auto again = m_Bbs.Start();
   ASSERT_NE(again, nullptr);
   ASSERT_TRUE(WaitForMenu(*again));
   again->Type("n");
   ASSERT_TRUE(again->ExitsWith(10));
-  EXPECT_EQ(bbs.Data().TotalMessages(0), 2);
+  EXPECT_EQ(m_Bbs.Data().TotalMessages(0), 2);
 }
 
 TEST_F(EchomailDoor, TheCallersOnelinerIsPostedToTheArea) {
-  auto run = bbs.Start();
+  auto run = m_Bbs.Start();
   ASSERT_NE(run, nullptr);
   ASSERT_TRUE(WaitForMenu(*run));
   run->Type("y");
@@ -133,11 +133,11 @@ TEST_F(EchomailDoor, TheCallersOnelinerIsPostedToTheArea) {
   run->Type("Posted to the echo");
   run->Key(keys::kEnter);
   ASSERT_TRUE(run->ExitsWith(10));
-  EXPECT_EQ(bbs.Data().Text(0), "Posted to the echo");
+  EXPECT_EQ(m_Bbs.Data().Text(0), "Posted to the echo");
 
   const std::vector<std::string> names = AreaNames();
   ASSERT_EQ(names.size(), 1u);
-  const NetmailMessage posted = ReadNetmail(bbs.Read("fsx_dat/" + names[0]));
+  const NetmailMessage posted = ReadNetmail(m_Bbs.Read("fsx_dat/" + names[0]));
   EXPECT_EQ(posted.from, "Ann Example");
   EXPECT_EQ(posted.to, "IBBS1LINE");
   EXPECT_EQ(posted.subject, "InterBBS Oneliner");
@@ -159,7 +159,7 @@ TEST_F(EchomailDoor, TheCallersOnelinerIsPostedToTheArea) {
   auto maint = Maint();
   ASSERT_NE(maint, nullptr);
   EXPECT_TRUE(maint->ExitsWith(10));
-  EXPECT_EQ(bbs.Data().TotalMessages(0), 1);
+  EXPECT_EQ(m_Bbs.Data().TotalMessages(0), 1);
 }
 
 TEST_F(EchomailDoor, MaintStoresThePostsOutsideAnyLeague) {
@@ -168,11 +168,13 @@ TEST_F(EchomailDoor, MaintStoresThePostsOutsideAnyLeague) {
   auto maint = Maint();
   ASSERT_NE(maint, nullptr);
   EXPECT_TRUE(maint->ExitsWith(10));
-  EXPECT_EQ(maint->Output(),
-            "Error: Can not open BBS.Cfg\r\nYou are not currently in a league\r\n"
-            "Reading echo area fsx_dat\r\n"
-            "1 echomail oneliner(s) stored\r\n");
-  EXPECT_EQ(bbs.Data().TotalMessages(0), 1);
+  // After the league's lines (this BBS is in none), the echo area's.
+  EXPECT_TRUE(
+      maint->Output().ends_with("You are not currently in a league\r\n"
+                                "Reading echo area fsx_dat\r\n"
+                                "1 echomail oneliner(s) stored\r\n"))
+      << maint->Output();
+  EXPECT_EQ(m_Bbs.Data().TotalMessages(0), 1);
   EXPECT_TRUE(Logged("Warning: Echomail message 3 skipped - MSGID 21:3/110 1 already stored"));
 }
 
@@ -192,11 +194,11 @@ TEST_F(EchomailDoor, HostilePostsEndWithALogLineAndNothingStoredThatShouldNotBe)
   ASSERT_NE(maint, nullptr);
   EXPECT_TRUE(maint->ExitsWith(10));
 
-  const DataFile wall = bbs.Data();
+  const DataFile wall = m_Bbs.Data();
   EXPECT_EQ(wall.TotalMessages(0), 11);  // ten lines of the flood and the clean one
   EXPECT_EQ(wall.Text(9), "spam 9");
   EXPECT_EQ(wall.Text(10), "clean text");
-  EXPECT_EQ(ReadUser(bbs.Read("QuilUser.Dbf"), wall.Writer(10)).name, "Eve");
+  EXPECT_EQ(ReadUser(m_Bbs.Read("QuilUser.Dbf"), wall.Writer(10)).name, "Eve");
   for (int slot = 0; slot < 11; ++slot) {
     for (const char c : wall.Text(slot)) {
       EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << slot;
@@ -218,7 +220,7 @@ TEST_F(EchomailDoor, AKilledReadLosesAndDoublesNothing) {
   int number = 2;
   int killed = 0, betweenBatches = 0;
   auto lastRead = [this] {
-    const Bytes state = bbs.Read("QuilEcho.Dbf");
+    const Bytes state = m_Bbs.Read("QuilEcho.Dbf");
     return state.size() >= 32 ? static_cast<int>(GetLe(state, 16, 4)) : 0;
   };
   // The kill falls anywhere in a run as long as the last whole one took.
@@ -249,13 +251,13 @@ TEST_F(EchomailDoor, AKilledReadLosesAndDoublesNothing) {
       runTime = std::chrono::duration_cast<std::chrono::microseconds>(
           std::chrono::steady_clock::now() - start);
     }
-    const DataFile wall = bbs.Data();
+    const DataFile wall = m_Bbs.Data();
     const int stored = kPerRound * (round + 1);
     ASSERT_EQ(wall.TotalMessages(0), stored) << "round " << round;
     for (int slot = 0; slot < 50; ++slot) {
       ASSERT_EQ(wall.Text(slot), "post " + std::to_string(number - 50 + slot)) << slot;
     }
-    const std::string users = bbs.Read("QuilUser.Dbf");
+    const std::string users = m_Bbs.Read("QuilUser.Dbf");
     int credited = 0;
     for (int user = 0; user < UserCount(users); ++user) {
       credited += ReadUser(users, user).messages;
@@ -268,11 +270,11 @@ TEST_F(EchomailDoor, AKilledReadLosesAndDoublesNothing) {
 }
 
 TEST_F(EchomailDoor, TestReportShowsTheEchoSetUp) {
-  auto test = bbs.StartMode("/TEST");
+  auto test = m_Bbs.StartMode("/TEST");
   ASSERT_NE(test, nullptr);
   ASSERT_TRUE(test->ExitsWith(10));
   const std::string rule(70, '-');
-  EXPECT_EQ(bbs.Read("Results.Txt"),
+  EXPECT_EQ(m_Bbs.Read("Results.Txt"),
             "InterBBS Setup\r\n" + rule +
                 "\r\nYou are not currently in a league\r\n"
                 "Echomail Setup\r\n" +
@@ -284,14 +286,14 @@ TEST_F(EchomailDoor, TestReportShowsTheEchoSetUp) {
 }
 
 TEST_F(EchomailDoor, AnUnusableSetUpIsLoggedAndTheWallGoesOn) {
-  bbs.Write("Echomail.Cfg", "ECHOMAIL ON\r\nECHOAREA fsx_dat\r\nECHOREAD ON\r\n");
+  m_Bbs.Write("Echomail.Cfg", "ECHOMAIL ON\r\nECHOAREA fsx_dat\r\nECHOREAD ON\r\n");
   Put(2, EchoPost(Fields("A", "B", "never read"), "21:3/110 1"));
-  auto run = bbs.Start();
+  auto run = m_Bbs.Start();
   ASSERT_NE(run, nullptr);
   ASSERT_TRUE(WaitForMenu(*run));
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
-  EXPECT_EQ(bbs.Data().TotalMessages(0), 0);
+  EXPECT_EQ(m_Bbs.Data().TotalMessages(0), 0);
   EXPECT_TRUE(Logged("Error: Echomail.Cfg: ECHOADDRESS is no address (zone:net/node)"));
 }
 

@@ -6,15 +6,27 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "tests/door/fido_fixtures.h"
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/door/ftn_fixtures.h"
 #include "tests/door/league_fixtures.h"
+#include "tests/door/mailer_fixtures.h"
 
 namespace doortest {
 namespace {
 
 namespace keys = testkit::keys;
+using Clock = std::chrono::steady_clock;
 
 const LeagueMember kNodeA{"Alpha BBS", "2:250/101", {2, 250, 101, 0}};
 const LeagueMember kNodeB{"Beta BBS", "1:100/5", {1, 100, 5, 0}};
@@ -33,103 +45,103 @@ std::string FtnAddress(const Address& a) {
 class FidoNode {
  public:
   FidoNode(const LeagueMember& self, const LeagueMember& peer, int port, int peerPort)
-      : bbs_(self, Caller(), "", TwoNodeList()),
-        mailer_(bbs_.dir().Path().string(), peer.address, "fidonet", port) {
+      : m_Bbs(self, Caller(), "", TwoNodeList()),
+        m_Mailer(m_Bbs.dir().Path().string(), peer.address, "fidonet", port) {
     for (const char* folder : {"outbound", "ftn-inbound", "ftn-insecure", "ftn-temp", "bad"}) {
-      std::filesystem::create_directories(bbs_.dir() / folder);
+      std::filesystem::create_directories(m_Bbs.dir() / folder);
     }
     const std::string me = FtnAddress(self.fido);
     const std::string other = FtnAddress(peer.fido);
     // Netmail for the peer is exported by the tosser (and deleted, being Kill/Sent) and left
     // in the mailer's outbound; what arrives goes into the door's netmail folder.
-    bbs_.Write("crashmail.prefs",
-               "SYSOP \"Sysop\"\n"
-               "LOGFILE \"" +
-                   File("crashmail.log") +
-                   "\"\nLOGLEVEL 5\n"
-                   "DUPEFILE \"" +
-                   File("crashmail.dupes") +
-                   "\" 200\nDUPEMODE IGNORE\n"
-                   "DEFAULTZONE " +
-                   std::to_string(self.fido.zone) +
-                   "\n"
-                   "INBOUND \"" +
-                   File("ftn-inbound") +
-                   "\"\n"
-                   "OUTBOUND \"" +
-                   File("outbound") +
-                   "\"\n"
-                   "TEMPDIR \"" +
-                   File("ftn-temp") +
-                   "\"\n"
-                   "CREATEPKTDIR \"" +
-                   File("ftn-temp") +
-                   "\"\n"
-                   "PACKETDIR \"" +
-                   File("outbound") +
-                   "\"\n"
-                   "STATSFILE \"" +
-                   File("crashmail.stats") +
-                   "\"\n"
-                   "ALLOWKILLSENT\n"
-                   "AKA " +
-                   me +
-                   "\nDOMAIN \"fidonet\"\n"
-                   "NODE " +
-                   other +
-                   " \"\" \"\"\n"
-                   "ROUTE \"" +
-                   other + "\" \"" + other + "\" " + me +
-                   "\n"
-                   "NETMAIL \"NETMAIL\" " +
-                   me + " MSG \"" + bbs_.Netmail() +
-                   "\"\n"
-                   "AREA \"BAD\" " +
-                   me + " MSG \"" + File("bad") + "\"\n");
-    bbs_.Write("binkd.cfg", "domain fidonet " + File("outbound") + " " +
-                                std::to_string(self.fido.zone) +
-                                "\n"
-                                "address " +
-                                self.address +
-                                "@fidonet\n"
-                                "sysname \"" +
-                                self.name +
-                                "\"\nsysop \"Sysop\"\nlocation \"Test\"\n"
-                                "nodeinfo 115200,TCP,BINKP\n"
-                                "listen 127.0.0.1:" +
-                                std::to_string(port) +
-                                "\n"
-                                "bindaddr 127.0.0.1\n"
-                                "log " +
-                                File("binkd.log") +
-                                "\nloglevel 4\nconlog 0\n"
-                                "pid-file " +
-                                File("binkd.pid") +
-                                "\n"
-                                "inbound " +
-                                File("ftn-inbound") +
-                                "\n"
-                                "inbound-nonsecure " +
-                                File("ftn-insecure") +
-                                "\n"
-                                "temp-inbound " +
-                                File("ftn-temp") +
-                                "\n"
-                                "node " +
-                                peer.address + "@fidonet 127.0.0.1:" + std::to_string(peerPort) +
-                                " league-test\n");
+    m_Bbs.Write("crashmail.prefs",
+                "SYSOP \"Sysop\"\n"
+                "LOGFILE \"" +
+                    File("crashmail.log") +
+                    "\"\nLOGLEVEL 5\n"
+                    "DUPEFILE \"" +
+                    File("crashmail.dupes") +
+                    "\" 200\nDUPEMODE IGNORE\n"
+                    "DEFAULTZONE " +
+                    std::to_string(self.fido.zone) +
+                    "\n"
+                    "INBOUND \"" +
+                    File("ftn-inbound") +
+                    "\"\n"
+                    "OUTBOUND \"" +
+                    File("outbound") +
+                    "\"\n"
+                    "TEMPDIR \"" +
+                    File("ftn-temp") +
+                    "\"\n"
+                    "CREATEPKTDIR \"" +
+                    File("ftn-temp") +
+                    "\"\n"
+                    "PACKETDIR \"" +
+                    File("outbound") +
+                    "\"\n"
+                    "STATSFILE \"" +
+                    File("crashmail.stats") +
+                    "\"\n"
+                    "ALLOWKILLSENT\n"
+                    "AKA " +
+                    me +
+                    "\nDOMAIN \"fidonet\"\n"
+                    "NODE " +
+                    other +
+                    " \"\" \"\"\n"
+                    "ROUTE \"" +
+                    other + "\" \"" + other + "\" " + me +
+                    "\n"
+                    "NETMAIL \"NETMAIL\" " +
+                    me + " MSG \"" + m_Bbs.Netmail() +
+                    "\"\n"
+                    "AREA \"BAD\" " +
+                    me + " MSG \"" + File("bad") + "\"\n");
+    m_Bbs.Write("binkd.cfg", "domain fidonet " + File("outbound") + " " +
+                                 std::to_string(self.fido.zone) +
+                                 "\n"
+                                 "address " +
+                                 self.address +
+                                 "@fidonet\n"
+                                 "sysname \"" +
+                                 self.name +
+                                 "\"\nsysop \"Sysop\"\nlocation \"Test\"\n"
+                                 "nodeinfo 115200,TCP,BINKP\n"
+                                 "listen 127.0.0.1:" +
+                                 std::to_string(port) +
+                                 "\n"
+                                 "bindaddr 127.0.0.1\n"
+                                 "log " +
+                                 File("binkd.log") +
+                                 "\nloglevel 4\nconlog 0\n"
+                                 "pid-file " +
+                                 File("binkd.pid") +
+                                 "\n"
+                                 "inbound " +
+                                 File("ftn-inbound") +
+                                 "\n"
+                                 "inbound-nonsecure " +
+                                 File("ftn-insecure") +
+                                 "\n"
+                                 "temp-inbound " +
+                                 File("ftn-temp") +
+                                 "\n"
+                                 "node " +
+                                 peer.address + "@fidonet 127.0.0.1:" + std::to_string(peerPort) +
+                                 " league-test\n");
   }
 
-  LeagueBbs& Bbs() { return bbs_; }
-  std::string File(const std::string& name) { return bbs_.dir().File(name); }
+  LeagueBbs& Bbs() { return m_Bbs; }
+  std::string File(const std::string& name) { return m_Bbs.dir().File(name); }
 
-  int Crashmail(const std::string& command) { return mailer_.Crashmail(command); }
-  bool StartMailer(std::unique_ptr<Child>& server) { return mailer_.StartMailer(server); }
-  testing::AssertionResult CallPeer() { return mailer_.CallPeer(); }
+  int Crashmail(const std::string& command) { return m_Mailer.Crashmail(command); }
+  bool StartMailer(std::unique_ptr<Child>& server) { return m_Mailer.StartMailer(server); }
+  testing::AssertionResult CallPeer() { return m_Mailer.CallPeer(); }
 
  private:
-  LeagueBbs bbs_;
-  FidoMailer mailer_;
+  LeagueBbs m_Bbs;
+  FidoMailer m_Mailer;
 };
 
 // A caller on the node writes text on the wall.

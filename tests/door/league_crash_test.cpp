@@ -42,26 +42,26 @@ unsigned long EnvNumber(const char* name, unsigned long fallback) {
 class ClaimWatch {
  public:
   explicit ClaimWatch(const std::string& dir) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0)
-      inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+    m_Fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_Fd >= 0)
+      inotify_add_watch(m_Fd, dir.c_str(), IN_MOVED_TO);
   }
   ~ClaimWatch() {
-    if (fd_ >= 0)
-      close(fd_);
+    if (m_Fd >= 0)
+      close(m_Fd);
   }
   void Drain() {
     char buffer[4096];
-    while (read(fd_, buffer, sizeof buffer) > 0) {
+    while (read(m_Fd, buffer, sizeof buffer) > 0) {
     }
   }
   bool Wait(Micros timeout) {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{m_Fd, POLLIN, 0};
     return poll(&p, 1, static_cast<int>(timeout.count() / 1000) + 1) > 0;
   }
 
  private:
-  int fd_ = -1;
+  int m_Fd = -1;
 };
 
 struct Counts {
@@ -77,8 +77,10 @@ const char* const kWriters[] = {"Ann Writer", "Bob Bee", "Cy Sea", "Di Dee",  "E
 class CollectionSeries {
  public:
   explicit CollectionSeries(unsigned long seed)
-      : bbs_(kBeta), watch_(bbs_.Netmail()), rng_(static_cast<std::mt19937::result_type>(seed)) {
-    bbs_.UsePipes();
+      : m_Bbs(kBeta),
+        m_Watch(m_Bbs.Netmail()),
+        m_Rng(static_cast<std::mt19937::result_type>(seed)) {
+    m_Bbs.UsePipes();
   }
 
   void Run(int rounds, Counts& counts);
@@ -86,37 +88,37 @@ class CollectionSeries {
  private:
   void Drop(int packets, Counts& counts) {
     for (int i = 0; i < packets; ++i) {
-      const bool alpha = rng_() % 2 == 0;
-      const std::string writer = kWriters[rng_() % std::size(kWriters)];
-      const std::string text = "Packet " + std::to_string(serial_) + " by " + writer;
+      const bool alpha = m_Rng() % 2 == 0;
+      const std::string writer = kWriters[m_Rng() % std::size(kWriters)];
+      const std::string text = "Packet " + std::to_string(m_Serial) + " by " + writer;
       const LeaguePacket packet =
           alpha ? PacketFrom(kAlpha, 0, text, writer) : PacketFrom(kGamma, 2, text, writer);
-      bbs_.WriteMessage(std::to_string(serial_++) + ".msg",
-                        MessageFrom(alpha ? kAlpha : kGamma, packet));
-      ++sent_[writer];
+      m_Bbs.WriteMessage(std::to_string(m_Serial++) + ".msg",
+                         MessageFrom(alpha ? kAlpha : kGamma, packet));
+      ++m_Sent[writer];
       ++counts.packets;
     }
-    if (rng_() % 4 == 0) {
-      const std::string name = std::to_string(serial_++) + ".msg";
+    if (m_Rng() % 4 == 0) {
+      const std::string name = std::to_string(m_Serial++) + ".msg";
       const Bytes foreign = testkit::NetmailBytes([] {
         NetmailMessage m;
         m.to = "Sysop";
         m.text = "Not the league's\r";
         return m;
       }());
-      bbs_.WriteMessage(name, foreign);
-      foreign_[name] = foreign;
+      m_Bbs.WriteMessage(name, foreign);
+      m_Foreign[name] = foreign;
     }
   }
 
   std::unique_ptr<testkit::ProgramRun> Start(bool call) {
-    return call ? bbs_.Start({}, {"ASAN_OPTIONS=detect_leaks=0"})
-                : bbs_.StartWithArgs({"/MAINT"}, {"ASAN_OPTIONS=detect_leaks=0"});
+    return call ? m_Bbs.Start({}, {"ASAN_OPTIONS=detect_leaks=0"})
+                : m_Bbs.StartWithArgs({"/MAINT"}, {"ASAN_OPTIONS=detect_leaks=0"});
   }
 
   // How long a run takes from its start to the end of its collection.
   Micros Measure(bool call) {
-    Drop(6, warmup_);
+    Drop(6, m_Warmup);
     const Clock::time_point start = Clock::now();
     auto run = Start(call);
     if (!run)
@@ -132,10 +134,10 @@ class CollectionSeries {
   }
 
   void Check(Counts& counts) {
-    ASSERT_EQ(testkit::DataFilesDamage(bbs_.dir().Path()), "");
-    const DataFile wall = bbs_.Data();
+    ASSERT_EQ(testkit::DataFilesDamage(m_Bbs.dir().Path()), "");
+    const DataFile wall = m_Bbs.Data();
     int total = 0;
-    for (const auto& [writer, n] : sent_)
+    for (const auto& [writer, n] : m_Sent)
       total += n;
     EXPECT_EQ(wall.TotalMessages(0), total) << "stored more or fewer than sent";
     EXPECT_EQ(wall.TotalPackets(0), total);
@@ -144,7 +146,7 @@ class CollectionSeries {
     const int slots = std::min(wall.TotalMessages(0), 50);
     for (int slot = 0; slot < slots; ++slot)
       EXPECT_TRUE(texts.insert(wall.Text(slot)).second) << "twice on the wall: " << wall.Text(slot);
-    const Bytes users = bbs_.Read("QuilUser.Dbf");
+    const Bytes users = m_Bbs.Read("QuilUser.Dbf");
     std::map<std::string, int> credited;
     for (int i = 0; i < testkit::UserCount(users); ++i) {
       const testkit::StoredUser user = testkit::ReadUser(users, i);
@@ -152,24 +154,24 @@ class CollectionSeries {
       if (user.messages > 0)
         credited[user.name] = user.messages;
     }
-    EXPECT_EQ(credited, sent_);
+    EXPECT_EQ(credited, m_Sent);
     std::vector<std::string> expected;
-    for (const auto& [name, bytes] : foreign_)
+    for (const auto& [name, bytes] : m_Foreign)
       expected.push_back(name);
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(bbs_.MessageNames(), expected);
-    for (const auto& [name, bytes] : foreign_)
-      EXPECT_EQ(bbs_.ReadMessage(name), bytes) << name;
+    EXPECT_EQ(m_Bbs.MessageNames(), expected);
+    for (const auto& [name, bytes] : m_Foreign)
+      EXPECT_EQ(m_Bbs.ReadMessage(name), bytes) << name;
     (void)counts;
   }
 
-  LeagueBbs bbs_;
-  ClaimWatch watch_;
-  std::mt19937 rng_;
-  int serial_ = 2;
-  std::map<std::string, int> sent_;
-  std::map<std::string, Bytes> foreign_;
-  Counts warmup_;
+  LeagueBbs m_Bbs;
+  ClaimWatch m_Watch;
+  std::mt19937 m_Rng;
+  int m_Serial = 2;
+  std::map<std::string, int> m_Sent;
+  std::map<std::string, Bytes> m_Foreign;
+  Counts m_Warmup;
 };
 
 void CollectionSeries::Run(int rounds, Counts& counts) {
@@ -179,18 +181,18 @@ void CollectionSeries::Run(int rounds, Counts& counts) {
   ASSERT_GT(call.count(), 0);
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    Drop(1 + static_cast<int>(rng_() % 8), counts);
-    const bool isCall = rng_() % 2 == 0;
+    Drop(1 + static_cast<int>(m_Rng() % 8), counts);
+    const bool isCall = m_Rng() % 2 == 0;
     ++(isCall ? counts.calls : counts.maintenance);
-    watch_.Drain();
+    m_Watch.Drain();
     const Clock::time_point start = Clock::now();
     auto run = Start(isCall);
     ASSERT_NE(run, nullptr);
     // Anywhere in the run, or aimed at its collection once the first claim is made.
     const Micros whole = isCall ? call : maintenance;
-    Clock::time_point kill = start + Micros(rng_() % (whole.count() + 1));
-    if (rng_() % 2 == 0 && watch_.Wait(whole * 2))
-      kill = Clock::now() + Micros(rng_() % (maintenance.count() / 2 + 1));
+    Clock::time_point kill = start + Micros(m_Rng() % (whole.count() + 1));
+    if (m_Rng() % 2 == 0 && m_Watch.Wait(whole * 2))
+      kill = Clock::now() + Micros(m_Rng() % (maintenance.count() / 2 + 1));
     std::this_thread::sleep_until(kill);
     if (run->HasExited()) {
       ++counts.endedFirst;
@@ -200,7 +202,7 @@ void CollectionSeries::Run(int rounds, Counts& counts) {
     }
     run->WaitForExit();
     bool claims = false;
-    for (const std::string& name : bbs_.MessageNames())
+    for (const std::string& name : m_Bbs.MessageNames())
       claims = claims || name.find(".claim.") != std::string::npos;
     counts.claimsLeft += claims ? 1 : 0;
   }

@@ -36,17 +36,17 @@ Bytes MessageFrom(const LeagueMember& from, const LeaguePacket& packet, bool rig
 
 LeagueBbs::LeagueBbs(const LeagueMember& self, const Caller& caller, const std::string& config,
                      const std::string& nodeList)
-    : Bbs(caller, config), netmail_(dir().File("netmail")), inbound_(dir().File("inbound")) {
-  std::filesystem::create_directories(netmail_);
-  std::filesystem::create_directories(inbound_);
+    : Bbs(caller, config), m_Netmail(dir().File("netmail")), m_Inbound(dir().File("inbound")) {
+  std::filesystem::create_directories(m_Netmail);
+  std::filesystem::create_directories(m_Inbound);
   WriteSystemConfig("BBS.Cfg", self);
   Write("InterBBS.Cfg", nodeList);
 }
 
 void LeagueBbs::WriteSystemConfig(const std::string& fileName, const LeagueMember& self,
                                   const std::string& mailer) {
-  Write(fileName, "Quill League\r\n" + self.name + "\r\n" + self.address + "\r\n" + inbound_ +
-                      "\r\n" + netmail_ + "/\r\n7\r\n" + mailer + "\r\n");
+  Write(fileName, "Quill League\r\n" + self.name + "\r\n" + self.address + "\r\n" + m_Inbound +
+                      "\r\n" + m_Netmail + "/\r\n7\r\n" + mailer + "\r\n");
 }
 
 void LeagueBbs::WriteMessage(const std::string& name, const Bytes& bytes) {
@@ -59,7 +59,7 @@ Bytes LeagueBbs::ReadMessage(const std::string& name) const {
 
 std::vector<std::string> LeagueBbs::MessageNames() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(netmail_)) {
+  for (const auto& entry : std::filesystem::directory_iterator(m_Netmail)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

@@ -45,8 +45,8 @@ class LeagueBbs : public Bbs {
   explicit LeagueBbs(const LeagueMember& self = kBeta, const Caller& caller = Caller(),
                      const std::string& config = "", const std::string& nodeList = ThreeNodeList());
 
-  const std::string& Netmail() const { return netmail_; }
-  const std::string& Inbound() const { return inbound_; }
+  const std::string& Netmail() const { return m_Netmail; }
+  const std::string& Inbound() const { return m_Inbound; }
   // BBS.Cfg's seven lines for this BBS, under the given file name.
   void WriteSystemConfig(const std::string& fileName, const LeagueMember& self,
                          const std::string& mailer = "FrontDoor");
@@ -57,8 +57,8 @@ class LeagueBbs : public Bbs {
   std::vector<std::string> MessageNames() const;
 
  private:
-  std::string netmail_;
-  std::string inbound_;
+  std::string m_Netmail;
+  std::string m_Inbound;
 };
 
 }  // namespace doortest

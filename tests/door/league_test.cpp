@@ -242,17 +242,95 @@ TEST(LeagueModes, MaintenanceOutsideTheLeagueLeavesTheNetmail) {
   auto run = bbs.StartMode("/MAINT");
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(run->ExitsWith(10));
-  EXPECT_EQ(run->Output(), "You are not currently in a league\r\n");
+  const std::string notListed =
+      "Error: this BBS is not in the node list: BBS.Cfg (\"" + bbs.dir().File("BBS.Cfg") +
+      "\") names \"Beta Board\" on line 2 and \"2:250/102\" on line 3, and no entry of "
+      "InterBBS.Cfg has both (letter case and blanks count)";
+  const std::string sameAddress = "InterBBS.Cfg entry 2 is \"Beta BBS\" at \"2:250/102\"";
+  EXPECT_EQ(run->Output(),
+            notListed + "\r\n" + sameAddress + "\r\nYou are not currently in a league\r\n");
   EXPECT_EQ(bbs.ReadMessage("2.msg"), message);
-
-  std::filesystem::remove(bbs.dir() / "InterBBS.Cfg");
-  run = bbs.StartMode("/MAINT");
+  // The test report says the same on the console; Results.Txt keeps its three lines.
+  run = bbs.StartMode("/TEST");
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(run->ExitsWith(10));
   EXPECT_EQ(run->Output(),
-            "Error: Can not open InterBBS.Cfg\r\nYou are not currently in a league\r\n");
-  EXPECT_EQ(bbs.Log(), std::vector<std::string>{"Error: Can not open InterBBS.Cfg"});
+            "Written results to Results.Txt\r\n" + notListed + "\r\n" + sameAddress + "\r\n");
+  EXPECT_EQ(bbs.Read("Results.Txt"),
+            "InterBBS Setup\r\n" + kRule + "\r\nYou are not currently in a league\r\n");
+
+  std::filesystem::remove(bbs.dir() / "InterBBS.Cfg");
+  bbs.Write("Quillbrd.Log", Bytes());
+  run = bbs.StartMode("/MAINT");
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  const std::string missing =
+      "InterBBS.Cfg (\"" + bbs.dir().File("InterBBS.Cfg") + "\") does not exist";
+  EXPECT_EQ(run->Output(), "Error: Can not open InterBBS.Cfg\r\n" + missing +
+                               "\r\nYou are not currently in a league\r\n");
+  EXPECT_EQ(bbs.Log(), (std::vector<std::string>{"Error: Can not open InterBBS.Cfg", missing}));
   EXPECT_EQ(bbs.ReadMessage("2.msg"), message);
+}
+
+// What cron or a timer runs: nothing printed when all is well, the errors on standard error
+// (and in the log) when not.
+TEST(LeagueModes, QuietMaintenancePrintsOnlyItsErrors) {
+  LeagueBbs bbs;
+  auto run = bbs.StartMode(std::vector<std::string>{"/QUIET", "/MAINT"});
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(run->Output(), "");
+  EXPECT_EQ(run->Log(), "");
+
+  // A message stored and one refused: the refusal reaches standard error.
+  bbs.WriteMessage("2.msg", MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Quietly", "Ann Writer")));
+  LeaguePacket otherLeague = PacketFrom(kAlpha, 0, "Elsewhere", "Eve");
+  otherLeague.league = 8;
+  bbs.WriteMessage("3.msg", MessageFrom(kAlpha, otherLeague));
+  run = bbs.StartMode(std::vector<std::string>{"/MAINT", "/QUIET"});
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(run->Output(), "");
+  EXPECT_EQ(run->Log(), "Error: InterBBS re-routing not supported\r\n");
+  EXPECT_EQ(bbs.Data().Text(0), "Quietly");
+
+  // Data files that cannot be loaded: status 12, the lines on standard error and in the log.
+  bbs.Write("QuilUser.Dbf", BetaUsers().substr(0, 50));
+  bbs.Write("Quillbrd.Log", Bytes());
+  bbs.WriteMessage("4.msg", MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Wait", "Ann Writer")));
+  run = bbs.StartMode(std::vector<std::string>{"/QUIET", "/MAINT"});
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(12));
+  EXPECT_EQ(run->Output(), "");
+  EXPECT_EQ(run->Log(),
+            "Error: Reading quiluser.dbf failed - the file is kept as it is\r\n"
+            "Error: Can not load QuilData.Dbf and QuilUser.Dbf - no InterBBS messages collected "
+            "(see Quillbrd.Log)\r\n");
+  EXPECT_EQ(bbs.Log(), std::vector<std::string>{
+                           "Error: Reading quiluser.dbf failed - the file is kept as it is"});
+
+  // A BBS in no league that runs /MAINT for its echomail wall: no BBS.Cfg is no error there.
+  {
+    LeagueBbs echoOnly;
+    std::filesystem::remove(echoOnly.dir() / "BBS.Cfg");
+    std::filesystem::create_directory(echoOnly.dir() / "echo");
+    echoOnly.Write("Echomail.Cfg", "ECHOMAIL ON\r\nECHOAREA " + echoOnly.dir().File("echo") +
+                                       "\r\nECHOADDRESS 2:250/102\r\nECHOPOST ON\r\n");
+    auto quiet = echoOnly.StartMode(std::vector<std::string>{"/QUIET", "/MAINT"});
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_TRUE(quiet->ExitsWith(10));
+    EXPECT_EQ(quiet->Output(), "");
+    EXPECT_EQ(quiet->Log(), "");
+  }
+
+  // Outside the league: why, on standard error.
+  std::filesystem::remove(bbs.dir() / "BBS.Cfg");
+  run = bbs.StartMode(std::vector<std::string>{"/QUIET", "/MAINT"});
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(run->Output(), "");
+  EXPECT_EQ(run->Log(), "Error: Can not open BBS.Cfg\r\nBBS.Cfg (\"" + bbs.dir().File("BBS.Cfg") +
+                            "\") does not exist\r\n");
 }
 
 TEST(LeagueCall, StartCollectsTheNetmailAndTheBbsViewNamesTheLeague) {
@@ -375,25 +453,29 @@ TEST(LeagueCall, BbsConfigFileNameNamesTheSystemFileForCallersOnly) {
 namespace doortest {
 namespace {
 
-TEST(LeagueExamples, SampleFilesMakeAMemberWithTheirCommentsIgnored) {
+TEST(LeagueExamples, BothSidesOfTheSampleLeagueAreMembersWithTheirCommentsIgnored) {
   const std::filesystem::path examples =
       std::filesystem::path(QUILLBOARD_SOURCE_DIR) / "examples" / "league";
-  LeagueBbs bbs;
-  bbs.Write("InterBBS.Cfg", testkit::ReadWholeFile(examples / "InterBBS.Cfg"));
-  // The sample's own folders, in the scratch directory.
-  std::string system = testkit::ReadWholeFile(examples / "BBS.Cfg");
-  for (const auto& [from, to] :
-       {std::pair<std::string, std::string>{"/var/spool/ftn/inbound", bbs.Inbound()},
-        {"/opt/quillboard/door/netmail", bbs.Netmail()}}) {
-    const std::size_t at = system.find(from + "\r\n");
-    ASSERT_NE(at, std::string::npos) << from;
-    system.replace(at, from.size(), to);
+  for (const char* side : {"quill-point", "harbour-lights"}) {
+    SCOPED_TRACE(side);
+    LeagueBbs bbs;
+    bbs.Write("InterBBS.Cfg", testkit::ReadWholeFile(examples / "InterBBS.Cfg"));
+    // The sample's own folders, in the scratch directory.
+    std::string system = testkit::ReadWholeFile(examples / side / "BBS.Cfg");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"/var/spool/ftn/inb", bbs.Inbound()},
+          {"/srv/bbs/doors/quillboard/netmail", bbs.Netmail()}}) {
+      const std::size_t at = system.find(from + "\r\n");
+      ASSERT_NE(at, std::string::npos) << from;
+      system.replace(at, from.size(), to);
+    }
+    bbs.Write("BBS.Cfg", system);
+    auto run = bbs.StartMode("/TEST");
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->ExitsWith(10));
+    EXPECT_EQ(run->Output(), "Written results to Results.Txt\r\n");
+    EXPECT_NE(bbs.Read("Results.Txt").find("You are involved in League #7\r\n"), std::string::npos);
   }
-  bbs.Write("BBS.Cfg", system);
-  auto run = bbs.StartMode("/TEST");
-  ASSERT_NE(run, nullptr);
-  EXPECT_TRUE(run->ExitsWith(10));
-  EXPECT_NE(bbs.Read("Results.Txt").find("You are involved in League #7\r\n"), std::string::npos);
 }
 
 }  // namespace
@@ -406,7 +488,7 @@ namespace {
 // on demand. Its files are copied in when it is mounted over the directory.
 class FullDisk {
  public:
-  explicit FullDisk(const std::filesystem::path& dir) : dir_(dir) {
+  explicit FullDisk(const std::filesystem::path& dir) : m_Dir(dir) {
     std::map<std::string, Bytes> files;
     std::vector<std::filesystem::path> folders;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
@@ -418,7 +500,7 @@ class FullDisk {
     }
     if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
       return;
-    mounted_ = true;
+    m_Mounted = true;
     for (const std::filesystem::path& folder : folders)
       std::filesystem::create_directories(dir / folder);
     for (const auto& [name, bytes] : files) {
@@ -427,13 +509,13 @@ class FullDisk {
     }
   }
   ~FullDisk() {
-    if (mounted_)
-      ::umount2(dir_.c_str(), MNT_DETACH);
+    if (m_Mounted)
+      ::umount2(m_Dir.c_str(), MNT_DETACH);
   }
-  bool Mounted() const { return mounted_; }
+  bool Mounted() const { return m_Mounted; }
   // Takes every free block.
   void Fill() {
-    const int fd = ::open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int fd = ::open((m_Dir / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     const std::string block(4096, 'f');
     while (::write(fd, block.data(), block.size()) > 0) {
     }
@@ -441,11 +523,11 @@ class FullDisk {
     }
     ::close(fd);
   }
-  void Free() { ::unlink((dir_ / "filler").c_str()); }
+  void Free() { ::unlink((m_Dir / "filler").c_str()); }
 
  private:
-  std::filesystem::path dir_;
-  bool mounted_ = false;
+  std::filesystem::path m_Dir;
+  bool m_Mounted = false;
 };
 
 // /MAINT with packets waiting on a full disk: nothing stored, no message lost, one "Error: "

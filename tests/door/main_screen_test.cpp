@@ -50,8 +50,8 @@ class MainScreenTest : public testing::Test {
  protected:
   // The door at its menu, or null (and a failure) when it did not get there.
   std::unique_ptr<testkit::ProgramRun> Visit(const std::string& config = "") {
-    bbs_.SetConfig(config);
-    auto run = bbs_.Start();
+    m_Bbs.SetConfig(config);
+    auto run = m_Bbs.Start();
     if (run) {
       const testing::AssertionResult atMenu = WaitForMenu(*run);
       EXPECT_TRUE(atMenu);
@@ -75,12 +75,12 @@ class MainScreenTest : public testing::Test {
         "row " + std::to_string(row) + " showing " + text);
   }
 
-  Bbs bbs_;
+  Bbs m_Bbs;
 };
 
 TEST_F(MainScreenTest, DefaultScreenTitleFrameTopTableAndCounters) {
-  bbs_.Write("QuilUser.Dbf", UserFile(FourUsers()));
-  bbs_.Write("QuilData.Dbf", TwentyFiveOneliners().bytes());
+  m_Bbs.Write("QuilUser.Dbf", UserFile(FourUsers()));
+  m_Bbs.Write("QuilData.Dbf", TwentyFiveOneliners().bytes());
   auto run = Visit();
   ASSERT_NE(run, nullptr);
   const testkit::VtermScreen& screen = run->Screen();
@@ -147,7 +147,7 @@ TEST_F(MainScreenTest, TopTableOfThousandsOfUsersWithTheCallersNewAlias) {
   for (const int damaged : {10, 1800}) {
     file[testkit::UserRecordAt(damaged) + 5] ^= 0x01;
   }
-  bbs_.Write("QuilUser.Dbf", file);
+  m_Bbs.Write("QuilUser.Dbf", file);
   users[2500].handle = "Annie";
 
   std::vector<int> ranked;
@@ -177,9 +177,9 @@ TEST_F(MainScreenTest, TopTableOfThousandsOfUsersWithTheCallersNewAlias) {
 }
 
 TEST_F(MainScreenTest, DisplayFileReplacesTheBuiltInBackground) {
-  bbs_.Write("QUILMAIN.ANS",
-             "\x1b[2J\x1b[5;60HMY OWN BACKGROUND\x1a"
-             "SAUCE00 not shown");
+  m_Bbs.Write("QUILMAIN.ANS",
+              "\x1b[2J\x1b[5;60HMY OWN BACKGROUND\x1a"
+              "SAUCE00 not shown");
   auto run = Visit();
   ASSERT_NE(run, nullptr);
   const testkit::VtermScreen& screen = run->Screen();
@@ -199,8 +199,8 @@ TEST_F(MainScreenTest, WallShowsTheNewestOnelinersInEachView) {
   data.Slot(11, "No writer", 7, -1, 0);
   data.Slot(12, kDeletedMarker, 5, 2, 0);
   data.Slot(13, "Late one", 7, 2, 0, {1996, 7, 3}, {9, 5, 3, 0});
-  bbs_.Write("QuilUser.Dbf", UserFile(FourUsers()));
-  bbs_.Write("QuilData.Dbf", data.bytes());
+  m_Bbs.Write("QuilUser.Dbf", UserFile(FourUsers()));
+  m_Bbs.Write("QuilData.Dbf", data.bytes());
   auto run = Visit();
   ASSERT_NE(run, nullptr);
   const testkit::VtermScreen& screen = run->Screen();
@@ -259,7 +259,7 @@ TEST_F(MainScreenTest, IncrementalAndRandomColourPatterns) {
   for (int slot = 0; slot < 25; ++slot) {
     data.Slot(slot, "line " + std::to_string(slot), 7, 1, 0);
   }
-  bbs_.Write("QuilData.Dbf", data.TotalMessages(0, 25).bytes());
+  m_Bbs.Write("QuilData.Dbf", data.TotalMessages(0, 25).bytes());
 
   auto run = Visit("ONELINEFOREGROUNDCOLOUR IncrementalPattern\r\n");
   ASSERT_NE(run, nullptr);

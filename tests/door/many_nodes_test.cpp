@@ -48,9 +48,9 @@ class ManyNodesTest : public testing::Test {
       users.push_back({kLeaving + std::to_string(i), "", testkit::kNewUserRights, 0});
     }
     users.push_back({"Sam Sysop", "Sam", testkit::kAllRights, 7});
-    bbs_.Write("QuilUser.Dbf", UserFile(users));
-    bbs_.SetConfig("ONELINEFOREGROUNDCOLOUR cyan\r\n");
-    bbs_.UsePipes();
+    m_Bbs.Write("QuilUser.Dbf", UserFile(users));
+    m_Bbs.SetConfig("ONELINEFOREGROUNDCOLOUR cyan\r\n");
+    m_Bbs.UsePipes();
   }
 
   // One node: calls one after the other, each by a new caller who writes one oneliner.
@@ -60,8 +60,9 @@ class ManyNodesTest : public testing::Test {
       Caller caller;
       caller.name = CallerName(node, call);
       caller.alias = "";
-      bbs_.Write(drop, Door32Sys(caller));
-      auto run = bbs_.StartWithArgs({"/D", bbs_.dir().File(drop), "/N", std::to_string(node + 1)});
+      m_Bbs.Write(drop, Door32Sys(caller));
+      auto run =
+          m_Bbs.StartWithArgs({"/D", m_Bbs.dir().File(drop), "/N", std::to_string(node + 1)});
       if (!run) {
         return;
       }
@@ -71,7 +72,7 @@ class ManyNodesTest : public testing::Test {
       if (!ok) {
         return;
       }
-      ++calls_;
+      ++m_Calls;
     }
   }
 
@@ -85,7 +86,7 @@ class ManyNodesTest : public testing::Test {
   std::string CompactInTheEditor() {
     testkit::ProgramOptions options;
     options.program = testkit::BuiltProgram("quillboard-editor");
-    options.working_dir = bbs_.dir().Path().string();
+    options.working_dir = m_Bbs.dir().Path().string();
     options.env = {"LC_ALL=C.UTF-8", "TERM=xterm"};
     std::string error;
     auto run = testkit::ProgramRun::Start(options, &error);
@@ -119,33 +120,34 @@ class ManyNodesTest : public testing::Test {
   // the netmail folder under numbers nobody holds (the doors number their own messages there).
   void DropPackets() {
     for (const auto& [from, slot] : {std::pair{&kAlpha, 0}, std::pair{&kGamma, 2}}) {
-      const std::string writer = from->name + " Writer " + std::to_string(packets_.size());
+      const std::string writer = from->name + " Writer " + std::to_string(m_Packets.size());
       const Bytes message = MessageFrom(*from, PacketFrom(*from, slot, OnelinerOf(writer), writer));
-      const std::string staged = bbs_.Netmail() + "/packet.part";
+      const std::string staged = m_Bbs.Netmail() + "/packet.part";
       ASSERT_TRUE(testkit::WriteBytes(staged, testkit::ToVector(message)));
       std::string name;
       do {
-        name = std::to_string(++number_) + ".msg";
-      } while (link(staged.c_str(), (bbs_.Netmail() + "/" + name).c_str()) != 0 && errno == EEXIST);
-      ASSERT_TRUE(testkit::FileExists(bbs_.Netmail() + "/" + name)) << name;
+        name = std::to_string(++m_Number) + ".msg";
+      } while (link(staged.c_str(), (m_Bbs.Netmail() + "/" + name).c_str()) != 0 &&
+               errno == EEXIST);
+      ASSERT_TRUE(testkit::FileExists(m_Bbs.Netmail() + "/" + name)) << name;
       unlink(staged.c_str());
-      dropped_[name] = message;
-      packets_.push_back(writer);
+      m_Dropped[name] = message;
+      m_Packets.push_back(writer);
     }
   }
 
   bool Maintenance() {
-    auto run = bbs_.StartMode("/MAINT");
+    auto run = m_Bbs.StartMode("/MAINT");
     return run && Expect(run->ExitsWith(10));
   }
 
-  LeagueBbs bbs_;
-  std::atomic<int> calls_{0};
-  std::vector<std::string> packets_;  // the writers of the packets dropped
+  LeagueBbs m_Bbs;
+  std::atomic<int> m_Calls{0};
+  std::vector<std::string> m_Packets;  // the writers of the packets dropped
   // Their message files. A door may give an outgoing message the number of one processed and
   // removed.
-  std::map<std::string, Bytes> dropped_;
-  int number_ = 90000;
+  std::map<std::string, Bytes> m_Dropped;
+  int m_Number = 90000;
 };
 
 TEST_F(ManyNodesTest, EightDoorsAndTheEditorLoseAndDoubleNothing) {
@@ -178,10 +180,10 @@ TEST_F(ManyNodesTest, EightDoorsAndTheEditorLoseAndDoubleNothing) {
   ASSERT_TRUE(Maintenance());
   ++maintenance;
   ASSERT_FALSE(HasFailure());
-  ASSERT_EQ(calls_, kNodes * kCallsPerNode);
+  ASSERT_EQ(m_Calls, kNodes * kCallsPerNode);
   ASSERT_GT(removed.size(), 0u) << "the doors ended before the first compaction";
 
-  const Bytes userFile = bbs_.Read("QuilUser.Dbf");
+  const Bytes userFile = m_Bbs.Read("QuilUser.Dbf");
   std::map<std::string, int> seen;
   std::map<std::string, int> messages;
   for (int i = 0; i < UserCount(userFile); ++i) {
@@ -206,18 +208,18 @@ TEST_F(ManyNodesTest, EightDoorsAndTheEditorLoseAndDoubleNothing) {
     }
   }
 
-  for (const std::string& writer : packets_) {
+  for (const std::string& writer : m_Packets) {
     EXPECT_EQ(seen[writer], 1) << writer;
     EXPECT_EQ(messages[writer], 1) << writer;
   }
-  for (const std::string& name : bbs_.MessageNames()) {
-    const auto packet = dropped_.find(name);
-    EXPECT_FALSE(packet != dropped_.end() && bbs_.ReadMessage(name) == packet->second)
+  for (const std::string& name : m_Bbs.MessageNames()) {
+    const auto packet = m_Dropped.find(name);
+    EXPECT_FALSE(packet != m_Dropped.end() && m_Bbs.ReadMessage(name) == packet->second)
         << name << " was left in the netmail folder";
   }
 
-  const DataFile wall = bbs_.Data();
-  EXPECT_EQ(wall.TotalMessages(0), kNodes * kCallsPerNode + static_cast<int>(packets_.size()));
+  const DataFile wall = m_Bbs.Data();
+  EXPECT_EQ(wall.TotalMessages(0), kNodes * kCallsPerNode + static_cast<int>(m_Packets.size()));
   std::set<std::string> texts;
   for (int slot = 0; slot < static_cast<int>(DataFile::kSlots); ++slot) {
     const std::string text = wall.Text(slot);
@@ -229,7 +231,7 @@ TEST_F(ManyNodesTest, EightDoorsAndTheEditorLoseAndDoubleNothing) {
       "many-nodes test: %d nodes, %d calls by new callers, %zu editor compactions and %d /MAINT "
       "runs meanwhile, %zu league packets; %d users, nothing lost or doubled, every writer "
       "right\n",
-      kNodes, calls_.load(), removed.size(), maintenance, packets_.size(), UserCount(userFile));
+      kNodes, m_Calls.load(), removed.size(), maintenance, m_Packets.size(), UserCount(userFile));
 }
 
 }  // namespace

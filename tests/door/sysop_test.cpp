@@ -41,11 +41,11 @@ DataFile SysopWall() {
 
 class SysopTest : public testing::Test {
  protected:
-  SysopTest() : bbs_(SysopCaller()) {
-    bbs_.Write("QuilUser.Dbf", UserFile({{"Quillboard", "Quillboard"},
-                                         {"Sam Sysop", "Sam", kAllRights, 0},
-                                         {"Ann Example", "Annie", 0x39, 25}}));
-    bbs_.Write("QuilData.Dbf", SysopWall().bytes());
+  SysopTest() : m_Bbs(SysopCaller()) {
+    m_Bbs.Write("QuilUser.Dbf", UserFile({{"Quillboard", "Quillboard"},
+                                          {"Sam Sysop", "Sam", kAllRights, 0},
+                                          {"Ann Example", "Annie", 0x39, 25}}));
+    m_Bbs.Write("QuilData.Dbf", SysopWall().bytes());
   }
   static Caller SysopCaller() {
     Caller caller;
@@ -56,8 +56,8 @@ class SysopTest : public testing::Test {
   }
   // The door at its menu with the sysop's keys, or null (and a failure).
   std::unique_ptr<testkit::ProgramRun> Visit(const std::string& config = "") {
-    bbs_.SetConfig(config);
-    auto run = bbs_.Start();
+    m_Bbs.SetConfig(config);
+    auto run = m_Bbs.Start();
     if (run && !AtSysopMenu(*run)) {
       run.reset();
     }
@@ -87,7 +87,7 @@ class SysopTest : public testing::Test {
         "the field on row 12 holding " + text);
   }
 
-  Bbs bbs_;
+  Bbs m_Bbs;
 };
 
 TEST_F(SysopTest, ReplacePicksTheLineOnShow) {
@@ -102,19 +102,19 @@ TEST_F(SysopTest, ReplacePicksTheLineOnShow) {
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
 
-  const DataFile data = bbs_.Data();
+  const DataFile data = m_Bbs.Data();
   EXPECT_EQ(data.Text(5), "Fresh words");
   EXPECT_EQ(data.Writer(5), 2);  // writer, colour and date stay
   EXPECT_EQ(data.SlotDate(5).year, 1996);
   EXPECT_EQ(data.Text(4), LineText(4));
   EXPECT_EQ(data.TotalMessages(0), 25);
-  EXPECT_TRUE(Contains(bbs_.Log(), "Sysop replaced oneliner [#5]"));
+  EXPECT_TRUE(Contains(m_Bbs.Log(), "Sysop replaced oneliner [#5]"));
 }
 
 TEST_F(SysopTest, OnelinersThatMayNotBeChangedAreLeftAlone) {
   auto run = Visit();
   ASSERT_NE(run, nullptr);
-  const Bytes before = bbs_.Read("QuilData.Dbf");
+  const Bytes before = m_Bbs.Read("QuilData.Dbf");
   struct Case {
     const char* key;
     const char* prompt;
@@ -149,8 +149,8 @@ TEST_F(SysopTest, OnelinersThatMayNotBeChangedAreLeftAlone) {
   ASSERT_TRUE(AtSysopMenu(*run));
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
-  EXPECT_EQ(bbs_.Read("QuilData.Dbf").substr(4195), before.substr(4195));
-  for (const std::string& line : bbs_.Log()) {
+  EXPECT_EQ(m_Bbs.Read("QuilData.Dbf").substr(4195), before.substr(4195));
+  for (const std::string& line : m_Bbs.Log()) {
     EXPECT_EQ(line.rfind("Sysop replaced", 0), std::string::npos) << line;
     EXPECT_EQ(line.rfind("Sysop deleted", 0), std::string::npos) << line;
   }
@@ -166,13 +166,13 @@ TEST_F(SysopTest, DeletingOneOfTwoEqualTextsMarksTheOlder) {
       << run->Screen().Dump();
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
-  const DataFile data = bbs_.Data();
+  const DataFile data = m_Bbs.Data();
   EXPECT_EQ(data.Text(2), kDeletedMarker);
   EXPECT_EQ(data.Text(9), "Twin");
   EXPECT_EQ(data.Writer(2), 2);  // a deleted oneliner keeps its writer
-  EXPECT_TRUE(Contains(bbs_.Log(), "Sysop deleted oneliner [#9]"));
+  EXPECT_TRUE(Contains(m_Bbs.Log(), "Sysop deleted oneliner [#9]"));
   // DECUSERONDELETE is off: no count changes.
-  EXPECT_EQ(ReadUser(bbs_.Read("QuilUser.Dbf"), 2).messages, 25);
+  EXPECT_EQ(ReadUser(m_Bbs.Read("QuilUser.Dbf"), 2).messages, 25);
 }
 
 TEST_F(SysopTest, DeleteWithDecUserOnDeleteLowersTheWritersCountAndTheTopTable) {
@@ -189,11 +189,11 @@ TEST_F(SysopTest, DeleteWithDecUserOnDeleteLowersTheWritersCountAndTheTopTable) 
   EXPECT_EQ(run->Screen().RowText(2, 57, 11), "Ann Example");
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
-  EXPECT_EQ(bbs_.Data().Text(5), kDeletedMarker);
-  const StoredUser ann = ReadUser(bbs_.Read("QuilUser.Dbf"), 2);
+  EXPECT_EQ(m_Bbs.Data().Text(5), kDeletedMarker);
+  const StoredUser ann = ReadUser(m_Bbs.Read("QuilUser.Dbf"), 2);
   EXPECT_EQ(ann.messages, 24);
   EXPECT_TRUE(ann.crcOk);
-  const std::vector<std::string> log = bbs_.Log();
+  const std::vector<std::string> log = m_Bbs.Log();
   EXPECT_TRUE(Contains(log, "Ann Example's total written decremented"));
   EXPECT_TRUE(Contains(log, "Sysop deleted oneliner [#5]"));
 }
@@ -208,8 +208,8 @@ TEST_F(SysopTest, ReplaceCancelledByEmptyingTheField) {
   ASSERT_TRUE(WaitForMenu(*run));
   run->Type("n");
   ASSERT_TRUE(run->ExitsWith(10));
-  EXPECT_EQ(bbs_.Data().Text(5), "Line 05");
-  EXPECT_FALSE(Contains(bbs_.Log(), "Sysop replaced oneliner [#5]"));
+  EXPECT_EQ(m_Bbs.Data().Text(5), "Line 05");
+  EXPECT_FALSE(Contains(m_Bbs.Log(), "Sysop replaced oneliner [#5]"));
 }
 
 }  // namespace

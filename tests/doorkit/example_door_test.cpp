@@ -30,8 +30,8 @@ const char kDoor32[] =
 class ExampleDoorTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "Greeting Hello from the test\r\n"));
-    ASSERT_TRUE(dir_.WriteFile("DOOR32.SYS", kDoor32));
+    ASSERT_TRUE(m_Dir.WriteFile("Example.Cfg", "Greeting Hello from the test\r\n"));
+    ASSERT_TRUE(m_Dir.WriteFile("DOOR32.SYS", kDoor32));
   }
 
   ProgramOptions Options(Channel channel, std::vector<std::string> args) {
@@ -39,7 +39,7 @@ class ExampleDoorTest : public testing::Test {
     options.program = testkit::BuiltProgram("doorkit-example");
     options.args = std::move(args);
     options.channel = channel;
-    options.working_dir = dir_.Path().string();
+    options.working_dir = m_Dir.Path().string();
     return options;
   }
 
@@ -50,9 +50,9 @@ class ExampleDoorTest : public testing::Test {
     return run;
   }
 
-  bool ExitHookRan() const { return dir_.Exists("ExitHook.Txt"); }
+  bool ExitHookRan() const { return m_Dir.Exists("ExitHook.Txt"); }
 
-  ScratchDir dir_;
+  ScratchDir m_Dir;
 };
 
 TEST_F(ExampleDoorTest, LocalModeOnATerminal) {
@@ -73,13 +73,13 @@ TEST_F(ExampleDoorTest, LocalModeOnATerminal) {
   run->Type("q");
   EXPECT_TRUE(run->ExitsWith(10));
   EXPECT_TRUE(ExitHookRan());
-  std::string log = dir_.ReadFile("Example.Log");
+  std::string log = m_Dir.ReadFile("Example.Log");
   EXPECT_NE(log.find("EXAMPLE 1.0 started, local mode"), std::string::npos) << log;
   EXPECT_NE(log.find("Call ended, status 10"), std::string::npos) << log;
 }
 
 TEST_F(ExampleDoorTest, LocalModeShowsCp437AsUtf8Glyphs) {
-  ASSERT_TRUE(dir_.WriteFile("Example.Asc", "\xc9\xcd\xbb Local box\r\n"));
+  ASSERT_TRUE(m_Dir.WriteFile("Example.Asc", "\xc9\xcd\xbb Local box\r\n"));
   auto run = Start(Options(Channel::kPty, {"/LOCAL"}));
   ASSERT_NE(run, nullptr);
   ASSERT_TRUE(run->WaitForText("\xc9\xcd\xbb Local box"));
@@ -89,7 +89,7 @@ TEST_F(ExampleDoorTest, LocalModeShowsCp437AsUtf8Glyphs) {
 }
 
 TEST_F(ExampleDoorTest, StdioOnAPseudoTerminalWithADropFile) {
-  ProgramOptions options = Options(Channel::kPty, {"/D", dir_.Path().string(), "/N", "3"});
+  ProgramOptions options = Options(Channel::kPty, {"/D", m_Dir.Path().string(), "/N", "3"});
   options.feed = FeedMode::kCp437;
   auto run = Start(options);
   ASSERT_NE(run, nullptr);
@@ -108,7 +108,7 @@ TEST_F(ExampleDoorTest, StdioOnAPseudoTerminalWithADropFile) {
 }
 
 TEST_F(ExampleDoorTest, Utf8TerminalGetsGlyphs) {
-  ASSERT_TRUE(dir_.WriteFile("Example.Ans", "\x1b[1;33m\xc9\xcd\xcd\xbb Box \xb0\xb1\xb2\r\n"));
+  ASSERT_TRUE(m_Dir.WriteFile("Example.Ans", "\x1b[1;33m\xc9\xcd\xcd\xbb Box \xb0\xb1\xb2\r\n"));
   ProgramOptions options = Options(Channel::kPty, {"/UTF8"});
   options.feed = FeedMode::kUtf8;
   auto run = Start(options);
@@ -121,12 +121,13 @@ TEST_F(ExampleDoorTest, Utf8TerminalGetsGlyphs) {
 }
 
 TEST_F(ExampleDoorTest, ChildProgramTalksToTheCallerAndTheDoorGoesOn) {
-  ASSERT_TRUE(dir_.WriteFile("child.sh",
-                             "#!/bin/sh\necho \"child here\"\n"
-                             "line=$(dd bs=1 count=5 2>/dev/null | tr -d \"\\r\\n\")\n"
-                             "echo \"child got [$line]\"\nexit 3\n"));
-  ASSERT_EQ(chmod((dir_ / "child.sh").c_str(), 0755), 0);
-  ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "ChildProgram " + (dir_ / "child.sh").string() + "\n"));
+  ASSERT_TRUE(m_Dir.WriteFile("child.sh",
+                              "#!/bin/sh\necho \"child here\"\n"
+                              "line=$(dd bs=1 count=5 2>/dev/null | tr -d \"\\r\\n\")\n"
+                              "echo \"child got [$line]\"\nexit 3\n"));
+  ASSERT_EQ(chmod((m_Dir / "child.sh").c_str(), 0755), 0);
+  ASSERT_TRUE(
+      m_Dir.WriteFile("Example.Cfg", "ChildProgram " + (m_Dir / "child.sh").string() + "\n"));
   for (Channel channel : {Channel::kPty, Channel::kPipes}) {
     auto run = Start(Options(channel, {}));
     ASSERT_NE(run, nullptr);
@@ -218,7 +219,7 @@ TEST_F(SocketDoorTest, TelnetCommandsAreRemovedAndEnterCountsOnce) {
 }
 
 TEST_F(SocketDoorTest, Door32SocketHandleIsUsedWithoutTheOption) {
-  ASSERT_TRUE(dir_.WriteFile(
+  ASSERT_TRUE(m_Dir.WriteFile(
       "DOOR32.SYS", "2\r\n3\r\n38400\r\nX\r\n1\r\nBo Caller\r\nBo\r\n20\r\n30\r\n1\r\n2\r\n"));
   ProgramOptions options = SocketOptions();
   options.args = {};
@@ -235,7 +236,7 @@ TEST_F(SocketDoorTest, LostCallerEndsThroughTheExitHookWithStatus2) {
     int signal;  // 0: the peer closes the connection
   } cases[] = {{"peer closes", 0}, {"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}};
   for (const auto& c : cases) {
-    std::remove((dir_ / "ExitHook.Txt").c_str());
+    std::remove((m_Dir / "ExitHook.Txt").c_str());
     auto run = Start(SocketOptions());
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(run->WaitForText("Your choice:")) << c.name;
@@ -246,7 +247,7 @@ TEST_F(SocketDoorTest, LostCallerEndsThroughTheExitHookWithStatus2) {
     EXPECT_TRUE(run->ExitsWith(2)) << c.name;
     EXPECT_TRUE(ExitHookRan()) << c.name;
     EXPECT_EQ(run->Log(), "") << c.name;
-    EXPECT_NE(dir_.ReadFile("Example.Log").find("Carrier lost"), std::string::npos) << c.name;
+    EXPECT_NE(m_Dir.ReadFile("Example.Log").find("Carrier lost"), std::string::npos) << c.name;
   }
 }
 
@@ -261,17 +262,18 @@ TEST_F(ExampleDoorTest, FailedWriteToTheCallerEndsWithStatus2) {
   EXPECT_TRUE(run->ExitsWith(2));
   EXPECT_TRUE(ExitHookRan());
   EXPECT_EQ(run->Log(), "");
-  EXPECT_NE(dir_.ReadFile("Example.Log").find("Carrier lost"), std::string::npos);
+  EXPECT_NE(m_Dir.ReadFile("Example.Log").find("Carrier lost"), std::string::npos);
 }
 
 TEST_F(SocketDoorTest, SignalWhileAChildRunsEndsThroughTheExitHook) {
   // The BBS signals only the door; the child must not keep the call, and the kit's end with
   // BeforeExitHook, alive until the BBS gives up and kills the door outright.
-  ASSERT_TRUE(dir_.WriteFile("child.sh", "#!/bin/sh\necho \"child here\"\nexec sleep 60\n"));
-  ASSERT_EQ(chmod((dir_ / "child.sh").c_str(), 0755), 0);
-  ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "ChildProgram " + (dir_ / "child.sh").string() + "\n"));
+  ASSERT_TRUE(m_Dir.WriteFile("child.sh", "#!/bin/sh\necho \"child here\"\nexec sleep 60\n"));
+  ASSERT_EQ(chmod((m_Dir / "child.sh").c_str(), 0755), 0);
+  ASSERT_TRUE(
+      m_Dir.WriteFile("Example.Cfg", "ChildProgram " + (m_Dir / "child.sh").string() + "\n"));
   for (int signal : {SIGTERM, SIGHUP}) {
-    std::remove((dir_ / "ExitHook.Txt").c_str());
+    std::remove((m_Dir / "ExitHook.Txt").c_str());
     auto run = Start(SocketOptions());
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(run->WaitForText("Your choice:"));
@@ -284,12 +286,12 @@ TEST_F(SocketDoorTest, SignalWhileAChildRunsEndsThroughTheExitHook) {
 }
 
 TEST_F(SocketDoorTest, SilentCallerTimesOut) {
-  ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "InactivityTimeout 1\r\n"));
+  ASSERT_TRUE(m_Dir.WriteFile("Example.Cfg", "InactivityTimeout 1\r\n"));
   auto run = Start(SocketOptions());
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(run->ExitsWith(4));
   EXPECT_TRUE(ExitHookRan());
-  EXPECT_NE(dir_.ReadFile("Example.Log").find("Inactivity time-out"), std::string::npos);
+  EXPECT_NE(m_Dir.ReadFile("Example.Log").find("Inactivity time-out"), std::string::npos);
 }
 
 TEST_F(SocketDoorTest, RandomBytesFromTheCallerEndCleanly) {

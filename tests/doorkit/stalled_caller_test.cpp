@@ -55,26 +55,26 @@ std::string LineName(const testing::TestParamInfo<Line>& info) {
 class StalledCallerTest : public testing::TestWithParam<Line> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "InactivityTimeout 0\r\n"));
-    ASSERT_TRUE(dir_.WriteFile(
+    ASSERT_TRUE(m_Dir.WriteFile("Example.Cfg", "InactivityTimeout 0\r\n"));
+    ASSERT_TRUE(m_Dir.WriteFile(
         "DOOR32.SYS",
         "0\r\n0\r\n38400\r\nBBS\r\n1\r\nAnn Example\r\nAnnie\r\n110\r\n45\r\n1\r\n1\r\n"));
     std::string line(78, 'x');
     std::string art;
     while (art.size() < 2 * 1024 * 1024)
       art += line + "\r\n";
-    ASSERT_TRUE(dir_.WriteFile("Example.Asc", art));
+    ASSERT_TRUE(m_Dir.WriteFile("Example.Asc", art));
   }
   void TearDown() override {
-    if (socketFar_ >= 0)
-      close(socketFar_);
+    if (m_SocketFar >= 0)
+      close(m_SocketFar);
   }
 
   // Starts the door on the line; nobody reads what it writes.
   std::unique_ptr<ProgramRun> Start() {
     ProgramOptions options;
     options.program = testkit::BuiltProgram("doorkit-example");
-    options.working_dir = dir_.Path().string();
+    options.working_dir = m_Dir.Path().string();
     options.channel = GetParam() == Line::kPty ? Channel::kPty : Channel::kPipes;
     int near = -1;
     if (GetParam() == Line::kSocket) {
@@ -84,7 +84,7 @@ class StalledCallerTest : public testing::TestWithParam<Line> {
       setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
       setsockopt(pair[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
       near = pair[0];
-      socketFar_ = pair[1];
+      m_SocketFar = pair[1];
       options.inherit_fds = {near};
       options.args = {"/SOCKET", std::to_string(near)};
     }
@@ -111,7 +111,7 @@ class StalledCallerTest : public testing::TestWithParam<Line> {
   bool WaitsToWrite(ProgramRun& run) {
     const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < end) {
-      if (dir_.ReadFile("Example.Log").find("started") != std::string::npos && Sleeping(run.Pid()))
+      if (m_Dir.ReadFile("Example.Log").find("started") != std::string::npos && Sleeping(run.Pid()))
         return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -125,8 +125,8 @@ class StalledCallerTest : public testing::TestWithParam<Line> {
     return paren != std::string::npos && text.compare(paren + 1, 3, " S ") == 0;
   }
 
-  ScratchDir dir_;
-  int socketFar_ = -1;
+  ScratchDir m_Dir;
+  int m_SocketFar = -1;
 };
 
 TEST_P(StalledCallerTest, EndsAsCarrierLostWithinTheBound) {
@@ -136,26 +136,26 @@ TEST_P(StalledCallerTest, EndsAsCarrierLostWithinTheBound) {
   ASSERT_TRUE(EndsWithin(*run, kStallBound + kMargin)) << "still running";
   EXPECT_GE(Clock::now() - started, kStallBound - std::chrono::seconds(1));
   EXPECT_TRUE(run->ExitsWith(2));
-  std::string log = dir_.ReadFile("Example.Log");
+  std::string log = m_Dir.ReadFile("Example.Log");
   EXPECT_NE(log.find("Carrier lost (no output taken for 20 seconds)"), std::string::npos) << log;
   EXPECT_NE(log.find("Call ended, status 2"), std::string::npos) << log;
-  EXPECT_TRUE(dir_.Exists("ExitHook.Txt"));
+  EXPECT_TRUE(m_Dir.Exists("ExitHook.Txt"));
 }
 
 TEST_P(StalledCallerTest, HangUpAndTerminateSignalsEndItAtOnce) {
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
-    ASSERT_TRUE(dir_.WriteFile("Example.Log", ""));
+    ASSERT_TRUE(m_Dir.WriteFile("Example.Log", ""));
     auto run = Start();
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(WaitsToWrite(*run)) << "the door never waited to write";
     ASSERT_TRUE(run->Signal(signal));
     ASSERT_TRUE(EndsWithin(*run, kSignalBound)) << "still running";
     EXPECT_TRUE(run->ExitsWith(2));
-    EXPECT_NE(dir_.ReadFile("Example.Log").find("Carrier lost ("), std::string::npos);
-    if (socketFar_ >= 0) {
-      close(socketFar_);
-      socketFar_ = -1;
+    EXPECT_NE(m_Dir.ReadFile("Example.Log").find("Carrier lost ("), std::string::npos);
+    if (m_SocketFar >= 0) {
+      close(m_SocketFar);
+      m_SocketFar = -1;
     }
   }
 }
@@ -163,12 +163,12 @@ TEST_P(StalledCallerTest, HangUpAndTerminateSignalsEndItAtOnce) {
 // The clocks keep running while output waits: the inactivity time-out ends the call with its
 // own status, and the end it cannot send is given up after a short grace.
 TEST_P(StalledCallerTest, InactivityTimeOutStillEndsTheCall) {
-  ASSERT_TRUE(dir_.WriteFile("Example.Cfg", "InactivityTimeout 2\r\n"));
+  ASSERT_TRUE(m_Dir.WriteFile("Example.Cfg", "InactivityTimeout 2\r\n"));
   auto run = Start();
   ASSERT_NE(run, nullptr);
   ASSERT_TRUE(EndsWithin(*run, std::chrono::seconds(5) + kMargin)) << "still running";
   EXPECT_TRUE(run->ExitsWith(4));
-  std::string log = dir_.ReadFile("Example.Log");
+  std::string log = m_Dir.ReadFile("Example.Log");
   EXPECT_NE(log.find("Inactivity time-out"), std::string::npos) << log;
   EXPECT_NE(log.find("Call ended, status 4"), std::string::npos) << log;
 }

@@ -48,13 +48,13 @@ std::vector<User> TenUsers() {
 class EditorProgramTest : public testing::Test {
  protected:
   void WriteUsers(const std::vector<User>& users) {
-    ASSERT_TRUE(dir_.WriteFile(kUsers, fixtures::UserFileBytes(users)));
+    ASSERT_TRUE(m_Dir.WriteFile(kUsers, fixtures::UserFileBytes(users)));
   }
   void WriteWall(const Wall& wall) {
-    ASSERT_TRUE(dir_.WriteFile(kData, fixtures::WallBytes(wall)));
+    ASSERT_TRUE(m_Dir.WriteFile(kData, fixtures::WallBytes(wall)));
   }
   std::vector<User> ReadUsers() {
-    auto users = fixtures::ParseUserFile(dir_.ReadFile(kUsers));
+    auto users = fixtures::ParseUserFile(m_Dir.ReadFile(kUsers));
     EXPECT_TRUE(users.has_value()) << "QuilUser.Dbf does not parse";
     return users.value_or(std::vector<User>{});
   }
@@ -62,7 +62,7 @@ class EditorProgramTest : public testing::Test {
   std::unique_ptr<ProgramRun> Start() {
     testkit::ProgramOptions options;
     options.program = testkit::BuiltProgram("quillboard-editor");
-    options.working_dir = dir_.Path().string();
+    options.working_dir = m_Dir.Path().string();
     options.env = {"LC_ALL=C.UTF-8", "TERM=xterm"};
     std::string error;
     auto run = ProgramRun::Start(options, &error);
@@ -130,7 +130,7 @@ class EditorProgramTest : public testing::Test {
         "door_traffic round " + std::to_string(rounds));
   }
 
-  testkit::ScratchDir dir_;
+  testkit::ScratchDir m_Dir;
 };
 
 TEST_F(EditorProgramTest, StartFailsWithStatusOneAndNoOutput) {
@@ -224,7 +224,7 @@ TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
   WriteUsers(TenUsers());
   const Wall wall = BusyWall();
   WriteWall(wall);
-  const std::string before = dir_.ReadFile(kData);
+  const std::string before = m_Dir.ReadFile(kData);
   auto run = StartAtMenu();
   ASSERT_NE(run, nullptr);
   run->Key("1");
@@ -250,7 +250,7 @@ TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
       [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(1), 27, 3) == "  0"; },
       "record 0"));
   // The keys before ']' have been handled: a write they made would be on disk now.
-  EXPECT_EQ(dir_.ReadFile(kData), before);
+  EXPECT_EQ(m_Dir.ReadFile(kData), before);
 
   // At record 0 capital S resets the wall.
   run->Key("S");
@@ -258,7 +258,7 @@ TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
       [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(3), 27, 5) == "    0"; },
       "the reset counters"));
   Quit(*run);
-  const auto after = fixtures::ParseWall(dir_.ReadFile(kData));
+  const auto after = fixtures::ParseWall(m_Dir.ReadFile(kData));
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ(after->usesToday, 0);
   EXPECT_EQ(after->todayMessages, 0);
@@ -277,7 +277,7 @@ TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
   // Colours stay; dates become today's.
   EXPECT_EQ(after->slots[0].colour, 12);
   EXPECT_EQ(after->slots[1].colour, 14);
-  const std::string bytes = dir_.ReadFile(kData);
+  const std::string bytes = m_Dir.ReadFile(kData);
   EXPECT_GE(fixtures::Int16At(bytes, 4195 + 85), 2024);  // slot 0's year
   EXPECT_GE(fixtures::Int16At(bytes, 91), 2024);         // ResetDate[0]
   EXPECT_EQ(bytes.size(), 8845u);
@@ -292,7 +292,7 @@ TEST_F(EditorProgramTest, CountersScreenNamesTheEchoBbsesOnTheWall) {
                 {"Again", 7, 1, 1001},
                 {"Elsewhere", 7, 1, 1000}};
   WriteWall(wall);
-  ASSERT_TRUE(dir_.WriteFile(
+  ASSERT_TRUE(m_Dir.WriteFile(
       "QuilEcho.Dbf",
       testkit::EchoStateFile(
           9, 0, {{1000, "Second BBS"}, {1001, "Far Away"}, {1002, "Not On The Wall"}})));
@@ -312,7 +312,7 @@ TEST_F(EditorProgramTest, CountersScreenWithoutUsableDataFileReturnsToTheMenu) {
   WriteUsers(TenUsers());
   std::string revision1 = fixtures::WallBytes(BusyWall());
   revision1[81] = 1;
-  ASSERT_TRUE(dir_.WriteFile(kData, revision1));
+  ASSERT_TRUE(m_Dir.WriteFile(kData, revision1));
   auto run = StartAtMenu();
   ASSERT_NE(run, nullptr);
   // '1' stays in the menu, so the '9' right after it ends the editor.
@@ -320,7 +320,7 @@ TEST_F(EditorProgramTest, CountersScreenWithoutUsableDataFileReturnsToTheMenu) {
   run->Key("9");
   EXPECT_TRUE(run->ExitsWith(0));
   EXPECT_EQ(run->Output().find("Uses Today"), std::string::npos);
-  EXPECT_EQ(dir_.ReadFile(kData), revision1);
+  EXPECT_EQ(m_Dir.ReadFile(kData), revision1);
 }
 
 TEST_F(EditorProgramTest, UserScreenShowsEveryField) {
@@ -358,7 +358,7 @@ TEST_F(EditorProgramTest, UserScreenShowsEveryField) {
 
 TEST_F(EditorProgramTest, MarkingAndUnmarkingLeavesTheFileUntouched) {
   WriteUsers(TenUsers());
-  const std::string before = dir_.ReadFile(kUsers);
+  const std::string before = m_Dir.ReadFile(kUsers);
   auto run = StartAtMenu();
   ASSERT_NE(run, nullptr);
   OpenUserScreen(*run);
@@ -378,8 +378,8 @@ TEST_F(EditorProgramTest, MarkingAndUnmarkingLeavesTheFileUntouched) {
   run->Key(keys::kBackspace);
   ASSERT_TRUE(run->WaitForTextGone(" Deleted "));
   Quit(*run);
-  EXPECT_EQ(dir_.ReadFile(kUsers), before);
-  EXPECT_FALSE(dir_.Exists("QuilUser.Old"));
+  EXPECT_EQ(m_Dir.ReadFile(kUsers), before);
+  EXPECT_FALSE(m_Dir.Exists("QuilUser.Old"));
 }
 
 TEST_F(EditorProgramTest, NameTakesOnlyLettersAndSpaces) {
@@ -483,13 +483,13 @@ TEST_F(EditorProgramTest, DoorsOwnRecordKeepsNameHandleWriteRightCountAndMark) {
   EXPECT_EQ(after[0].handle, "Quillboard");
   EXPECT_EQ(after[0].messages, 5);
   EXPECT_EQ(after[0].rights, 0x01);
-  EXPECT_FALSE(dir_.Exists("QuilUser.Old"));
+  EXPECT_FALSE(m_Dir.Exists("QuilUser.Old"));
 }
 
 TEST_F(EditorProgramTest, CompactionRemovesRecordThreeOfTenAndRenumbersWriters) {
   const std::vector<User> users = TenUsers();
   WriteUsers(users);
-  const std::string original = dir_.ReadFile(kUsers);
+  const std::string original = m_Dir.ReadFile(kUsers);
   Wall wall;
   wall.totalMessages[0] = 5;
   wall.slots = {{"by D", 7, 3, 0},
@@ -520,9 +520,9 @@ TEST_F(EditorProgramTest, CompactionRemovesRecordThreeOfTenAndRenumbersWriters) 
     EXPECT_EQ(after[i].stamp, 0) << i;  // dates and times are not kept
   }
   EXPECT_EQ(after[3].name, "User E");
-  EXPECT_EQ(dir_.ReadFile("QuilUser.Old"), original);
-  EXPECT_FALSE(dir_.Exists("QuilUser.Tmp"));
-  const auto newWall = fixtures::ParseWall(dir_.ReadFile(kData));
+  EXPECT_EQ(m_Dir.ReadFile("QuilUser.Old"), original);
+  EXPECT_FALSE(m_Dir.Exists("QuilUser.Tmp"));
+  const auto newWall = fixtures::ParseWall(m_Dir.ReadFile(kData));
   ASSERT_TRUE(newWall.has_value());
   EXPECT_EQ(newWall->slots[0].writer, -1);  // User D was removed
   EXPECT_EQ(newWall->slots[1].writer, 3);   // User E moved up
@@ -535,7 +535,7 @@ TEST_F(EditorProgramTest, CompactionRemovesRecordThreeOfTenAndRenumbersWriters) 
 TEST_F(EditorProgramTest, DamagedRecordEndsTheUserScreen) {
   std::string bytes = fixtures::UserFileBytes(TenUsers());
   bytes[87 + 114 * 2 + 5] ^= 0x20;  // a byte of record 2's name
-  ASSERT_TRUE(dir_.WriteFile(kUsers, bytes));
+  ASSERT_TRUE(m_Dir.WriteFile(kUsers, bytes));
   auto run = StartAtMenu();
   ASSERT_NE(run, nullptr);
   OpenUserScreen(*run);
@@ -546,7 +546,7 @@ TEST_F(EditorProgramTest, DamagedRecordEndsTheUserScreen) {
   EXPECT_FALSE(run->Screen().Contains("1 - Name"));
   run->Key("9");
   EXPECT_TRUE(run->ExitsWith(0));
-  EXPECT_EQ(dir_.ReadFile(kUsers), bytes);
+  EXPECT_EQ(m_Dir.ReadFile(kUsers), bytes);
 }
 
 TEST_F(EditorProgramTest, FailedCompactionLeavesTheUserFileAsItWas) {
@@ -591,7 +591,7 @@ TEST_F(EditorProgramTest, EditingWhileADoorAddsUsersAndOnelinersLosesNothing) {
   testkit::ProgramOptions doorOptions;
   doorOptions.program = DOOR_TRAFFIC;
   doorOptions.args = {"25"};
-  doorOptions.working_dir = dir_.Path().string();
+  doorOptions.working_dir = m_Dir.Path().string();
   doorOptions.channel = testkit::Channel::kPipes;
   std::string error;
   auto door = ProgramRun::Start(doorOptions, &error);
@@ -640,7 +640,7 @@ TEST_F(EditorProgramTest, EditingWhileADoorAddsUsersAndOnelinersLosesNothing) {
     EXPECT_EQ(seen[name], 1) << name;
     EXPECT_EQ(messages[name], (rounds - caller + 4) / 5) << name;  // rounds with round % 5
   }
-  const auto wall = fixtures::ParseWall(dir_.ReadFile(kData));
+  const auto wall = fixtures::ParseWall(m_Dir.ReadFile(kData));
   ASSERT_TRUE(wall.has_value());
   EXPECT_EQ(wall->totalMessages[0], rounds);
   for (int slot = 0; slot < 50; ++slot) {

@@ -44,29 +44,29 @@ Result RunOnPipes(const std::string& program, const std::vector<std::string>& ar
 class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    prefix_ = new testkit::ScratchDir;
+    m_Prefix = new testkit::ScratchDir;
     const Result result = RunOnPipes(
-        CMAKE_PROGRAM, {"--install", QUILLBOARD_BUILD_DIR, "--prefix", prefix_->Path().string()});
-    installed_ = result.status == 0;
-    if (!installed_)
+        CMAKE_PROGRAM, {"--install", QUILLBOARD_BUILD_DIR, "--prefix", m_Prefix->Path().string()});
+    m_Installed = result.status == 0;
+    if (!m_Installed)
       install_log_ = result.out + result.err;
   }
   static void TearDownTestSuite() {
-    delete prefix_;
-    prefix_ = nullptr;
+    delete m_Prefix;
+    m_Prefix = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(installed_) << install_log_; }
+  void SetUp() override { ASSERT_TRUE(m_Installed) << install_log_; }
 
-  static fs::path Prefix() { return prefix_->Path(); }
+  static fs::path Prefix() { return m_Prefix->Path(); }
   static fs::path SampleDoor() { return Prefix() / "share" / "quillboard"; }
 
-  static testkit::ScratchDir* prefix_;
-  static bool installed_;
+  static testkit::ScratchDir* m_Prefix;
+  static bool m_Installed;
   static std::string install_log_;
 };
 
-testkit::ScratchDir* Installed::prefix_ = nullptr;
-bool Installed::installed_ = false;
+testkit::ScratchDir* Installed::m_Prefix = nullptr;
+bool Installed::m_Installed = false;
 std::string Installed::install_log_;
 
 bool IsExecutable(const fs::path& path) {
@@ -104,9 +104,10 @@ TEST_F(Installed, HoldsTheProgramsThePagesAndTheSampleDoorDirectory) {
 TEST_F(Installed, ManualPagesRenderWithoutWarnings) {
   ASSERT_NE(std::string(GROFF_PROGRAM).find("groff"), std::string::npos) << "run scripts/setup";
   ASSERT_NE(std::string(MAN_PROGRAM).find("man"), std::string::npos) << "run scripts/setup";
-  for (const char* name : {"quillboard.1", "quillboard-editor.1", "quillboard-updater.1"}) {
+  for (const char* name : {"man1/quillboard.1", "man1/quillboard-editor.1",
+                           "man1/quillboard-updater.1", "man8/quillboard-league-setup.8"}) {
     SCOPED_TRACE(name);
-    const std::string page = (Prefix() / "share" / "man" / "man1" / name).string();
+    const std::string page = (Prefix() / "share" / "man" / name).string();
     const Result groff = RunOnPipes(GROFF_PROGRAM, {"-man", "-ww", "-Tutf8", "-z", page});
     EXPECT_EQ(groff.status, 0);
     EXPECT_EQ(groff.err, "");

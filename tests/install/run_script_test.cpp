@@ -22,13 +22,13 @@ using testkit::ProgramRun;
 class RunScript : public ::testing::Test {
  protected:
   RunScript() {
-    fs::create_directories(root_ / "bbs");
-    fs::create_directories(root_ / "door");
+    fs::create_directories(m_Root / "bbs");
+    fs::create_directories(m_Root / "door");
     fs::copy_file(fs::path(QUILLBOARD_SOURCE_DIR) / "examples" / "run-quillboard",
-                  root_ / "door" / "run-quillboard");
-    root_.WriteFile("fake-door", "#!/bin/sh\nprintf 'in %s with %s\\n' \"$PWD\" \"$*\"\n");
-    chmod((root_ / "fake-door").c_str(), 0755);
-    chmod((root_ / "door" / "run-quillboard").c_str(), 0755);
+                  m_Root / "door" / "run-quillboard");
+    m_Root.WriteFile("fake-door", "#!/bin/sh\nprintf 'in %s with %s\\n' \"$PWD\" \"$*\"\n");
+    chmod((m_Root / "fake-door").c_str(), 0755);
+    chmod((m_Root / "door" / "run-quillboard").c_str(), 0755);
   }
 
   struct Result {
@@ -45,7 +45,7 @@ class RunScript : public ::testing::Test {
     options.args = args;
     options.working_dir = folder;
     options.inherit_env = false;
-    options.env = {"PATH=", "QUILLBOARD=" + (root_ / "fake-door").string()};
+    options.env = {"PATH=", "QUILLBOARD=" + (m_Root / "fake-door").string()};
     options.env.insert(options.env.end(), extra.begin(), extra.end());
     options.channel = testkit::Channel::kPipes;
     std::string error;
@@ -59,15 +59,15 @@ class RunScript : public ::testing::Test {
   }
 
   // The door folder as the shell finds it physically.
-  std::string Door() const { return fs::canonical(root_ / "door").string(); }
+  std::string Door() const { return fs::canonical(m_Root / "door").string(); }
 
-  testkit::ScratchDir root_;
+  testkit::ScratchDir m_Root;
 };
 
 TEST_F(RunScript, StartsTheDoorInItsOwnFolderWithAnEmptyPath) {
-  fs::create_directory_symlink(root_ / "door", root_ / "bbs" / "linked");
+  fs::create_directory_symlink(m_Root / "door", m_Root / "bbs" / "linked");
   // A folder of the same name on CDPATH must not be taken for the door's.
-  fs::create_directories(root_ / "elsewhere" / "door");
+  fs::create_directories(m_Root / "elsewhere" / "door");
   struct Case {
     const char* name;
     std::string program;
@@ -81,31 +81,31 @@ TEST_F(RunScript, StartsTheDoorInItsOwnFolderWithAnEmptyPath) {
       {"full path",
        script,
        {"/bbs/node3/door32.sys", "3"},
-       root_ / "bbs",
+       m_Root / "bbs",
        {},
        "in " + Door() + " with /D /bbs/node3/door32.sys /N 3\n"},
       {"with a socket",
        script,
        {"/n/door32.sys", "2", "7"},
-       root_ / "bbs",
+       m_Root / "bbs",
        {},
        "in " + Door() + " with /D /n/door32.sys /N 2 /SOCKET 7\n"},
       {"relative path, CDPATH set",
        "/bin/sh",
        {"door/run-quillboard", "d", "1"},
-       root_.Path(),
-       {"CDPATH=" + (root_ / "elsewhere").string()},
+       m_Root.Path(),
+       {"CDPATH=" + (m_Root / "elsewhere").string()},
        "in " + Door() + " with /D d /N 1\n"},
       {"through a linked folder",
        "/bin/sh",
        {"linked/run-quillboard", "d", "1"},
-       root_ / "bbs",
+       m_Root / "bbs",
        {},
        "in " + Door() + " with /D d /N 1\n"},
       {"bare name in its folder",
        "/bin/sh",
        {"run-quillboard", "d", "1"},
-       root_ / "door",
+       m_Root / "door",
        {},
        "in " + Door() + " with /D d /N 1\n"},
   };
@@ -123,7 +123,7 @@ TEST_F(RunScript, StopsWithAMessageWhenItCannotChangeToItsFolder) {
   // door directory is removed or renamed under a running BBS.
   const Result result =
       Run("/bin/sh", {"-c", ". " + Door() + "/run-quillboard", "/gone/door/run-quillboard"},
-          root_ / "bbs");
+          m_Root / "bbs");
   EXPECT_EQ(result.status, 12);
   EXPECT_EQ(result.out, "");  // the door was not started
   EXPECT_EQ(result.err,

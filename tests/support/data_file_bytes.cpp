@@ -98,78 +98,78 @@ std::string UserFileTitle(int revision) {
   return " QUILLBOARD User File - Revision " + std::to_string(revision) + " ";
 }
 
-DataFile::DataFile() : bytes_(kSize, '\0') {
-  bytes_.replace(0, 83, RevisionHeader(DataFileTitle(2), 2));
+DataFile::DataFile() : m_Bytes(kSize, '\0') {
+  m_Bytes.replace(0, 83, RevisionHeader(DataFileTitle(2), 2));
   CreatedDate({1996, 1, 1});
   ResetDate(0, {1996, 1, 1});
 }
 
 DataFile& DataFile::CreatedDate(Date date) {
-  PutDate(bytes_, 83, date);
+  PutDate(m_Bytes, 83, date);
   return *this;
 }
 
 DataFile& DataFile::TodayDate(Date date) {
-  PutDate(bytes_, 87, date);
+  PutDate(m_Bytes, 87, date);
   return *this;
 }
 
 DataFile& DataFile::ResetDate(int row, Date date) {
-  PutDate(bytes_, 91 + 4 * static_cast<std::size_t>(row), date);
+  PutDate(m_Bytes, 91 + 4 * static_cast<std::size_t>(row), date);
   return *this;
 }
 
 DataFile& DataFile::UsesToday(std::int32_t uses) {
-  PutLe(bytes_, 1115, static_cast<std::uint32_t>(uses), 4);
+  PutLe(m_Bytes, 1115, static_cast<std::uint32_t>(uses), 4);
   return *this;
 }
 
 DataFile& DataFile::TodayMessages(std::int32_t count) {
-  PutLe(bytes_, 1119, static_cast<std::uint32_t>(count), 4);
+  PutLe(m_Bytes, 1119, static_cast<std::uint32_t>(count), 4);
   return *this;
 }
 
 DataFile& DataFile::ResetMessages(int row, std::int32_t count) {
-  PutLe(bytes_, 1123 + 4 * row, static_cast<std::uint32_t>(count), 4);
+  PutLe(m_Bytes, 1123 + 4 * row, static_cast<std::uint32_t>(count), 4);
   return *this;
 }
 
 DataFile& DataFile::TotalMessages(int row, std::int32_t count) {
-  PutLe(bytes_, 2147 + 4 * row, static_cast<std::uint32_t>(count), 4);
+  PutLe(m_Bytes, 2147 + 4 * row, static_cast<std::uint32_t>(count), 4);
   return *this;
 }
 
 DataFile& DataFile::TotalPackets(int row, std::int32_t count) {
-  PutLe(bytes_, 3171 + 4 * row, static_cast<std::uint32_t>(count), 4);
+  PutLe(m_Bytes, 3171 + 4 * row, static_cast<std::uint32_t>(count), 4);
   return *this;
 }
 
 DataFile& DataFile::Slot(int slot, const std::string& text, int colour, std::int32_t writer,
                          int bbs, Date date, Time time) {
   const std::size_t at = SlotOffset(slot);
-  PutText(bytes_, at, text, 77);
-  PutLe(bytes_, at + 77, static_cast<std::uint32_t>(colour), 2);
-  PutLe(bytes_, at + 79, static_cast<std::uint32_t>(writer), 4);
-  PutLe(bytes_, at + 83, static_cast<std::uint32_t>(bbs), 2);
-  PutDate(bytes_, at + 85, date);
-  PutTime(bytes_, at + 89, time);
+  PutText(m_Bytes, at, text, 77);
+  PutLe(m_Bytes, at + 77, static_cast<std::uint32_t>(colour), 2);
+  PutLe(m_Bytes, at + 79, static_cast<std::uint32_t>(writer), 4);
+  PutLe(m_Bytes, at + 83, static_cast<std::uint32_t>(bbs), 2);
+  PutDate(m_Bytes, at + 85, date);
+  PutTime(m_Bytes, at + 89, time);
   return *this;
 }
 
 Date DataFile::TodayDate() const {
-  return GetDate(bytes_, 87);
+  return GetDate(m_Bytes, 87);
 }
 
 std::string DataFile::Text(int slot) const {
-  return TextAt(bytes_, SlotOffset(slot), 77);
+  return TextAt(m_Bytes, SlotOffset(slot), 77);
 }
 
 Date DataFile::SlotDate(int slot) const {
-  return GetDate(bytes_, SlotOffset(slot) + 85);
+  return GetDate(m_Bytes, SlotOffset(slot) + 85);
 }
 
 Time DataFile::SlotTime(int slot) const {
-  return GetTime(bytes_, SlotOffset(slot) + 89);
+  return GetTime(m_Bytes, SlotOffset(slot) + 89);
 }
 
 Bytes UserRecord(const User& user) {

@@ -61,7 +61,7 @@ class DataFile {
   static constexpr std::size_t kSlots = 50;
   // Created and reset on 1 January 1996, as a file in use would be; everything else zero.
   DataFile();
-  explicit DataFile(Bytes bytes) : bytes_(std::move(bytes)) {}
+  explicit DataFile(Bytes bytes) : m_Bytes(std::move(bytes)) {}
 
   DataFile& CreatedDate(Date date);
   DataFile& TodayDate(Date date);
@@ -76,26 +76,26 @@ class DataFile {
   DataFile& Slot(int slot, const std::string& text, int colour, std::int32_t writer, int bbs,
                  Date date = {1996, 7, 3}, Time time = {9, 5, 3, 0});
 
-  std::int32_t UsesToday() const { return GetLeSigned(bytes_, 1115, 4); }
-  std::int32_t TodayMessages() const { return GetLeSigned(bytes_, 1119, 4); }
-  std::int32_t ResetMessages(int row) const { return GetLeSigned(bytes_, 1123 + 4 * row, 4); }
-  std::int32_t TotalMessages(int row) const { return GetLeSigned(bytes_, 2147 + 4 * row, 4); }
-  std::int32_t TotalPackets(int row) const { return GetLeSigned(bytes_, 3171 + 4 * row, 4); }
-  int Revision() const { return GetLeSigned(bytes_, 81, 2); }
+  std::int32_t UsesToday() const { return GetLeSigned(m_Bytes, 1115, 4); }
+  std::int32_t TodayMessages() const { return GetLeSigned(m_Bytes, 1119, 4); }
+  std::int32_t ResetMessages(int row) const { return GetLeSigned(m_Bytes, 1123 + 4 * row, 4); }
+  std::int32_t TotalMessages(int row) const { return GetLeSigned(m_Bytes, 2147 + 4 * row, 4); }
+  std::int32_t TotalPackets(int row) const { return GetLeSigned(m_Bytes, 3171 + 4 * row, 4); }
+  int Revision() const { return GetLeSigned(m_Bytes, 81, 2); }
   Date TodayDate() const;
   std::string Text(int slot) const;
-  int Colour(int slot) const { return GetLeSigned(bytes_, SlotOffset(slot) + 77, 2); }
-  std::int32_t Writer(int slot) const { return GetLeSigned(bytes_, SlotOffset(slot) + 79, 4); }
-  int Bbs(int slot) const { return GetLeSigned(bytes_, SlotOffset(slot) + 83, 2); }
+  int Colour(int slot) const { return GetLeSigned(m_Bytes, SlotOffset(slot) + 77, 2); }
+  std::int32_t Writer(int slot) const { return GetLeSigned(m_Bytes, SlotOffset(slot) + 79, 4); }
+  int Bbs(int slot) const { return GetLeSigned(m_Bytes, SlotOffset(slot) + 83, 2); }
   Date SlotDate(int slot) const;
   Time SlotTime(int slot) const;
 
-  const Bytes& bytes() const { return bytes_; }
+  const Bytes& bytes() const { return m_Bytes; }
 
   static std::size_t SlotOffset(int slot) { return 4195 + 93 * static_cast<std::size_t>(slot); }
 
  private:
-  Bytes bytes_;
+  Bytes m_Bytes;
 };
 
 inline constexpr std::uint8_t kNewUserRights = 0x39;  // write, view, download, send

@@ -169,8 +169,8 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
   // A write to a program that has gone must fail, not kill the test.
   signal(SIGPIPE, SIG_IGN);
   std::unique_ptr<ProgramRun> run(new ProgramRun());
-  run->options_ = options;
-  run->screen_ = std::make_unique<VtermScreen>(options.feed);
+  run->m_Options = options;
+  run->m_Screen = std::make_unique<VtermScreen>(options.feed);
   run->reports_dir_ = std::make_unique<ScratchDir>();
   // Writable for a program the test starts under another identity.
   std::filesystem::permissions(run->reports_dir_->Path(), std::filesystem::perms::all);
@@ -232,7 +232,7 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
     CloseFd(err[1]);
     SetNonBlocking(master);
     SetNonBlocking(err[0]);
-    run->pid_ = pid;
+    run->m_Pid = pid;
     run->terminal_fd_ = master;
     run->input_fd_ = master;
     run->log_fd_ = err[0];
@@ -288,7 +288,7 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
     }
     ExecChild(options, argv.data(), envp.data());
   }
-  run->pid_ = pid;
+  run->m_Pid = pid;
   CloseFd(in[0]);
   CloseFd(out[1]);
   CloseFd(err[1]);
@@ -307,9 +307,9 @@ std::unique_ptr<ProgramRun> ProgramRun::Start(const ProgramOptions& options, std
 }
 
 ProgramRun::~ProgramRun() {
-  if (pid_ > 0 && !reaped_) {
-    kill(-pid_, SIGKILL);
-    kill(pid_, SIGKILL);
+  if (m_Pid > 0 && !m_Reaped) {
+    kill(-m_Pid, SIGKILL);
+    kill(m_Pid, SIGKILL);
     Reap(true);
   }
   FailOnNewReports();
@@ -323,7 +323,7 @@ bool ProgramRun::WriteAll(int fd, std::string_view bytes) {
   if (fd < 0)
     return false;
   std::string data;
-  if (options_.telnet) {
+  if (m_Options.telnet) {
     for (const char c : bytes) {
       data += c;
       if (static_cast<unsigned char>(c) == 0xFF)
@@ -359,7 +359,7 @@ bool ProgramRun::Send(std::string_view bytes) {
 
 bool ProgramRun::Key(std::string_view key) {
   const bool sent = Send(key);
-  PumpFor(options_.key_pause);
+  PumpFor(m_Options.key_pause);
   return sent;
 }
 
@@ -412,13 +412,13 @@ std::string ProgramRun::StripTelnet(std::string_view bytes) {
 }
 
 void ProgramRun::Absorb(std::string_view bytes) {
-  output_.append(bytes);
-  if (options_.telnet)
-    screen_->Feed(StripTelnet(bytes));
+  m_Output.append(bytes);
+  if (m_Options.telnet)
+    m_Screen->Feed(StripTelnet(bytes));
   else
-    screen_->Feed(bytes);
-  const std::string replies = screen_->TakeReplies();
-  if (options_.answer_queries && !replies.empty())
+    m_Screen->Feed(bytes);
+  const std::string replies = m_Screen->TakeReplies();
+  if (m_Options.answer_queries && !replies.empty())
     WriteAll(input_fd_, replies);
 }
 
@@ -449,7 +449,7 @@ bool ProgramRun::Pump(Millis timeout) {
       if (n <= 0)
         CloseFd(log_fd_);
       else
-        log_.append(buffer, static_cast<std::size_t>(n));
+        m_Log.append(buffer, static_cast<std::size_t>(n));
     } else if (n <= 0) {
       // A pty master reads EIO once the program's side has closed.
       terminal_eof_ = true;
@@ -472,7 +472,7 @@ testing::AssertionResult ProgramRun::WaitUntil(
     Millis timeout) {
   const auto deadline = Clock::now() + timeout;
   while (true) {
-    if (condition(*screen_))
+    if (condition(*m_Screen))
       return testing::AssertionSuccess();
     // Once output has ended nothing can change the screen any more.
     if (TerminalClosed()) {
@@ -500,7 +500,7 @@ testing::AssertionResult ProgramRun::WaitForOutput(std::string_view bytes, std::
   const std::string wanted(bytes);
   return WaitUntil(
       [&](const VtermScreen&) {
-        return output_.size() >= from && output_.find(wanted, from) != std::string::npos;
+        return m_Output.size() >= from && m_Output.find(wanted, from) != std::string::npos;
       },
       "\"" + Printable(wanted) + "\" in the output after byte " + std::to_string(from), timeout);
 }
@@ -512,12 +512,12 @@ testing::AssertionResult ProgramRun::WaitForTextGone(std::string_view text, Mill
 }
 
 Millis ProgramRun::CpuTime() const {
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::ifstream in("/proc/" + std::to_string(m_Pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The name in parentheses may hold blanks; utime and stime are fields 14 and 15, the 12th
   // and 13th after it.
   const std::size_t name_end = stat.rfind(')');
-  if (reaped_ || name_end == std::string::npos)
+  if (m_Reaped || name_end == std::string::npos)
     return Millis(-1);
   std::istringstream fields(stat.substr(name_end + 1));
   std::string field;
@@ -684,7 +684,7 @@ ProgramRun::CallerSideResult ProgramRun::RunOnCallerSide(const CallerSide& side)
 }
 
 void ProgramRun::HangUp() {
-  if (options_.channel == Channel::kPipes) {
+  if (m_Options.channel == Channel::kPipes) {
     CloseFd(input_fd_);
     return;
   }
@@ -693,12 +693,12 @@ void ProgramRun::HangUp() {
 }
 
 void ProgramRun::CloseOutput() {
-  if (options_.channel == Channel::kPipes)
+  if (m_Options.channel == Channel::kPipes)
     CloseFd(terminal_fd_);
 }
 
 bool ProgramRun::Signal(int signal) {
-  return !reaped_ && kill(pid_, signal) == 0;
+  return !m_Reaped && kill(m_Pid, signal) == 0;
 }
 
 bool ProgramRun::HasExited() {
@@ -706,21 +706,21 @@ bool ProgramRun::HasExited() {
 }
 
 bool ProgramRun::Reap(bool block) {
-  if (reaped_)
+  if (m_Reaped)
     return true;
   int status = 0;
   pid_t got;
   do {
-    got = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    got = waitpid(m_Pid, &status, block ? 0 : WNOHANG);
   } while (got < 0 && errno == EINTR);
-  if (got != pid_)
+  if (got != m_Pid)
     return false;
-  reaped_ = true;
+  m_Reaped = true;
   if (WIFEXITED(status)) {
-    status_.exited = true;
-    status_.code = WEXITSTATUS(status);
+    m_Status.exited = true;
+    m_Status.code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
-    status_.signal = WTERMSIG(status);
+    m_Status.signal = WTERMSIG(status);
   }
   return true;
 }
@@ -729,10 +729,10 @@ ExitStatus ProgramRun::WaitForExit(Millis timeout) {
   const auto deadline = Clock::now() + timeout;
   while (!Reap(false)) {
     if (Clock::now() >= deadline) {
-      kill(-pid_, SIGKILL);
-      kill(pid_, SIGKILL);
+      kill(-m_Pid, SIGKILL);
+      kill(m_Pid, SIGKILL);
       Reap(true);
-      status_.timed_out = true;
+      m_Status.timed_out = true;
       break;
     }
     Pump(Millis(20));
@@ -744,7 +744,7 @@ ExitStatus ProgramRun::WaitForExit(Millis timeout) {
   while (log_fd_ >= 0 && Clock::now() < drain_until && Pump(Millis(50))) {
   }
   FailOnNewReports();
-  return status_;
+  return m_Status;
 }
 
 testing::AssertionResult ProgramRun::ExitsWith(int code, Millis timeout) {
@@ -773,22 +773,22 @@ void ProgramRun::FailOnNewReports() {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(reports_dir_->Path(), ignored)) {
     const std::string name = entry.path().filename().string();
-    if (std::find(reported_.begin(), reported_.end(), name) != reported_.end())
+    if (std::find(m_Reported.begin(), m_Reported.end(), name) != m_Reported.end())
       continue;
-    reported_.push_back(name);
-    ADD_FAILURE() << "sanitizer report from " << options_.program << " (" << name << "):\n"
+    m_Reported.push_back(name);
+    ADD_FAILURE() << "sanitizer report from " << m_Options.program << " (" << name << "):\n"
                   << ReadWholeFile(entry.path());
   }
 }
 
 std::string ProgramRun::Describe() const {
-  std::string text = "screen:\n" + screen_->Dump();
+  std::string text = "screen:\n" + m_Screen->Dump();
   constexpr std::size_t kTail = 1500;
-  const std::string_view raw(output_);
+  const std::string_view raw(m_Output);
   text += "last output bytes:\n" +
           Printable(raw.size() > kTail ? raw.substr(raw.size() - kTail) : raw) + "\n";
-  if (!log_.empty())
-    text += "log:\n" + log_ + "\n";
+  if (!m_Log.empty())
+    text += "log:\n" + m_Log + "\n";
   return text;
 }
 

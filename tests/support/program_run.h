@@ -120,7 +120,7 @@ class ProgramRun {
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
 
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return m_Pid; }
 
   // Types text one byte at a time with the key pause after each.
   bool Type(std::string_view text);
@@ -153,12 +153,12 @@ class ProgramRun {
   // cannot be read.
   Millis CpuTime() const;
 
-  const VtermScreen& Screen() const { return *screen_; }
+  const VtermScreen& Screen() const { return *m_Screen; }
   // Every byte the program wrote to its terminal, unchanged.
-  const std::string& Output() const { return output_; }
+  const std::string& Output() const { return m_Output; }
   // kPipes: stderr; kSocket: stdout and stderr (stderr alone with socket_is_stdio); kPty:
   // stderr if stderr_apart, else empty.
-  const std::string& Log() const { return log_; }
+  const std::string& Log() const { return m_Log; }
   // True once the terminal side has closed (the program ended or closed it).
   bool TerminalClosed() const { return terminal_fd_ < 0 || terminal_eof_; }
 
@@ -217,19 +217,19 @@ class ProgramRun {
   // Adds a test failure for each report not yet failed on.
   void FailOnNewReports();
 
-  ProgramOptions options_;
-  std::unique_ptr<VtermScreen> screen_;
+  ProgramOptions m_Options;
+  std::unique_ptr<VtermScreen> m_Screen;
   std::unique_ptr<ScratchDir> reports_dir_;
-  std::vector<std::string> reported_;  // report files already failed on
-  pid_t pid_ = -1;
+  std::vector<std::string> m_Reported;  // report files already failed on
+  pid_t m_Pid = -1;
   int terminal_fd_ = -1;  // pty master, socket, or stdout pipe
   int input_fd_ = -1;     // where keys go (pty master, socket or stdin pipe)
   int log_fd_ = -1;       // stderr pipe
   bool terminal_eof_ = false;
-  bool reaped_ = false;
-  ExitStatus status_;
-  std::string output_;
-  std::string log_;
+  bool m_Reaped = false;
+  ExitStatus m_Status;
+  std::string m_Output;
+  std::string m_Log;
   int telnet_state_ = 0;
 };
 

@@ -14,28 +14,28 @@ namespace testkit {
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quilltest-XXXXXX").string();
   if (mkdtemp(pattern.data()) != nullptr)
-    path_ = pattern;
+    m_Path = pattern;
 }
 
 ScratchDir::~ScratchDir() {
-  if (path_.empty()) {
+  if (m_Path.empty()) {
     return;
   }
   // A test may have taken the rights away to provoke a failure; give them back to remove all.
   namespace fs = std::filesystem;
   std::error_code ignored;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+  fs::permissions(m_Path, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (auto it = fs::recursive_directory_iterator(m_Path, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (!it->is_symlink(ignored)) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
   }
-  fs::remove_all(path_, ignored);
+  fs::remove_all(m_Path, ignored);
 }
 
 bool ScratchDir::WriteFile(std::string_view name, std::string_view bytes) const {
-  const std::filesystem::path file = path_ / name;
+  const std::filesystem::path file = m_Path / name;
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -69,11 +69,11 @@ bool FileExists(const std::filesystem::path& path) {
 }
 
 std::string ScratchDir::ReadFile(std::string_view name) const {
-  return ReadWholeFile(path_ / name);
+  return ReadWholeFile(m_Path / name);
 }
 
 bool ScratchDir::Exists(std::string_view name) const {
-  return FileExists(path_ / name);
+  return FileExists(m_Path / name);
 }
 
 namespace {

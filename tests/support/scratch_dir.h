@@ -18,10 +18,10 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  const std::filesystem::path& Path() const { return m_Path; }
+  std::filesystem::path operator/(std::string_view name) const { return m_Path / name; }
   // The path of a file in the folder as text, for APIs that take a file name.
-  std::string File(std::string_view name) const { return (path_ / name).string(); }
+  std::string File(std::string_view name) const { return (m_Path / name).string(); }
 
   // Writes bytes to a file in the folder (making folders on the way); false on failure.
   bool WriteFile(std::string_view name, std::string_view bytes) const;
@@ -30,7 +30,7 @@ class ScratchDir {
   bool Exists(std::string_view name) const;
 
  private:
-  std::filesystem::path path_;
+  std::filesystem::path m_Path;
 };
 
 // Reads a whole file; empty when it cannot be read.

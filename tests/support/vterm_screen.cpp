@@ -33,7 +33,7 @@ bool InRange(int row, int col) {
 
 struct VtermCallbacks {
   static void Output(const char* bytes, size_t length, void* user) {
-    static_cast<VtermScreen*>(user)->replies_.append(bytes, length);
+    static_cast<VtermScreen*>(user)->m_Replies.append(bytes, length);
   }
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE)
@@ -55,27 +55,27 @@ const VTermScreenCallbacks kScreenCallbacks = {
 };
 }  // namespace
 
-VtermScreen::VtermScreen(FeedMode mode) : mode_(mode) {
-  vt_ = vterm_new(kRows, kCols);
+VtermScreen::VtermScreen(FeedMode mode) : m_Mode(mode) {
+  m_Vt = vterm_new(kRows, kCols);
   // The CP437 mode hands libvterm UTF-8 glyphs, so both modes read UTF-8.
-  vterm_set_utf8(vt_, 1);
-  vterm_output_set_callback(vt_, &VtermCallbacks::Output, this);
-  screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
+  vterm_set_utf8(m_Vt, 1);
+  vterm_output_set_callback(m_Vt, &VtermCallbacks::Output, this);
+  m_Screen = vterm_obtain_screen(m_Vt);
+  vterm_screen_set_callbacks(m_Screen, &kScreenCallbacks, this);
+  vterm_screen_enable_altscreen(m_Screen, 1);
+  vterm_screen_reset(m_Screen, 1);
 }
 
 VtermScreen::~VtermScreen() {
-  vterm_free(vt_);
+  vterm_free(m_Vt);
 }
 
 void VtermScreen::Feed(std::string_view bytes) {
-  if (mode_ == FeedMode::kCp437) {
+  if (m_Mode == FeedMode::kCp437) {
     FeedCp437(bytes);
     return;
   }
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  vterm_input_write(m_Vt, bytes.data(), bytes.size());
 }
 
 void VtermScreen::FeedCp437(std::string_view bytes) {
@@ -102,14 +102,14 @@ void VtermScreen::FeedCp437(std::string_view bytes) {
         break;
     }
   }
-  vterm_input_write(vt_, utf8.data(), utf8.size());
+  vterm_input_write(m_Vt, utf8.data(), utf8.size());
 }
 
 std::uint8_t VtermScreen::CharAt(int row, int col) const {
   if (!InRange(row, col))
     return ' ';
   VTermScreenCell cell;
-  if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell))
+  if (!vterm_screen_get_cell(m_Screen, VTermPos{row - 1, col - 1}, &cell))
     return ' ';
   const char32_t c = cell.chars[0];
   if (c == 0)
@@ -122,7 +122,7 @@ std::uint8_t VtermScreen::AttrAt(int row, int col) const {
   if (!InRange(row, col))
     return kDefaultAttr;
   VTermScreenCell cell;
-  if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell))
+  if (!vterm_screen_get_cell(m_Screen, VTermPos{row - 1, col - 1}, &cell))
     return kDefaultAttr;
   int foreground = PcColour(cell.fg, true, 7);
   int background = PcColour(cell.bg, false, 0) & 7;
@@ -168,13 +168,13 @@ bool VtermScreen::Contains(std::string_view text) const {
 
 int VtermScreen::CursorRow() const {
   VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  vterm_state_get_cursorpos(vterm_obtain_state(m_Vt), &pos);
   return pos.row + 1;
 }
 
 int VtermScreen::CursorCol() const {
   VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  vterm_state_get_cursorpos(vterm_obtain_state(m_Vt), &pos);
   return pos.col + 1;
 }
 
@@ -194,7 +194,7 @@ std::string VtermScreen::Dump() const {
 
 std::string VtermScreen::TakeReplies() {
   std::string replies;
-  replies.swap(replies_);
+  replies.swap(m_Replies);
   return replies;
 }
 

@@ -43,7 +43,7 @@ class VtermScreen {
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
 
-  FeedMode Mode() const { return mode_; }
+  FeedMode Mode() const { return m_Mode; }
 
   // Takes bytes exactly as the program wrote them; a sequence may be split over several calls.
   void Feed(std::string_view bytes);
@@ -81,11 +81,11 @@ class VtermScreen {
   friend struct VtermCallbacks;
   void FeedCp437(std::string_view bytes);
 
-  FeedMode mode_;
-  VTerm* vt_ = nullptr;
-  ::VTermScreen* screen_ = nullptr;
+  FeedMode m_Mode;
+  VTerm* m_Vt = nullptr;
+  ::VTermScreen* m_Screen = nullptr;
   bool cursor_visible_ = true;
-  std::string replies_;
+  std::string m_Replies;
 };
 
 }  // namespace testkit
