@@ -57,6 +57,7 @@ class CompactUserFileTest : public testing::Test {
   // Four users, Bob to go; a wall naming Cy and Bob, so that the wall is renumbered too.
   void LayFilesWithBobMarked() {
     std::filesystem::remove(m_Names.old);
+    std::filesystem::remove(m_Names.users);
     WriteUsers({"Quillboard", "Ann", "Bob", "Cy"});
     ASSERT_TRUE(m_Scratch.WriteFile("QuilData.Dbf", testkit::DataFile()
                                                         .TotalMessages(0, 2)
@@ -207,6 +208,33 @@ TEST_F(CompactUserFileFaults, PreparedRecordThatCannotBeWrittenChangesNothing) {
               11);
     EXPECT_EQ(PairAfterTheNextLockTaker(), 0);
     ExpectNoTemporaryFile();
+  }
+}
+
+// A header that counts more records than the file holds: the records it counts beyond the end
+// cannot be copied, whether they are marked or not, so the compaction refuses and leaves the
+// user file, its backup and the wall as they were.
+TEST_F(CompactUserFileTest, AUserFileCountingMissingRecordsIsNotCompacted) {
+  const testkit::Bytes users =
+      testkit::UserFileHeader(5) + testkit::UserRecord({"Quillboard", "Quillboard"}) +
+      testkit::UserRecord({"Ann", "Ann"}) + testkit::UserRecord({"Bob", "Bob"});
+  const testkit::Bytes wall =
+      testkit::DataFile().Slot(0, "hello", 7, 2, 0).TotalMessages(0, 1).bytes();
+  for (const std::vector<int>& marked : std::vector<std::vector<int>>{{1}, {1, 3, 4}}) {
+    SCOPED_TRACE(testing::Message() << marked.size() << " marked");
+    testkit::WriteBytes(m_Names.users, testkit::ToVector(users));
+    testkit::WriteBytes(m_Names.data, testkit::ToVector(wall));
+    EditorSession session(m_Names);
+    ASSERT_TRUE(session.data.Initialise() && session.users.Initialise() &&
+                session.temp.Initialise());
+    ASSERT_TRUE(session.ReserveMarks(5));
+    for (int record : marked)
+      session.SetMarked(record, true);
+    EXPECT_FALSE(CompactUserFile(session));
+    EXPECT_EQ(testkit::ReadBytes(m_Names.users), testkit::ToVector(users));
+    EXPECT_EQ(testkit::ReadBytes(m_Names.data), testkit::ToVector(wall));
+    EXPECT_FALSE(std::filesystem::exists(m_Names.old));
+    EXPECT_FALSE(std::filesystem::exists(m_Names.temp));
   }
 }
 
