@@ -2,5 +2,5 @@
 # BuildTopTable over a user file of many users.
 if(TARGET quill_testfixtures)
   quill_bench(NAME wall_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/wall_bench.cpp
-              LIBS door_wall quill_testfixtures)
+              LIBS door_wall door_wall_test_support quill_testfixtures)
 endif()

@@ -1,14 +1,21 @@
-# quill_folder_headers(target PUBLIC|PRIVATE)
+# quill_folder_headers(target PUBLIC|PRIVATE|INTERFACE [WITH_TEST_SUPPORT])
 # Gives target the headers of its own folder, included from the top of the tree as
 # "doorkit/kit.h", and no other header of the tree: what it uses of another library it reaches
 # by linking that library. The headers are reached through a folder of links in the build tree,
 # so a subfolder's headers (console/window beside console/text) stay out of it. Headers added
-# later are picked up by the next build.
+# later are picked up by the next build. The folder's test support (*_test_support.h) is left
+# out unless WITH_TEST_SUPPORT is given, so shipped code never sees it.
 function(quill_folder_headers target scope)
+  cmake_parse_arguments(QH "WITH_TEST_SUPPORT" "" "" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "." key "${folder}")
   set(root ${CMAKE_BINARY_DIR}/interfaces/${key})
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(QH_WITH_TEST_SUPPORT)
+    set(root ${root}.tests)
+  else()
+    list(FILTER headers EXCLUDE REGEX "_test_support\\.h$")
+  endif()
   file(REMOVE_RECURSE ${root})
   file(MAKE_DIRECTORY ${root}/${folder})
   foreach(header ${headers})
@@ -18,13 +25,25 @@ function(quill_folder_headers target scope)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
 
-# quill_library(name SOURCES ... [PUBLIC libs ...] [PRIVATE libs ...])
+# quill_library(name SOURCES ... [PUBLIC libs ...] [PRIVATE libs ...] [TESTING])
 # A static library of one folder, exporting that folder's headers as its interface. PUBLIC
 # lists the libraries whose headers its own headers include; PRIVATE the others it uses.
+# The folder's test support goes to name_test_support, which tests of other folders link; a
+# TESTING library (a test twin, which programs never link) exports it itself.
 function(quill_library name)
-  cmake_parse_arguments(QL "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(QL "TESTING" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} STATIC ${QL_SOURCES})
-  quill_folder_headers(${name} PUBLIC)
+  if(QL_TESTING)
+    quill_folder_headers(${name} PUBLIC WITH_TEST_SUPPORT)
+  else()
+    quill_folder_headers(${name} PUBLIC)
+    file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test_support.h)
+    if(support)
+      add_library(${name}_test_support INTERFACE)
+      quill_folder_headers(${name}_test_support INTERFACE WITH_TEST_SUPPORT)
+      target_link_libraries(${name}_test_support INTERFACE ${name})
+    endif()
+  endif()
   target_link_libraries(${name} PUBLIC ${QL_PUBLIC} PRIVATE ${QL_PRIVATE})
 endfunction()
 
@@ -49,7 +68,7 @@ endfunction()
 function(quill_test_executable)
   cmake_parse_arguments(QT "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${QT_NAME} ${QT_SOURCES})
-  quill_folder_headers(${QT_NAME} PRIVATE)
+  quill_folder_headers(${QT_NAME} PRIVATE WITH_TEST_SUPPORT)
   target_link_libraries(${QT_NAME} PRIVATE ${QT_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${QT_NAME} PRIVATE
     QUILLBOARD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

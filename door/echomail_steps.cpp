@@ -4,7 +4,7 @@
 
 #include "datastore/data_store_lock.h"
 #include "door/echomail/echo_wall.h"
-#include "door/screen/kit_wall_log.h"
+#include "door/kit_wall_log.h"
 #include "door/wall/echo_store.h"
 #include "doorkit/kit.h"
 #include "ftn/echo_area.h"

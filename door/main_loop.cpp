@@ -4,11 +4,11 @@
 
 #include "door/downloads/download.h"
 #include "door/downloads/protocols.h"
+#include "door/kit_wall_log.h"
 #include "door/menu_access.h"
 #include "door/screen/colour_sweep.h"
 #include "door/screen/enter_oneliner.h"
 #include "door/screen/help_page.h"
-#include "door/screen/kit_wall_log.h"
 #include "door/screen/main_screen.h"
 #include "door/screen/oneliner_list.h"
 #include "door/screen/prompts.h"
@@ -86,7 +86,7 @@ bool EnterAndStore(DoorCall& call, CallScreen& screen) {
 void Replace(DoorCall& call, CallScreen& screen) {
   const int slot = ChooseSlot(call, screen, PromptReplace);
   if (slot >= 0 && MayModifyOneliner(call, slot)) {
-    ReplaceOneliner(call, slot);
+    ReplaceOneliner(call, slot, KitWallLog());
     DrawMainScreen(call, screen);
   }
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "door/screen/kit_wall_log.h"
 #include "door/screen/screen_test_support.h"
 #include "door/screen/top_table.h"
 #include "door/wall/top_writers.h"
@@ -36,7 +35,7 @@ class MainScreenTest : public screen_test::ScreenTest {
     m_Call.CallerIndex = 1;
     m_Call.CallerMessages = 7;
     ASSERT_EQ(Run([&] {
-                BuildTopTable(m_Call, KitWallLog());
+                BuildTopTable(m_Call, KitLogSink());
                 LoadWallWriters(m_Call);
                 DrawMainScreen(m_Call, m_Screen);
               }),

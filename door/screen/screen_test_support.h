@@ -15,6 +15,7 @@
 #include "door/call/call_buffers.h"
 #include "door/call/door_call.h"
 #include "door/screen/call_screen.h"
+#include "door/wall/wall_log.h"
 #include "doorkit/kit.h"
 #include "doorkit/kit_test_support.h"
 #include "doorkit/kit_testing.h"
@@ -157,6 +158,11 @@ class ScreenTest : public kit_test::KitTest {
     ASSERT_TRUE(ReserveScreenBuffers(m_Screen));
     const Settings& s = m_Call.Settings;
     ASSERT_TRUE(ReserveTopTableBuffers(m_Call, s.TOPTABLELENGTH, s.ONELINERLINES));
+  }
+
+  // The wall's log lines into the kit's log, as the program hands them.
+  static WallLog KitLogSink() {
+    return [](const std::string& line) { KitLog(line.c_str()); };
   }
 
   // Runs body inside the kit; the status of KitExit, -1 when body returned.

@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "door/screen/enter_oneliner.h"
-#include "door/screen/kit_wall_log.h"
 #include "door/screen/main_screen.h"
 #include "door/wall/sysop_changes.h"
 
-bool ReplaceOneliner(DoorCall& call, int slot) {
+bool ReplaceOneliner(DoorCall& call, int slot, const WallLog& log) {
   const Settings& s = call.Settings;
   char text[kOnelinerBufferSize] = {};
   char oldText[kOnelinerBufferSize] = {};
@@ -17,5 +16,5 @@ bool ReplaceOneliner(DoorCall& call, int slot) {
   if (!EditOnelinerText(s, text, 41 - s.ONELINERLENGTH / 2, s.ENTERONELINERY)) {
     return false;
   }
-  return ReplaceOnelinerText(call, slot, oldText, text, KitWallLog());
+  return ReplaceOnelinerText(call, slot, oldText, text, log);
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "door/screen/kit_wall_log.h"
 #include "door/screen/main_screen.h"
 #include "door/screen/screen_test_support.h"
 #include "door/screen/top_table.h"
@@ -74,7 +73,7 @@ TEST_F(SysopEditTest, MayModifyRefusals) {
 
 TEST_F(SysopEditTest, DeleteMarksTheFirstEqualText) {
   bool deleted = false;
-  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(m_Call, 3, KitWallLog()); }), -1);
+  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(m_Call, 3, KitLogSink()); }), -1);
   EXPECT_TRUE(deleted);
   EXPECT_EQ(SlotText(0), kDeleted);  // the older of the two equal texts
   EXPECT_EQ(SlotText(3), "same words");
@@ -90,13 +89,13 @@ TEST_F(SysopEditTest, DeleteMarksTheFirstEqualText) {
 
 TEST_F(SysopEditTest, DeleteDecrementsTheWriterWhenAsked) {
   m_Call.Settings.DECUSERONDELETE = true;
-  ASSERT_EQ(Run([&] { DeleteOneliner(m_Call, 5, KitWallLog()); }), -1);
+  ASSERT_EQ(Run([&] { DeleteOneliner(m_Call, 5, KitLogSink()); }), -1);
   EXPECT_EQ(Messages(1), 1);
   EXPECT_TRUE(Logged("Ann Example's total written decremented"));
   const std::string users = m_Dir.ReadFile("QuilUser.Dbf");
   EXPECT_TRUE(testkit::ReadUser(users, 1).crcOk);
   // From 0 the count wraps.
-  ASSERT_EQ(Run([&] { DeleteOneliner(m_Call, 1, KitWallLog()); }), -1);  // Bob's
+  ASSERT_EQ(Run([&] { DeleteOneliner(m_Call, 1, KitLogSink()); }), -1);  // Bob's
   EXPECT_EQ(Messages(2), 65535);
 }
 
@@ -106,7 +105,7 @@ TEST_F(SysopEditTest, DeleteOfATextNoLongerOnTheWallFails) {
   other.Wall({Slot{"something else"}});
   ASSERT_TRUE(m_Dir.WriteFile("QuilData.Dbf", other.Bytes()));
   bool deleted = true;
-  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(m_Call, 5, KitWallLog()); }), -1);
+  ASSERT_EQ(Run([&] { deleted = DeleteOneliner(m_Call, 5, KitLogSink()); }), -1);
   EXPECT_FALSE(deleted);
   EXPECT_FALSE(Logged("Sysop deleted oneliner [#5]"));
 }
@@ -114,7 +113,7 @@ TEST_F(SysopEditTest, DeleteOfATextNoLongerOnTheWallFails) {
 TEST_F(SysopEditTest, ReplaceEditsTheOldText) {
   KitTestType(std::string(5, '\b') + "fresh words\r");
   bool replaced = false;
-  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(m_Call, 5); }), -1);
+  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(m_Call, 5, KitLogSink()); }), -1);
   EXPECT_TRUE(replaced);
   EXPECT_EQ(SlotText(5), "fresh words");
   EXPECT_TRUE(Logged("Sysop replaced oneliner [#5]"));
@@ -127,7 +126,7 @@ TEST_F(SysopEditTest, ReplaceEditsTheOldText) {
 
 TEST_F(SysopEditTest, ReplaceOfEqualTextsChangesTheOlder) {
   KitTestType("!\r");
-  ASSERT_EQ(Run([&] { ReplaceOneliner(m_Call, 3); }), -1);
+  ASSERT_EQ(Run([&] { ReplaceOneliner(m_Call, 3, KitLogSink()); }), -1);
   EXPECT_EQ(SlotText(0), "same words!");
   EXPECT_EQ(SlotText(3), "same words");
 }
@@ -136,7 +135,7 @@ TEST_F(SysopEditTest, ClearedFieldCancelsTheReplace) {
   const std::string before = m_Dir.ReadFile("QuilData.Dbf");
   KitTestType(std::string(5, '\b') + "\r");
   bool replaced = true;
-  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(m_Call, 5); }), -1);
+  ASSERT_EQ(Run([&] { replaced = ReplaceOneliner(m_Call, 5, KitLogSink()); }), -1);
   EXPECT_FALSE(replaced);
   EXPECT_EQ(m_Dir.ReadFile("QuilData.Dbf"), before);
 }
@@ -144,7 +143,7 @@ TEST_F(SysopEditTest, ClearedFieldCancelsTheReplace) {
 TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
   m_Call.Settings.DECUSERONDELETE = true;
   ASSERT_EQ(Run([&] {
-              BuildTopTable(m_Call, KitWallLog());
+              BuildTopTable(m_Call, KitLogSink());
               LoadWallWriters(m_Call);
               DrawMainScreen(m_Call, m_Screen);
             }),
@@ -155,10 +154,10 @@ TEST_F(SysopEditTest, TopTableRebuiltAfterDelete) {
   // Ann's two oneliners and one of Cy's deleted: the names and counts show the background again
   // where a name and a wider count stood.
   ASSERT_EQ(Run([&] {
-              DeleteOneliner(m_Call, 0, KitWallLog());
-              DeleteOneliner(m_Call, 5, KitWallLog());
-              DeleteOneliner(m_Call, 6, KitWallLog());
-              BuildTopTable(m_Call, KitWallLog());
+              DeleteOneliner(m_Call, 0, KitLogSink());
+              DeleteOneliner(m_Call, 5, KitLogSink());
+              DeleteOneliner(m_Call, 6, KitLogSink());
+              BuildTopTable(m_Call, KitLogSink());
               LoadWallWriters(m_Call);
               DrawTopTable(m_Call, m_Screen);
             }),
@@ -183,7 +182,7 @@ TEST_F(SysopEditTest, DeleteAfterACompactionDecrementsTheWriterOnShow) {
       .Add(User{"Cy Three", "", 10})
       .Add(User{"Dee Newcomer", "", 4});
   ASSERT_TRUE(m_Dir.WriteFile("QuilUser.Dbf", compacted.Bytes()));
-  ASSERT_EQ(Run([&] { DeleteOneliner(m_Call, 6, KitWallLog()); }), -1);
+  ASSERT_EQ(Run([&] { DeleteOneliner(m_Call, 6, KitLogSink()); }), -1);
   EXPECT_EQ(Messages(2), 9);
   EXPECT_EQ(Messages(3), 4);
   EXPECT_TRUE(Logged("Cy Three's total written decremented"));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "door/screen/kit_wall_log.h"
 #include "door/screen/screen_test_support.h"
 #include "door/wall/top_writers.h"
 
@@ -18,7 +17,7 @@ class TopTableTest : public screen_test::ScreenTest {
     WriteDataFiles(DataFileBytes(), users);
     StartKit();
     LoadDataFiles();
-    ASSERT_EQ(Run([&] { BuildTopTable(m_Call, KitWallLog()); }), -1);
+    ASSERT_EQ(Run([&] { BuildTopTable(m_Call, KitLogSink()); }), -1);
   }
   std::vector<std::string> Names(std::size_t count) const {
     std::vector<std::string> names;
@@ -72,7 +71,7 @@ TEST_F(TopTableTest, RanksUsersAddedDuringTheCall) {
   // The buffers were reserved for fewer users than the file now holds.
   ASSERT_TRUE(ReserveTopTableBuffers(m_Call, 10, 20));
   m_Call.DoorUserIndex = -1;
-  ASSERT_EQ(Run([&] { BuildTopTable(m_Call, KitWallLog()); }), -1);
+  ASSERT_EQ(Run([&] { BuildTopTable(m_Call, KitLogSink()); }), -1);
   ASSERT_EQ(m_Call.TopNames.size(), 10u);
   EXPECT_EQ(std::string(m_Call.TopNames[0].data()), "User 29");
   EXPECT_EQ(std::string(m_Call.TopNames[9].data()), "User 20");

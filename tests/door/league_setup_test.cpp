@@ -143,17 +143,17 @@ TEST(LeagueSetup, WrongArgumentsAreRefusedBeforeAnythingIsWritten) {
 // the test's process number; users left by a test that was killed are removed first.
 class TestUsers {
  public:
-  TestUsers() : prefix_("qbl" + std::to_string(getpid())) {
+  TestUsers() : m_Prefix("qbl" + std::to_string(getpid())) {
     RemoveLeftovers();
     for (const char* role : {"f", "a", "b"}) {
-      const std::string name = prefix_ + role;
+      const std::string name = m_Prefix + role;
       // Another test run may hold the password file's lock for a moment.
       for (int attempt = 0; attempt < 5; ++attempt) {
         Child add({"/usr/sbin/useradd", "--system", "--user-group", "--no-create-home",
                    "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", name},
                   "/", "/dev/null");
         if (add.Wait(std::chrono::seconds(30)) == 0) {
-          made_.push_back(name);
+          m_Made.push_back(name);
           break;
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -161,15 +161,15 @@ class TestUsers {
     }
   }
   ~TestUsers() {
-    for (const std::string& name : made_)
+    for (const std::string& name : m_Made)
       Remove(name);
   }
   TestUsers(const TestUsers&) = delete;
   TestUsers& operator=(const TestUsers&) = delete;
 
-  bool Made() const { return made_.size() == 3; }
-  std::string Binkd() const { return prefix_ + "f"; }
-  std::string Bbs(char side) const { return prefix_ + side; }
+  bool Made() const { return m_Made.size() == 3; }
+  std::string Binkd() const { return m_Prefix + "f"; }
+  std::string Bbs(char side) const { return m_Prefix + side; }
   static uid_t Uid(const std::string& name) {
     const passwd* entry = getpwnam(name.c_str());
     return entry ? entry->pw_uid : static_cast<uid_t>(-1);
@@ -206,8 +206,8 @@ class TestUsers {
       Remove(name);
   }
 
-  std::string prefix_;
-  std::vector<std::string> made_;
+  std::string m_Prefix;
+  std::vector<std::string> m_Made;
 };
 
 // The command run as user, with the user's groups and umask 002, as cron and the timer run it.

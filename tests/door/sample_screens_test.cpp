@@ -41,7 +41,8 @@ TEST(SampleScreens, DoorDrawsIntoTheRoomTheyLeave) {
     bbs.Write(name, SampleScreen(name));
   auto run = bbs.Start();
   ASSERT_NE(run, nullptr);
-  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  // The menu reads keys only once it has dropped those typed ahead: wait for it, not for its text.
+  ASSERT_TRUE(WaitForMenu(*run));
   ASSERT_TRUE(run->WaitForText("Top Writers"));
   const testkit::VtermScreen& main = run->Screen();
   // The title and the notice sit in the gaps of the frame, the counters in their fields.
@@ -57,7 +58,9 @@ TEST(SampleScreens, DoorDrawsIntoTheRoomTheyLeave) {
   // The prompt comes below the page without scrolling it.
   EXPECT_EQ(run->Screen().FindRow("Write a oneliner on the wall"), 9);
   EXPECT_GT(run->Screen().FindRow("Press [ENTER] to continue"), 19);
+  const std::size_t from = run->Output().size();
   run->Key(keys::kEnter);
+  ASSERT_TRUE(WaitForMenu(*run, from));
   ASSERT_TRUE(run->WaitForText("Top Writers"));
 
   run->Type("y");

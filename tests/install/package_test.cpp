@@ -62,58 +62,58 @@ bool IsExecutable(const fs::path& path) {
 class Package : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new testkit::ScratchDir;
+    m_Scratch = new testkit::ScratchDir;
     const char* given = std::getenv("QUILLBOARD_PACKAGE");
     if (given != nullptr && *given != '\0') {
-      deb_ = given;
+      m_Deb = given;
     } else {
       const Result built =
           RunProgram(std::string(QUILLBOARD_SOURCE_DIR) + "/scripts/package",
-                     {QUILLBOARD_BUILD_DIR, scratch_->File("out")}, {"QUILLBOARD_JOBS=2"});
-      problem_ = built.status == 0 ? "" : "scripts/package failed:\n" + built.out + built.err;
-      deb_ = built.out.substr(0, built.out.find('\n'));
+                     {QUILLBOARD_BUILD_DIR, m_Scratch->File("out")}, {"QUILLBOARD_JOBS=2"});
+      m_Problem = built.status == 0 ? "" : "scripts/package failed:\n" + built.out + built.err;
+      m_Deb = built.out.substr(0, built.out.find('\n'));
     }
-    if (problem_.empty()) {
-      const Result unpacked = RunProgram(DPKG_DEB_PROGRAM, {"-x", deb_, Root().string()});
+    if (m_Problem.empty()) {
+      const Result unpacked = RunProgram(DPKG_DEB_PROGRAM, {"-x", m_Deb, Root().string()});
       if (unpacked.status != 0)
-        problem_ = "dpkg-deb -x failed:\n" + unpacked.out + unpacked.err;
+        m_Problem = "dpkg-deb -x failed:\n" + unpacked.out + unpacked.err;
     }
   }
   static void TearDownTestSuite() {
-    delete scratch_;
-    scratch_ = nullptr;
+    delete m_Scratch;
+    m_Scratch = nullptr;
   }
-  void SetUp() override { ASSERT_EQ(problem_, ""); }
+  void SetUp() override { ASSERT_EQ(m_Problem, ""); }
 
-  static fs::path Root() { return scratch_->Path() / "root"; }
+  static fs::path Root() { return m_Scratch->Path() / "root"; }
   static fs::path Usr() { return Root() / "usr"; }
 
-  static testkit::ScratchDir* scratch_;
-  static std::string deb_;
-  static std::string problem_;
+  static testkit::ScratchDir* m_Scratch;
+  static std::string m_Deb;
+  static std::string m_Problem;
 };
 
-testkit::ScratchDir* Package::scratch_ = nullptr;
-std::string Package::deb_;
-std::string Package::problem_;
+testkit::ScratchDir* Package::m_Scratch = nullptr;
+std::string Package::m_Deb;
+std::string Package::m_Problem;
 
 TEST_F(Package, IsNamedForItsVersionAndArchitectureAndPassesLintian) {
-  const std::string name = fs::path(deb_).filename().string();
+  const std::string name = fs::path(m_Deb).filename().string();
   EXPECT_EQ(name.rfind("quillboard_2.0_", 0), 0u) << name;
   EXPECT_EQ(name.substr(name.size() - 4), ".deb");
   const Result lintian =
-      RunProgram(LINTIAN_PROGRAM, {"--fail-on", "error", "--no-tag-display-limit", deb_});
+      RunProgram(LINTIAN_PROGRAM, {"--fail-on", "error", "--no-tag-display-limit", m_Deb});
   EXPECT_EQ(lintian.status, 0) << lintian.out << lintian.err;
   EXPECT_EQ(lintian.out.find("E: "), std::string::npos) << lintian.out;
   const Result fields =
-      RunProgram(DPKG_DEB_PROGRAM, {"-f", deb_, "Package", "Depends", "Maintainer"});
+      RunProgram(DPKG_DEB_PROGRAM, {"-f", m_Deb, "Package", "Depends", "Maintainer"});
   EXPECT_NE(fields.out.find("Package: quillboard\n"), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("libncursesw6"), std::string::npos) << fields.out;
 }
 
 // The same set as `cmake --install` under any prefix, the pages and changelog compressed.
 TEST_F(Package, HoldsWhatCmakeInstallsUnderAPrefix) {
-  const fs::path prefix = scratch_->Path() / "prefix";
+  const fs::path prefix = m_Scratch->Path() / "prefix";
   const Result installed =
       RunProgram(CMAKE_PROGRAM, {"--install", QUILLBOARD_BUILD_DIR, "--prefix", prefix.string()});
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
@@ -168,7 +168,7 @@ TEST_F(Package, ProgramsAndRunQuillboardRunFromTheUnpackedRoot) {
 
   // A door directory copied from the sample, started for a caller as a BBS does; the package's
   // script names /usr/bin/quillboard, which QUILLBOARD points at the unpacked one.
-  const fs::path door = scratch_->Path() / "door";
+  const fs::path door = m_Scratch->Path() / "door";
   fs::copy(Usr() / "share/quillboard", door, fs::copy_options::recursive);
   testkit::ScratchDir bbs;
   ProgramOptions options;

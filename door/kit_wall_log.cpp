@@ -1,4 +1,4 @@
-#include "door/screen/kit_wall_log.h"
+#include "door/kit_wall_log.h"
 
 #include "doorkit/kit.h"
 
