@@ -1,11 +1,11 @@
-// The six bulletins of 100,000 users (a tenth of them writers), written by GenerateBulletins from
-// a ranking in memory and from the user file as the door's exit streams it (UserFileRanking),
-// beside writing the same bytes plainly with one buffered stream per file, in turns in the same
-// run. Before each turn the files of the last turns are put on disk (untimed), so that each turn
-// replaces files that are on disk, as at the end of a call, and none waits for another's writes.
-// The goal is the door's path within 2x the plain writes; a second baseline adds a plain read of
-// the user file, to show what the reading costs. The fastest, mean and median ratios are printed
-// at the end; scripts/bench's table shows the medians.
+// The six bulletins of 100,000 and 1,000,000 users (a tenth of them writers), written by
+// GenerateBulletins from a ranking in memory and from the user file as the door's exit streams it
+// (UserFileRanking), beside writing the same bytes plainly with one buffered stream per file, in
+// turns in the same run. Before each turn the files of the last turns are put on disk (untimed), so
+// that each turn replaces files that are on disk, as at the end of a call, and none waits for
+// another's writes. The goal is the door's path within 2x the plain writes; a second baseline adds
+// a plain read of the user file, to show what the reading costs. The fastest, mean and median
+// ratios are printed at the end; scripts/bench's table shows the medians.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@
 
 namespace {
 
-constexpr int kUsers = 100000;
+// The number of users of the fixture; each benchmark sets it from its argument.
+int g_Users = 100000;
 const char* const kFiles[] = {"Writers.Asc",  "Writers.Ans",  "Writers.Avt",
                               "!Writers.Asc", "!Writers.Ans", "!Writers.Avt"};
 
@@ -38,9 +40,9 @@ std::uint16_t CountOf(int user, std::mt19937& random) {
 }
 
 RankingList MakeRanking() {
-  std::mt19937 random(kUsers);
+  std::mt19937 random(static_cast<std::mt19937::result_type>(g_Users));
   std::vector<RankingList::Item> writers, others;
-  for (int i = 0; i < kUsers; ++i) {
+  for (int i = 0; i < g_Users; ++i) {
     RankingList::Item item{"Caller number " + std::to_string(i), CountOf(i, random)};
     if (item.count > 0) {
       writers.push_back(std::move(item));
@@ -104,10 +106,10 @@ std::vector<std::string> BytesOf(const Folder& folder) {
 // The same users in a user file (without a door's own record), its header read as the door's
 // start leaves it.
 void MakeUserFile(UserFile& users) {
-  std::mt19937 random(kUsers);
+  std::mt19937 random(static_cast<std::mt19937::result_type>(g_Users));
   users.Initialise();
   users.Open(RecordFile::kWriteMode);
-  for (int i = 0; i < kUsers; ++i) {
+  for (int i = 0; i < g_Users; ++i) {
     users.Current().Clear();
     users.Current().SetName("Caller number " + std::to_string(i));
     users.Current().SetRights(UserFile::kNewUserRights);
@@ -137,9 +139,16 @@ struct Fixture {
   }
 };
 
+// The fixture of g_Users users, made again (the last one freed first) when g_Users changes.
 Fixture& TheFixture() {
-  static Fixture fixture;
-  return fixture;
+  static std::unique_ptr<Fixture> fixture;
+  static int madeFor = 0;
+  if (!fixture || madeFor != g_Users) {
+    fixture.reset();
+    fixture = std::make_unique<Fixture>();
+    madeFor = g_Users;
+  }
+  return *fixture;
 }
 
 // The six files written plainly from their bytes, each with one buffered stream, over the files
@@ -201,7 +210,10 @@ void InTurns(benchmark::State& state, Turns turns, Figure figure, Baseline basel
     b.push_back(TimeOf(baseline));
     state.SetIterationTime(f.back());
   }
-  bench::ReportBeside(state, f, b);
+  bench::ReportBeside(state, f, b,
+                      std::string("in this process: ") + turns.baseline +
+                          " of the same bytes, one buffered stream a file, over the last turn's "
+                          "files");
   std::int64_t size = 0;
   for (const std::string& bytes : TheFixture().bytes)
     size += static_cast<std::int64_t>(bytes.size());
@@ -210,6 +222,7 @@ void InTurns(benchmark::State& state, Turns turns, Figure figure, Baseline basel
 }
 
 void BM_FromMemory(benchmark::State& state) {
+  g_Users = static_cast<int>(state.range(0));
   Fixture& f = TheFixture();
   InTurns(
       state, Turns("GenerateBulletins from memory", "plain writes"),
@@ -219,6 +232,7 @@ void BM_FromMemory(benchmark::State& state) {
 
 // The door's path: the ranking streamed from the user file.
 void FromUserFile(benchmark::State& state, const char* baselineName, bool baselineReads) {
+  g_Users = static_cast<int>(state.range(0));
   Fixture& f = TheFixture();
   if (!f.same) {
     state.SkipWithError("the bulletins streamed from the user file differ");
@@ -246,19 +260,27 @@ void BM_FromUserFileBesideReadAndWrites(benchmark::State& state) {
   FromUserFile(state, "plain read of the user file and plain writes", true);
 }
 
-constexpr int kTurns = 60;
+constexpr int kTurns = 31;
+
+void AtEveryUserCount(benchmark::internal::Benchmark* b) {
+  for (int users : bench::UserCounts())
+    b->Arg(users);
+}
 BENCHMARK(BM_FromMemory)
     ->Name("bulletins/from_memory_vs_plain_writes")
+    ->Apply(AtEveryUserCount)
     ->Iterations(kTurns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromUserFile)
     ->Name("bulletins/from_user_file_vs_plain_writes")
+    ->Apply(AtEveryUserCount)
     ->Iterations(kTurns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromUserFileBesideReadAndWrites)
     ->Name("bulletins/from_user_file_vs_plain_read_and_writes")
+    ->Apply(AtEveryUserCount)
     ->Iterations(kTurns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
-// The editor's compaction of 100,000 users with every tenth marked, beside a plain copy of the
-// same user file in 64 KiB blocks, interleaved run by run in the same process; each figure is
-// the median of the runs (the fastest beside it), each run started on a settled disk. A second
+// The editor's compaction of 100,000 and 1,000,000 users with every tenth marked, beside a plain
+// copy of the same user file in 64 KiB blocks into an empty folder, interleaved run by run in the
+// same process; each figure is the median of the runs (the fastest beside it), each run started
+// on a settled disk. A second
 // row sets it beside the copy made durable (synced), as the compaction's commit is: on this kind
 // of disk putting 11 MB on it costs more than the copy.
 
@@ -31,15 +32,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kUsers = 100000;
-
-std::string UserFileBytes() {
-  std::string bytes(
-      UserFile::kHeaderSize + static_cast<std::size_t>(UserFile::kRecordSize) * kUsers, '\0');
+std::string UserFileBytes(int users) {
+  std::string bytes(UserFile::kHeaderSize + static_cast<std::size_t>(UserFile::kRecordSize) * users,
+                    '\0');
   auto* b = reinterpret_cast<std::uint8_t*>(bytes.data());
   FormatRevisionHeader(b, kUserFileTitle, 2);
-  PutInt32(b + 83, kUsers);
-  for (int i = 0; i < kUsers; ++i) {
+  PutInt32(b + 83, users);
+  for (int i = 0; i < users; ++i) {
     std::uint8_t* record = b + UserFile::kHeaderSize + UserFile::kRecordSize * i;
     std::string name = "Caller number " + std::to_string(i);
     std::copy(name.begin(), name.end(), record);
@@ -68,9 +67,10 @@ bool PlainCopy(const fs::path& from, const fs::path& to, bool synced) {
 }
 
 void CompactionBeside(benchmark::State& state, bool syncedCopy) {
-  std::string pattern = (fs::temp_directory_path() / "quill-bench-XXXXXX").string();
-  const fs::path dir = mkdtemp(pattern.data());
-  const std::string users = UserFileBytes();
+  const int users = static_cast<int>(state.range(0));
+  const fs::path dir = bench::MakeEmptyFolder();
+  fs::path copyFolder = bench::MakeEmptyFolder();
+  const std::string bytes = UserFileBytes(users);
   EditorFileNames names;
   names.data = (dir / "QuilData.Dbf").string();
   names.users = (dir / "QuilUser.Dbf").string();
@@ -88,13 +88,13 @@ void CompactionBeside(benchmark::State& state, bool syncedCopy) {
   }
   std::vector<double> compactions, copies;
   for (auto _ : state) {
-    bench::WriteSynced(names.users, users);
+    bench::WriteSynced(names.users, bytes);
     EditorSession session(names);
     session.data.Initialise();
     session.users.Initialise();
     session.temp.Initialise();
-    session.ReserveMarks(kUsers);
-    for (int i = 1; i < kUsers; i += 10)
+    session.ReserveMarks(users);
+    for (int i = 1; i < users; i += 10)
       session.SetMarked(i, true);
     bench::SettleDisk(dir.string());
     const Clock::time_point start = Clock::now();
@@ -104,28 +104,26 @@ void CompactionBeside(benchmark::State& state, bool syncedCopy) {
       state.SkipWithError("the compaction failed");
       break;
     }
-    bench::SettleDisk(dir.string());
+    bench::RenewEmptyFolder(copyFolder);
     const Clock::time_point copyStart = Clock::now();
-    PlainCopy(names.old, dir / "Copy.Dbf", syncedCopy);
+    PlainCopy(names.old, copyFolder / "Copy.Dbf", syncedCopy);
     copies.push_back(std::chrono::duration<double>(Clock::now() - copyStart).count());
     state.SetIterationTime(seconds);
     compactions.push_back(seconds);
   }
-  bench::ReportBeside(state, compactions, copies);
+  bench::ReportBeside(state, compactions, copies,
+                      syncedCopy ? "64 KiB read/write copy of the user file into an empty folder, "
+                                   "fdatasync'ed, in this process"
+                                 : "64 KiB read/write copy of the user file into an empty folder, "
+                                   "in this process");
   fs::remove_all(dir);
+  fs::remove_all(copyFolder);
 }
-
-BENCHMARK_CAPTURE(CompactionBeside, copy, false)
-    ->Name("Compaction/100000_users_vs_copy")
-    ->Iterations(31)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CompactionBeside, synced_copy, true)
-    ->Name("Compaction/100000_users_vs_synced_copy")
-    ->Iterations(31)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench::RegisterAtEveryUserCount("Compaction", "vs_copy", CompactionBeside, false, 31, 9);
+  bench::RegisterAtEveryUserCount("Compaction", "vs_synced_copy", CompactionBeside, true, 31, 9);
+  return bench::RunRegistered(argc, argv);
+}

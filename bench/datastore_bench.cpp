@@ -1,5 +1,6 @@
-// FindUser of the last of 100,000 users, in records per second, beside a plain sequential read
-// of the same file: the scan should run close to the speed of reading the bytes.
+// FindUser of the last of 100,000 users, in records per second, and FindOrAddUser of the last of
+// 100,000 and 1,000,000 users beside a plain sequential read of the same file, in turns: the
+// scan should run close to the speed of reading the bytes.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/beside_baseline.h"
 #include "datastore/user_file.h"
 #include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -24,14 +26,14 @@ std::string UserName(int i) {
   return "Caller number " + std::to_string(i);
 }
 
-// A user file of kUsers records, made once per run in a scratch folder by the tests' own
+// A user file of count records, made once per run in a scratch folder by the tests' own
 // builder of data-file bytes.
 class UserFileFixture {
  public:
-  UserFileFixture() : m_Path(m_Dir.File("QuilUser.Dbf")) {
+  explicit UserFileFixture(int count = kUsers) : m_Path(m_Dir.File("QuilUser.Dbf")) {
     std::vector<testkit::User> users;
-    users.reserve(kUsers);
-    for (int i = 0; i < kUsers; ++i) {
+    users.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
       const std::string name = UserName(i);
       users.push_back({name, name, testkit::kNewUserRights, 0});
     }
@@ -100,30 +102,32 @@ void BM_SequentialReadOfTheSameFile(benchmark::State& state) {
 }
 
 // FindOrAddUser of the last user (open, header, scan, close) and the plain read, run in turns,
-// with their ratio.
+// with the ratio of their medians.
 void BM_FindUserBesidePlainRead(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  UserFile users(Fixture().Path().c_str(), 0);
+  const int count = static_cast<int>(state.range(0));
+  const UserFileFixture fixture(count);
+  UserFile users(fixture.Path().c_str(), 0);
   users.Initialise();
-  const std::string last = UserName(kUsers - 1);
-  double findSeconds = 0;
-  double readSeconds = 0;
+  const std::string last = UserName(count - 1);
+  std::vector<double> finds, reads;
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
     std::int32_t index = users.FindOrAddUser(last.c_str(), nullptr, 0);
     Clock::time_point middle = Clock::now();
-    benchmark::DoNotOptimize(PlainRead(Fixture().Path()));
+    benchmark::DoNotOptimize(PlainRead(fixture.Path()));
     Clock::time_point end = Clock::now();
-    if (index != kUsers - 1)
+    if (index != count - 1) {
       state.SkipWithError("last user not found");
-    findSeconds += std::chrono::duration<double>(middle - start).count();
-    readSeconds += std::chrono::duration<double>(end - middle).count();
-    state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+      break;
+    }
+    finds.push_back(std::chrono::duration<double>(middle - start).count());
+    reads.push_back(std::chrono::duration<double>(end - middle).count());
+    state.SetIterationTime(finds.back());
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["ms"] = 1000 * findSeconds / runs;
-  state.counters["plain_ms"] = 1000 * readSeconds / runs;
-  state.counters["ratio"] = findSeconds / readSeconds;
+  bench::ReportBeside(state, finds, reads,
+                      "in this process: read(2) of the same file in 64 KiB blocks, from the "
+                      "page cache");
 }
 
 // The check of every record of the file, in both forms of the CRC-32.
@@ -150,8 +154,15 @@ BENCHMARK(BM_Crc32OfEveryRecord<Crc32ByCarrylessMultiply>)->Unit(benchmark::kMil
 BENCHMARK(BM_FindUserOfTheLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindOrAddUserOfTheLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialReadOfTheSameFile)->Unit(benchmark::kMillisecond);
+void AtEveryUserCount(benchmark::internal::Benchmark* b) {
+  for (int users : bench::UserCounts())
+    b->Arg(users);
+}
+
 BENCHMARK(BM_FindUserBesidePlainRead)
-    ->Name("FindUser/last_of_100000_vs_read")
+    ->Name("FindUser/last_vs_read")
+    ->Apply(AtEveryUserCount)
+    ->Iterations(31)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

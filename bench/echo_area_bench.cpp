@@ -131,7 +131,8 @@ void BM_NewPosts(benchmark::State& state, EchoAreaKind kind) {
     figure.push_back(seconds);
     baseline.push_back(plain);
   }
-  bench::ReportBeside(state, figure, baseline);
+  bench::ReportBeside(state, figure, baseline,
+                      "in this process: the same read of an area holding only the new posts");
 }
 
 }  // namespace

@@ -8,7 +8,5 @@ if(TARGET quillboard)
   add_executable(maintenance_baseline ${CMAKE_CURRENT_LIST_DIR}/maintenance_baseline.cpp)
   set_target_properties(maintenance_baseline PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                         ${CMAKE_BINARY_DIR}/bench-tools)
-  target_compile_definitions(maintenance_bench PRIVATE
-    QUILLBOARD_BENCH_TOOLS_DIR="${CMAKE_BINARY_DIR}/bench-tools")
   add_dependencies(maintenance_bench quillboard maintenance_baseline)
 endif()

@@ -205,7 +205,10 @@ void BM_Maintenance(benchmark::State& state) {
     state.SkipWithError(mostOpens < 0 ? "the opens could not be counted"
                                       : "a message file was read more than once");
   }
-  bench::ReportBeside(state, doorSeconds, plainSeconds);
+  bench::ReportBeside(state, doorSeconds, plainSeconds,
+                      "maintenance_baseline started like the door (posix_spawn from a small "
+                      "process): each message read, the league's deleted, both data files "
+                      "rewritten and synced once");
   state.counters["opens_per_file"] = mostOpens;
   std::printf(
       "/MAINT %.0f ms, plain %.0f ms (medians of %zu turns), ratio %.2f, at most %d open(s) of "

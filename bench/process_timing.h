@@ -1,6 +1,6 @@
 #pragma once
-// Whole-process timings for the benchmarks: one program run to its end, its wall time and the
-// CPU time the kernel accounted to it.
+// Whole-process timings for the benchmarks: one program run to its end, its wall time, the CPU
+// time the kernel accounted to it and its peak memory.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,71 +17,98 @@ namespace bench {
 struct ProcessTiming {
   double wallSeconds = 0;
   double cpuSeconds = 0;  // user and system
-  int status = -1;        // exit status, or -1 when it did not exit normally
+  int status = -1;        // exit status, or -1 when it did not exit normally or was not measured
+  double peakMb = 0;      // the largest resident set over the whole run
 };
 
-inline double Seconds(const timeval& tv) {
-  return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
-}
+// A program started through measured_run (bench-tools/measured_run), which reports on a pipe.
+class MeasuredProgram {
+ public:
+  MeasuredProgram() = default;
+  MeasuredProgram(const MeasuredProgram&) = delete;
+  MeasuredProgram& operator=(const MeasuredProgram&) = delete;
+  ~MeasuredProgram() {
+    if (m_Report != nullptr)
+      std::fclose(m_Report);
+  }
 
-// Runs argv[0] with argv in directory, its standard output and error to /dev/null.
-inline ProcessTiming RunProcess(const std::string& directory,
-                                const std::vector<std::string>& argv) {
-  ProcessTiming timing;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0)
-    return timing;
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0 || !freopen("/dev/null", "w", stdout) ||
-        !freopen("/dev/null", "w", stderr))
-      _exit(127);
-    std::vector<char*> args;
+  // Starts argv[0] (looked up on the PATH) with argv through measured_run, itself started by
+  // posix_spawn with actions (to which the report's descriptor is added) and attributes (may be
+  // null). False when it did not start.
+  bool Start(const std::vector<std::string>& argv, posix_spawn_file_actions_t& actions,
+             const posix_spawnattr_t* attributes) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+      return false;
+    posix_spawn_file_actions_adddup2(&actions, ends[1], kReportFd);
+    std::string tool = std::string(QUILLBOARD_BENCH_TOOLS_DIR) + "/measured_run";
+    std::string fd = std::to_string(kReportFd);
+    std::vector<char*> args{tool.data(), fd.data()};
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    const int failed =
+        posix_spawn(&m_Launcher, tool.c_str(), &actions, attributes, args.data(), environ);
+    close(ends[1]);
+    m_Report = fdopen(ends[0], "r");
+    if (failed != 0 || m_Report == nullptr) {
+      m_Launcher = -1;
+      return false;
+    }
+    int pid = -1;
+    if (std::fscanf(m_Report, "%d", &pid) != 1) {
+      Finish();
+      return false;
+    }
+    m_Program = pid;
+    return true;
   }
-  int raw = 0;
-  rusage usage{};
-  wait4(pid, &raw, 0, &usage);
-  timing.wallSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  timing.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  timing.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return timing;
-}
 
-// RunProcess, with the program started by posix_spawn (a vfork) rather than a fork of the
-// benchmark: a BBS starts the door from a small process, and a baseline started the same way
-// pays the same for its start whatever the benchmark holds in memory.
+  pid_t Pid() const { return m_Program; }
+
+  // Waits for the program's end and returns what measured_run reported of it.
+  ProcessTiming Finish() {
+    ProcessTiming timing;
+    if (m_Launcher < 0)
+      return timing;
+    int status = -1;
+    long peakKb = 0;
+    const bool read =
+        m_Report != nullptr && std::fscanf(m_Report, "%d %lf %lf %ld", &status, &timing.wallSeconds,
+                                           &timing.cpuSeconds, &peakKb) == 4;
+    int raw = 0;
+    waitpid(m_Launcher, &raw, 0);
+    m_Launcher = -1;
+    if (read && WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
+      timing.status = status;
+      timing.peakMb = static_cast<double>(peakKb) / 1024;
+    }
+    return timing;
+  }
+
+ private:
+  static constexpr int kReportFd = 100;
+  pid_t m_Launcher = -1;
+  pid_t m_Program = -1;
+  std::FILE* m_Report = nullptr;
+};
+
+// Runs argv[0] (looked up on the PATH) with argv in directory, its standard output and error to
+// /dev/null, through measured_run: started by posix_spawn from a small process and never by a
+// fork of the benchmark, as a BBS starts its programs. A fork of a benchmark holding a large
+// fixture puts the copying and tearing down of that memory into the child's CPU, and the kernel
+// counts the memory a child's parent held into the child's peak.
 inline ProcessTiming SpawnProcess(const std::string& directory,
                                   const std::vector<std::string>& argv) {
-  ProcessTiming timing;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv)
-    args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  MeasuredProgram program;
+  const bool started = program.Start(argv, actions, nullptr);
   posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0)
-    return timing;
-  int raw = 0;
-  rusage usage{};
-  wait4(pid, &raw, 0, &usage);
-  timing.wallSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  timing.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  timing.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return timing;
+  return started ? program.Finish() : ProcessTiming();
 }
 
 }  // namespace bench

@@ -1,8 +1,9 @@
-// The updater as a whole process converting 100,000 revision 1 users, beside a plain copy of
-// the files it writes (`cp` of the converted pair) in the same run, interleaved run by run;
-// each figure is the median of the runs (the fastest beside it), each run started on a settled
-// disk. A second row sets it beside the copy made durable (`cp`, then the copies synced), as the
-// updater's commit is.
+// The updater as a whole process converting 100,000 and 1,000,000 revision 1 users, beside a
+// plain copy of the files it writes (`cp` of the converted pair into an empty folder) in the same
+// run, interleaved run by run, both started by posix_spawn from this process; each figure is the
+// median of the runs (the fastest beside it), each run started on a settled disk. A second row
+// sets it beside the copy made durable (`cp`, then the copies synced), as the updater's commit
+// is. The updater's peak memory over its run is reported too.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUsers = 100000;
-
 void Put(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
   for (int i = 0; i < size; ++i)
     bytes[at + i] = static_cast<char>(value >> (8 * i));
@@ -41,10 +40,10 @@ std::string Header(std::size_t size, const std::string& title) {
 }
 
 // Every 50th name repeats an earlier one in capitals, so duplicates collapse as they do in use.
-std::string OldUsers() {
+std::string OldUsers(int users) {
   std::string bytes = Header(87, " Quillboard User File - Revision 1 ");
-  Put(bytes, 83, kUsers, 4);
-  for (int i = 0; i < kUsers; ++i) {
+  Put(bytes, 83, static_cast<std::uint32_t>(users), 4);
+  for (int i = 0; i < users; ++i) {
     std::string name = i % 50 == 49 ? "CALLER NUMBER " + std::to_string(i / 2)
                                     : "Caller number " + std::to_string(i);
     std::string record(43, '\0');
@@ -73,15 +72,10 @@ bool SyncData(const fs::path& path) {
   return ok;
 }
 
-fs::path MakeDir() {
-  std::string pattern = (fs::temp_directory_path() / "quill-bench-XXXXXX").string();
-  return fs::path(mkdtemp(pattern.data()));
-}
-
 void UpdaterBeside(benchmark::State& state, bool syncedCopy) {
-  const fs::path work = MakeDir();
-  const fs::path copies = MakeDir();
-  const std::string users = OldUsers();
+  const fs::path work = bench::MakeEmptyFolder();
+  fs::path copies = bench::MakeEmptyFolder();
+  const std::string users = OldUsers(static_cast<int>(state.range(0)));
   const std::string data = OldData();
   const std::string updater = std::string(QUILLBOARD_BIN_DIR) + "/quillboard-updater";
   auto lay = [&] {
@@ -91,43 +85,49 @@ void UpdaterBeside(benchmark::State& state, bool syncedCopy) {
     bench::WriteSynced(work / "QuilData.Dbf", data);
   };
   std::vector<double> updates, copiesMade;
+  double peak = 0;
   for (auto _ : state) {
     lay();
     bench::SettleDisk(work.string());
-    const bench::ProcessTiming run = bench::RunProcess(work.string(), {updater});
+    const bench::ProcessTiming run = bench::SpawnProcess(work.string(), {updater});
     if (run.status != 0) {
       state.SkipWithError("the updater did not end with status 0");
       break;
     }
-    // The files it wrote, copied plainly.
-    bench::SettleDisk(copies.string());
+    peak = std::max(peak, run.peakMb);
+    // The files it wrote, copied plainly into a folder of their own.
+    bench::RenewEmptyFolder(copies);
     const auto copyStart = std::chrono::steady_clock::now();
-    bench::RunProcess(work.string(), {"cp", "QuilUser.Dbf", "QuilData.Dbf", copies.string() + "/"});
+    const bench::ProcessTiming copy = bench::SpawnProcess(
+        work.string(), {"cp", "QuilUser.Dbf", "QuilData.Dbf", copies.string() + "/"});
     if (syncedCopy) {
       SyncData(copies / "QuilUser.Dbf");
       SyncData(copies / "QuilData.Dbf");
     }
     copiesMade.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count());
+    if (copy.status != 0) {
+      state.SkipWithError("cp did not end with status 0");
+      break;
+    }
     state.SetIterationTime(run.wallSeconds);
     updates.push_back(run.wallSeconds);
   }
-  bench::ReportBeside(state, updates, copiesMade);
+  bench::ReportBeside(state, updates, copiesMade,
+                      syncedCopy ? "`cp` of the pair into an empty folder, started like the "
+                                   "updater (posix_spawn from a small process), then both copies "
+                                   "fdatasync'ed"
+                                 : "`cp` of the pair into an empty folder, started like the "
+                                   "updater (posix_spawn from a small process)");
+  state.counters["peak_MB"] = peak;
   fs::remove_all(work);
   fs::remove_all(copies);
 }
 
-BENCHMARK_CAPTURE(UpdaterBeside, cp, false)
-    ->Name("Updater/100000_users_vs_cp")
-    ->Iterations(31)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(UpdaterBeside, synced_cp, true)
-    ->Name("Updater/100000_users_vs_synced_cp")
-    ->Iterations(31)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench::RegisterAtEveryUserCount("Updater", "vs_cp", UpdaterBeside, false, 31, 11);
+  bench::RegisterAtEveryUserCount("Updater", "vs_synced_cp", UpdaterBeside, true, 31, 11);
+  return bench::RunRegistered(argc, argv);
+}

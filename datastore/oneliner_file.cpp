@@ -324,7 +324,14 @@ void OnelinerFile::PlaceOneliner(const char* text, std::int16_t colour, std::int
     return;
   int slot;
   std::int32_t count = GetTotalMessages(0);
-  if (count >= 0 && count < kSlots) {
+  const int held = SlotsHeld();
+  if (count < 0 || (count < kSlots ? count : kSlots) != held) {
+    SetTotalMessages(0, held);
+    if (m_CountRepairSink)
+      m_CountRepairSink(CountRepair{count, held});
+    count = held;
+  }
+  if (count < kSlots) {
     slot = count;
   } else {
     for (int i = 1; i < kSlots; ++i)
@@ -386,6 +393,15 @@ bool OnelinerFile::DeleteByText(const char* oldText) {
 
 bool OnelinerFile::IsDeletedText(const char* text) {
   return text && std::strcmp(text, kDeletedText) == 0;
+}
+
+int OnelinerFile::SlotsHeld() const {
+  if (!m_pContents)
+    return 0;
+  int held = kSlots;
+  while (held > 0 && Slot(held - 1)[0] == 0)
+    --held;
+  return held;
 }
 
 bool OnelinerFile::IsDeleted(int slot) const {

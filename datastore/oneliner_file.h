@@ -25,6 +25,7 @@
 #include <string>
 
 #include "datastore/contents_file.h"
+#include "datastore/count_repair.h"
 #include "datastore/dos_date_time.h"
 
 class OnelinerFile : public ContentsFile {
@@ -96,7 +97,10 @@ class OnelinerFile : public ContentsFile {
   // and it lands in slot 49), counts it and writes the file.
   bool AddOneliner(const char* text, std::int16_t colour, std::int32_t writer, std::int16_t bbs,
                    const DosDate& date, const DosTime& time, bool interbbs);
-  // The change of AddOneliner to the image alone, for a step that writes the file itself.
+  // The change of AddOneliner to the image alone, for a step that writes the file itself. The
+  // slot follows the last slot that holds a text: while TotalMessages[0] tells another number
+  // of oneliners on the wall (a damaged image), it is set to the slots held first and the sink
+  // is told, so that no oneliner is written over or dropped while slots are free.
   void PlaceOneliner(const char* text, std::int16_t colour, std::int32_t writer, std::int16_t bbs,
                      const DosDate& date, const DosTime& time, bool interbbs);
   // Rereads the file into the image; a file that cannot be read leaves the image as it is.
@@ -115,6 +119,10 @@ class OnelinerFile : public ContentsFile {
   bool DeleteByText(const char* oldText);
   static bool IsDeletedText(const char* text);
   bool IsDeleted(int slot) const;
+  // The slots up to the last one that holds a text (a deleted one included): the oneliners on
+  // the wall as the slots tell it.
+  int SlotsHeld() const;
+  void SetCountRepairSink(CountRepairSink sink) { m_CountRepairSink = std::move(sink); }
 
   // The image, for tests and tools that show it whole; null before Initialise.
   const std::uint8_t* Image() const { return m_pContents.get(); }
@@ -125,4 +133,6 @@ class OnelinerFile : public ContentsFile {
   void StampImage();
   std::uint8_t* Slot(int slot) const;
   std::uint8_t* Row(int offset, int row) const;
+
+  CountRepairSink m_CountRepairSink;
 };

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <ctime>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,53 @@ TEST_F(OnelinerFileTest, InterBbsOnelinersCountInTheirRow) {
   }
 }
 
+// TotalMessages[0] places a new oneliner while the wall is not full; one that disagrees with the
+// slots that hold texts is set to them first, so that no oneliner is written over, no empty slot
+// is left in the wall and none is dropped while slots are free.
+TEST_F(OnelinerFileTest, DamagedCountPlacesAfterTheLastHeldSlot) {
+  struct Case {
+    const char* what;
+    std::int32_t count;
+    int held;
+    int slot;            // where the new oneliner lands
+    std::int32_t total;  // TotalMessages[0] afterwards
+    bool repaired;
+  } cases[] = {
+      {"count below the slots held", 1, 3, 3, 4, true},
+      {"count above the slots held", 10, 3, 3, 4, true},
+      {"count past the wall, few slots held", 1000, 3, 3, 4, true},
+      {"negative count", -2, 3, 3, 4, true},
+      {"right count", 3, 3, 3, 4, false},
+      {"a full wall counted past it", 1000, 50, 49, 1001, false},
+      {"a full wall counted below it", 20, 50, 49, 51, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::DataFile before;
+    before.TotalMessages(0, c.count);
+    for (int slot = 0; slot < c.held; ++slot)
+      before.Slot(slot, slot == 1 ? testkit::kDeletedMarker : "line " + std::to_string(slot), 7,
+                  slot, 0);
+    WriteBytes(Path(), testkit::ToVector(before.bytes()));
+    OnelinerFile file(Path().c_str(), 0);
+    ASSERT_TRUE(file.Initialise());
+    using Repairs = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    Repairs repairs;
+    file.SetCountRepairSink(
+        [&](const CountRepair& r) { repairs.emplace_back(r.counted, r.present); });
+    ASSERT_TRUE(Add(file, "new"));
+    const std::vector<std::uint8_t> written = Bytes();
+    const testkit::DataFile after(std::string(written.begin(), written.end()));
+    EXPECT_EQ(after.Text(c.slot), "new");
+    EXPECT_EQ(after.TotalMessages(0), c.total);
+    EXPECT_EQ(repairs, (c.repaired ? Repairs{{c.count, c.held}} : Repairs{}));
+    // Every oneliner held before is still there, in order (a full wall drops its oldest).
+    const int dropped = c.held == 50 ? 1 : 0;
+    for (int slot = dropped; slot < c.held; ++slot)
+      EXPECT_EQ(after.Text(slot - dropped), before.Text(slot)) << "slot " << slot;
+  }
+}
+
 TEST_F(OnelinerFileTest, ReplaceAndDeleteChangeTheFirstMatchOnly) {
   OnelinerFile file(Path().c_str(), 0);
   ASSERT_TRUE(file.Initialise());
@@ -265,6 +315,8 @@ TEST_F(OnelinerFileTest, ShortFileFailsToReadAndLongFileIsCut) {
   std::vector<std::uint8_t> longFile(9000, 0);
   longFile[81] = 2;
   longFile[kTotalMessagesAt] = 3;
+  for (int slot = 0; slot < 3; ++slot)
+    longFile[SlotAt(slot)] = 'x';
   WriteBytes(Path(), longFile);
   ASSERT_TRUE(file.Open(RecordFile::kReadMode));
   EXPECT_TRUE(file.ReadContents());

@@ -162,6 +162,13 @@ bool RecordFile::IsOpen() const {
   return m_Open;
 }
 
+std::int64_t RecordFile::Size() {
+  struct stat st;
+  if (!m_Open || !m_Stream.Flush() || ::fstat(m_Stream.Descriptor(), &st) != 0)
+    return -1;
+  return st.st_size;
+}
+
 bool RecordFile::Exists() const {
   struct stat st;
   return StatName(ResolveFileName(m_FileName), &st) && S_ISREG(st.st_mode);

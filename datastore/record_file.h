@@ -81,6 +81,9 @@ class RecordFile {
     return reinterpret_cast<char*>(m_Stream.WriteSpace(count));
   }
   void Wrote(std::size_t count) { m_Stream.Wrote(count); }
+  // The size of the open file with the bytes still buffered for it; -1 when it is closed or a
+  // write failed.
+  std::int64_t Size();
   // The position of the open file (where the next read or write goes).
   std::int64_t Position() const { return m_Stream.Tell(); }
   // The stream's buffer from the next Open on (FileStream::kBufferSize until then), for files

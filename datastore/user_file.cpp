@@ -171,14 +171,26 @@ bool UserFile::AppendUser() {
     return false;
   DataStoreLock lock(FileName());
   std::int32_t count = GetUserCount();
-  if (count < 0 || count == std::numeric_limits<std::int32_t>::max())
+  // The records on disk place the append, not the count: a count below them would write over a
+  // user, one above them would leave a hole of records that fail their CRC.
+  const std::int64_t size = Size();
+  if (size < 0)
     return false;
+  const std::int64_t present = size <= kHeaderSize ? 0 : (size - kHeaderSize) / kRecordSize;
+  if (present >= std::numeric_limits<std::int32_t>::max())
+    return false;
+  const CountRepair repair{count, present};
+  count = static_cast<std::int32_t>(present);
   // The record goes to disk before the header that counts it, so a reader never counts a
   // record that is not there.
   if (!WriteUser(count))
     return false;
   PutInt32(m_pContents.get() + kUserCount, count + 1);
-  return WriteHeader();
+  if (!WriteHeader())
+    return false;
+  if (repair.counted != repair.present && m_CountRepairSink)
+    m_CountRepairSink(repair);
+  return true;
 }
 
 bool UserFile::AppendUserBuffered() {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "datastore/contents_file.h"
+#include "datastore/count_repair.h"
 #include "datastore/crc32.h"
 #include "datastore/dos_date_time.h"
 #include "datastore/user_record.h"
@@ -73,8 +74,11 @@ class UserFile : public ContentsFile {
   static std::int64_t RecordOffset(std::int32_t lUser) {
     return kHeaderSize + static_cast<std::int64_t>(kRecordSize) * lUser;
   }
-  // Writes m_pUser at index UserCount, counts it in the header copy, writes the header.
+  // Writes m_pUser after the last whole record of the file, counts it in the header copy, writes
+  // the header. That is index UserCount while the header's count is right; a count that differs
+  // from the records there is repaired in the same header write and told to the sink.
   bool AppendUser();
+  void SetCountRepairSink(CountRepairSink sink) { m_CountRepairSink = std::move(sink); }
   // For a writer of a whole new file: appends m_pUser at index UserCount and counts it in the
   // header copy, but the record may stay in the stream's buffer and the header on disk is not
   // rewritten. Such a writer appends every record this way, then writes the header once
@@ -184,4 +188,5 @@ class UserFile : public ContentsFile {
 
   Crc32Table m_Crc32Table;
   std::unique_ptr<std::uint8_t[]> m_pUser;
+  CountRepairSink m_CountRepairSink;
 };

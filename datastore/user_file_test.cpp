@@ -1,6 +1,9 @@
 #include "datastore/user_file.h"
 
+#include <sys/stat.h>
+
 #include <random>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -239,8 +242,53 @@ TEST_F(UserFileTest, ShortAndDamagedFiles) {
   EXPECT_EQ(users.FindUser("Nobody"), -1);
   EXPECT_FALSE(users.ReadUser(0x7FFFFFFE));
   users.Close();
-  EXPECT_EQ(users.FindOrAddUser("Nobody", nullptr, 0), -1);
-  EXPECT_EQ(ReadBytes(Path()), bytes);
+}
+
+// A header count that disagrees with the records on disk: the new user goes after the last
+// record really there and the count is repaired with it, so no user is written over, no hole of
+// records that fail their CRC is made, and the sink hears both numbers.
+TEST_F(UserFileTest, DamagedCountAppendsAfterTheLastRecordOnDisk) {
+  struct Case {
+    const char* what;
+    std::int32_t count;
+    std::size_t tornBytes;  // part of a record after the two whole ones
+  } cases[] = {
+      {"count below the records", 1, 0},
+      {"count of no records", 0, 0},
+      {"negative count", -5, 0},
+      {"count above the records", 100000, 0},
+      {"the largest count", 0x7FFFFFFF, 0},
+      {"right count, a torn record after them", 2, 50},
+      {"count above, a torn record after them", 3, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bytes = HeaderBytes(c.count);
+    for (const char* name : {"Quillboard", "Old"}) {
+      const std::vector<std::uint8_t> r = RecordBytes(name);
+      bytes.insert(bytes.end(), r.begin(), r.end());
+    }
+    bytes.resize(bytes.size() + c.tornBytes, 0x55);
+    WriteBytes(Path(), bytes);
+    UserFile users(Path().c_str(), 0);
+    ASSERT_TRUE(users.Initialise());
+    using Repairs = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    Repairs repairs;
+    users.SetCountRepairSink(
+        [&](const CountRepair& r) { repairs.emplace_back(r.counted, r.present); });
+
+    EXPECT_EQ(users.FindOrAddUser("New", nullptr, 0), 2);
+    EXPECT_EQ(ReadBytes(Path()), UserFileBytes({"Quillboard", "Old", "New"}));
+    const bool repaired = c.count != 2;
+    EXPECT_EQ(repairs, (repaired ? Repairs{{c.count, 2}} : Repairs{}));
+    struct stat st {};
+    ASSERT_EQ(stat(Path().c_str(), &st), 0);
+    EXPECT_GE(static_cast<std::int64_t>(st.st_blocks) * 512, st.st_size) << "a sparse file";
+    // Old keeps its index, and the next user follows without another repair.
+    EXPECT_EQ(users.FindOrAddUser("OLD", nullptr, 0), 1);
+    EXPECT_EQ(users.FindOrAddUser("Next", nullptr, 0), 3);
+    EXPECT_EQ(repairs.size(), repaired ? 1u : 0u);
+  }
 }
 
 TEST_F(UserFileTest, RandomFilesNeverCrash) {

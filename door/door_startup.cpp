@@ -143,6 +143,7 @@ int RunDoor(int argc, char** argv) {
   InterBbsInfo league;
   EchoWallRun echo;
   DoorCall call(".");
+  WarnOfCountRepairs(call, [](const std::string& line) { KitLog(line.c_str()); });
   // What the screens keep of the call, beside it for as long.
   CallScreen screen;
   SeedRandomFromClock(call.Random);
@@ -162,6 +163,11 @@ int RunDoor(int argc, char** argv) {
     return 0;
   }
   if (mode == RunMode::Test || mode == RunMode::Maintenance) {
+    // The log's separator names the run; the kit is not started for these modes.
+    KitControl& kit = Kit();
+    kit.ProgramName = kProgramName;
+    kit.ProgramVersion = ProgramVersionText(kProgramVersion, kProgramBeta);
+    kit.LogRunMode = mode == RunMode::Test ? "/TEST" : "/MAINT";
     LocalConsole console;
     return RunLeagueMode(call, league, echo, console, mode, choice.quiet);
   }

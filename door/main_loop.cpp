@@ -33,11 +33,8 @@ MenuAccess CallerAccess(const DoorCall& call) {
 
 // Asks for the number of a line on show; the slot, or -1 when none was chosen.
 int ChooseSlot(const DoorCall& call, const CallScreen& screen, PromptMode mode) {
-  const std::int32_t total = call.OnelinerDataFile.GetTotalMessages(0);
-  const int lines = call.Settings.ONELINERLINES;
-  ShowPrompt(call, screen, mode);
-  const int answer = AskNumber(total < lines ? std::max<std::int32_t>(total, 0) : lines);
-  return SlotOnShow(answer, total, lines);
+  const int answer = AskLineOnShow(call, screen, mode);
+  return SlotOnShow(answer, call.OnelinerDataFile.GetTotalMessages(0), call.Settings.ONELINERLINES);
 }
 
 // The bulletin to view or download: the only one enabled, or the one the caller picks.

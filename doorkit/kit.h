@@ -54,6 +54,10 @@ struct KitControl {
   // The log (before KitInit). Lines are appended to LogFileName, one per KitLog.
   bool LogEnabled = false;
   std::string LogFileName = "Door.Log";
+  // The first line a run writes to the log comes after a separator line with the date, the
+  // program and its version and the run: "node N" and "call" or "local call" for a call, or
+  // LogRunMode when it is set (a run without a caller, such as "/MAINT").
+  std::string LogRunMode;
 
   // The configuration file (before KitInit). When ConfigFileEnabled is set, KitInit reads
   // ConfigFileName; when it cannot be opened, the name without its directory part is tried in
@@ -113,7 +117,9 @@ void KitClearScreen();
 void KitClearToEndOfLine();
 // printf-style, at most 512 bytes after formatting.
 void KitPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Text with ANSI sequences: obeyed by the shadow screen, and sent when remote is set.
+// Text with ANSI sequences: obeyed by the shadow screen, and sent when remote is set. Without
+// remote it is the sysop's alone: the local view of a remote call shows it at once, and in
+// local mode, where the caller is the sysop, it is sent.
 void KitPutEmulated(const char* text, bool remote = true);
 // A name with a dot in its last component is used as is; otherwise NAME.AVT (Avatar callers),
 // NAME.ANS (ANSI callers) and NAME.ASC are tried in that order. Names are matched ignoring

@@ -32,6 +32,7 @@ struct KitState {
 
   KitOptions options;
   bool localMode = false;
+  bool logSeparatorWritten = false;  // in this run's log file
 
   std::unique_ptr<Connection> connection;
   std::unique_ptr<TerminalOutput> output;

@@ -36,14 +36,43 @@ bool AppendLogLine(const std::string& fileName, const std::string& line) {
   return ok;
 }
 
+std::string FormatRunSeparator(const std::tm& date, const std::string& program,
+                               const std::string& version, const std::string& run) {
+  char day[48];
+  std::snprintf(day, sizeof day, "%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1,
+                date.tm_mday);
+  return "--- " + std::string(day) + "  " + program + " " + version + "  " + run + " ---";
+}
+
+namespace {
+
+std::string RunName() {
+  const KitControl& kit = Kit();
+  if (!kit.LogRunMode.empty())
+    return kit.LogRunMode;
+  return "node " + std::to_string(kit.Caller.Node) + "  " +
+         (State().localMode ? "local call" : "call");
+}
+
+}  // namespace
+
 void WriteLog(const std::string& text) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   std::string line = FormatLogLine(local, text);
   State().host->LogLine(line);
-  if (Kit().LogEnabled && !Kit().LogFileName.empty())
-    AppendLogLine(Kit().LogFileName, line);
+  if (!Kit().LogEnabled || Kit().LogFileName.empty())
+    return;
+  // The separator goes out in the same write as the first line, so that another node's lines
+  // never fall between them.
+  KitState& s = State();
+  std::string record = line;
+  if (!s.logSeparatorWritten)
+    record = FormatRunSeparator(local, Kit().ProgramName, Kit().ProgramVersion, RunName()) +
+             "\r\n" + line;
+  if (AppendLogLine(Kit().LogFileName, record))
+    s.logSeparatorWritten = true;
 }
 
 void KitLog(const char* text) {

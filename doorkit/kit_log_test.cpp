@@ -26,4 +26,13 @@ TEST(KitLogTest, LineFormatPadsTheHourWithABlank) {
   }
 }
 
+TEST(KitLogTest, RunSeparatorCarriesTheIsoDate) {
+  std::tm date{};
+  date.tm_year = 127;
+  date.tm_mon = 0;
+  date.tm_mday = 5;
+  EXPECT_EQ(FormatRunSeparator(date, "QUILLBOARD", "1.10", "node 3  call"),
+            "--- 2027-01-05  QUILLBOARD 1.10  node 3  call ---");
+}
+
 }  // namespace

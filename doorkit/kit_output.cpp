@@ -82,15 +82,21 @@ void KitPrintf(const char* format, ...) {
 void KitPutEmulated(const char* text, bool remote) {
   if (!text)
     return;
-  if (remote) {
+  EnsureInit();
+  KitState& s = State();
+  // In local mode the caller's terminal is the sysop's own, the only local view there is.
+  if (remote || s.localMode) {
     Send(text);
     return;
   }
-  EnsureInit();
   for (const char* p = text; *p; ++p) {
     auto c = static_cast<std::uint8_t>(*p);
-    State().screen.Feed(c == 0xFF ? ' ' : c);
+    s.screen.Feed(c == 0xFF ? ' ' : c);
   }
+  // Shown now: what the door writes for the sysop alone (the league's progress, say) is often
+  // drawn over by the caller's next screen before the door waits again.
+  if (s.mirror && s.mirrorFd >= 0)
+    WriteLocal(s.mirrorFd, s.mirror->Render(s.screen));
 }
 
 void DrawCell(int row, int column, ShadowScreen::Cell cell) {

@@ -1,6 +1,7 @@
 // The kit's operations, run in-process on a memory connection.
 #include "doorkit/kit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,6 +61,39 @@ TEST_F(KitTest, OutputReachesTheScreenAndTheWire) {
   const ShadowScreen& screen = KitTestScreen();
   EXPECT_EQ(screen.Row(3), "    Hi--- 50%");
   EXPECT_EQ(screen.At(3, 5).attribute, 0x1E);
+}
+
+// Text for the sysop alone reaches the local view of a remote call as it is written, not at the
+// next wait, by which time the caller's next screen may have been drawn over it; the caller
+// gets none of it.
+TEST_F(KitTest, SysopsTextReachesTheLocalViewAtOnce) {
+  int view[2];
+  ASSERT_EQ(pipe(view), 0);
+  ASSERT_EQ(fcntl(view[0], F_SETFL, O_NONBLOCK), 0);  // nothing there must not hang the test
+  KitTestOptions options;
+  options.caller.Ansi = true;
+  options.localViewFd = view[1];
+  ASSERT_TRUE(KitTestStart(options));
+  std::string seen;
+  const auto take = [&] {
+    char buffer[65536];
+    const ssize_t n = read(view[0], buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+  };
+  KitTestRun([&] {
+    KitPutEmulated("Checking Netmail for InterBBS messages\r\n\n", false);
+    seen += take();
+    KitPutEmulated("Processing InterBBS message (BBS   1 -> BBS   2)\r", false);
+    seen += take();
+    KitClearScreen();
+  });
+  EXPECT_NE(seen.find("Checking Netmail for InterBBS messages"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Processing"), std::string::npos)
+      << seen;  // blanks already shown are skipped
+  EXPECT_EQ(KitTestTakeOutput().find("Netmail"), std::string::npos);
+  KitTestStop();
+  close(view[0]);
+  close(view[1]);
 }
 
 TEST_F(KitTest, SameAttributeIsNotSentTwice) {
@@ -325,9 +359,13 @@ TEST_F(KitTest, FrozenTimeIsGivenBackAfterAChild) {
   EXPECT_EQ(result, -1);  // no end: the child's time did not count
 }
 
+// The run's first line comes after one dated separator line; every line after it carries the
+// time of day.
 TEST_F(KitTest, LogLinesCarryTheTime) {
   Kit().LogEnabled = true;
   Kit().LogFileName = "Door.Log";
+  Kit().ProgramName = "EXAMPLE";
+  Kit().ProgramVersion = "1.0";
   Start();
   KitLog("User entered a oneliner");
   LogPrintf("%s returned %i", "sz", 0);
@@ -337,7 +375,14 @@ TEST_F(KitTest, LogLinesCarryTheTime) {
   for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
        start = end + 2)
     lines.push_back(text.substr(start, end - start));
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string separator = lines[0];
+  ASSERT_EQ(separator.size(), 45u) << separator;
+  EXPECT_EQ(separator.substr(0, 4), "--- ");
+  EXPECT_EQ(separator[8], '-');
+  EXPECT_EQ(separator[11], '-');
+  EXPECT_EQ(separator.substr(14), "  EXAMPLE 1.0  node 1  call ---");
+  lines.erase(lines.begin());
   for (const std::string& line : lines) {
     ASSERT_GE(line.size(), 12u);
     EXPECT_EQ(line.substr(0, 2), "> ");

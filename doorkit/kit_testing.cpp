@@ -83,6 +83,10 @@ bool KitTestStart(const KitTestOptions& options) {
   session.connection = connection.get();
   s.connection = std::move(connection);
   SetUpTerminal(true);
+  if (options.localViewFd >= 0) {
+    s.mirror = std::make_unique<LocalMirror>();
+    s.mirrorFd = options.localViewFd;
+  }
   StartClock();
   s.initialised = true;
   return true;

@@ -31,6 +31,9 @@ struct KitTestOptions {
   bool readConfig = false;
   // The machine's clock instead of the test's, and waits that really wait.
   bool realSleep = false;
+  // The sysop's local view of the remote call, written to this descriptor (a pipe, say), as
+  // the kit writes it to a local terminal; -1 for none.
+  int localViewFd = -1;
 };
 
 // Starts the kit as KitInit would, on a memory connection. Kit() keeps what the test set in

@@ -96,14 +96,6 @@ WallState RenumberWriters(OnelinerFile& data, const std::vector<std::int32_t>& n
   return WallState::kRenumbered;
 }
 
-bool WriteWall(OnelinerFile& data) {
-  if (!data.Open(OnelinerFile::kWriteMode))
-    return false;
-  const bool written = data.WriteContents();
-  data.Close();
-  return written && !data.CloseFailed();
-}
-
 }  // namespace
 
 bool CompactUserFile(EditorSession& session) {
@@ -128,12 +120,7 @@ bool CompactUserFile(EditorSession& session) {
     step.ReplaceFile(names.data, staged);
     if (!step.Prepare())
       return false;
-    session.data.SetFileName(staged.c_str());
-    session.data.SetStaged(true);
-    const bool written = WriteWall(session.data);
-    session.data.SetStaged(false);
-    session.data.SetFileName(names.data.c_str());
-    if (!written)
+    if (!WriteWallTo(session.data, staged))
       return false;
   }
   return step.Commit();

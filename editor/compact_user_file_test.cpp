@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -105,6 +106,33 @@ TEST_F(CompactUserFileTest, RemovingEveryUserLeavesAnEmptyUserFileOfRevisionTwo)
   EXPECT_EQ(file.GetRevision(), 2);
   EXPECT_EQ(file.GetUserCount(), 0);
   file.Close();
+}
+
+// A header that counts more records than the file holds: the records it counts beyond the end
+// cannot be copied, whether they are marked or not, so the compaction refuses and leaves the
+// user file, its backup and the wall as they were.
+TEST_F(CompactUserFileTest, AUserFileCountingMissingRecordsIsNotCompacted) {
+  const testkit::Bytes users =
+      testkit::UserFileHeader(5) + testkit::UserRecord({"Quillboard", "Quillboard"}) +
+      testkit::UserRecord({"Ann", "Ann"}) + testkit::UserRecord({"Bob", "Bob"});
+  const testkit::Bytes wall =
+      testkit::DataFile().Slot(0, "hello", 7, 2, 0).TotalMessages(0, 1).bytes();
+  for (const std::vector<int>& marked : std::vector<std::vector<int>>{{1}, {1, 3, 4}}) {
+    SCOPED_TRACE(testing::Message() << marked.size() << " marked");
+    testkit::WriteBytes(m_Names.users, testkit::ToVector(users));
+    testkit::WriteBytes(m_Names.data, testkit::ToVector(wall));
+    EditorSession session(m_Names);
+    ASSERT_TRUE(session.data.Initialise() && session.users.Initialise() &&
+                session.temp.Initialise());
+    ASSERT_TRUE(session.ReserveMarks(5));
+    for (int record : marked)
+      session.SetMarked(record, true);
+    EXPECT_FALSE(CompactUserFile(session));
+    EXPECT_EQ(testkit::ReadBytes(m_Names.users), testkit::ToVector(users));
+    EXPECT_EQ(testkit::ReadBytes(m_Names.data), testkit::ToVector(wall));
+    EXPECT_FALSE(std::filesystem::exists(m_Names.old));
+    EXPECT_FALSE(std::filesystem::exists(m_Names.temp));
+  }
 }
 
 }  // namespace

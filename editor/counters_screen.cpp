@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/file_names.h"
 #include "datastore/data_store_lock.h"
+#include "datastore/data_store_step.h"
 #include "datastore/echo_state_file.h"
 #include "editor/screen_text.h"
 
@@ -67,20 +70,43 @@ void DrawCounters(Console& console, const OnelinerFile& data, int row) {
   }
 }
 
+constexpr int kQuestionRow = 11;
+constexpr const char* kResetQuestion =
+    "Reset the wall and its counters? QuilData.Old keeps them. (Y/N)";
+
+// Asks before the reset, on a row of its own; true for Y. The row is blank again afterwards.
+bool ConfirmReset(Console& console) {
+  PutAt(console, 10, kQuestionRow, 14, kResetQuestion);
+  int key;
+  do {
+    key = ReadEditorKey(console);
+  } while (key != 'y' && key != 'Y' && key != 'n' && key != 'N' && key != kKeyEscape &&
+           key != kKeyEndOfInput);
+  PutAt(console, 10, kQuestionRow, 0x07, std::string(std::string_view(kResetQuestion).size(), ' '));
+  return key == 'y' || key == 'Y';
+}
+
 // Resets the wall in the file as it is now, so that what doors have added since the screen
-// opened is not written over with the old image.
-void ResetWallInFile(OnelinerFile& data) {
-  DataStoreLock lock(data.FileName());
-  OnelinerFile current(data.FileName().c_str(), 0);
+// opened is not written over with the old image. The reset image replaces the file in one
+// step that keeps the wall before it as QuilData.Old, as the compaction keeps QuilUser.Old.
+bool ResetWallInFile(EditorSession& session) {
+  const EditorFileNames& names = session.names;
+  OnelinerFile& data = session.data;
+  DataStoreLock lock(names.data);
+  OnelinerFile current(names.data.c_str(), 0);
   // When the file cannot be read now, the image read when the screen opened is reset.
   OnelinerFile& target = current.Initialise() && ReadDataFile(current) ? current : data;
   ResetWall(target, CurrentDosStamp());
-  if (target.Open(OnelinerFile::kWriteMode)) {
-    target.WriteContents();
-    target.Close();
-  }
+  const std::string staged = SiblingName(RealFileName(names.data), "QuilData.Stp");
+  if (staged.size() > RecordFile::kMaxFileName)
+    return false;  // a file object could not name it
+  DataStoreStep step(lock);
+  step.ReplaceFile(names.data, staged, names.dataOld);
+  if (!step.Prepare() || !WriteWallTo(target, staged) || !step.Commit())
+    return false;
   if (&target == &current)
     ReadDataFile(data);
+  return true;
 }
 
 }  // namespace
@@ -131,8 +157,8 @@ void CountersScreen(EditorSession& session) {
         return;
       case kKeyBackspace:
       case 'S':  // the Delete key's second code
-        if (row == 0)
-          ResetWallInFile(session.data);
+        if (row == 0 && ConfirmReset(console))
+          ResetWallInFile(session);
         break;
       default:
         break;

@@ -57,6 +57,15 @@ int EditorMain(std::unique_ptr<Console> (*openConsole)()) {
     std::fprintf(stderr, "quillboard-editor: standard input and output must be a terminal\n");
     return 1;
   }
+  if (console->TerminalRows() < Console::kRows || console->TerminalCols() < Console::kCols) {
+    const int rows = console->TerminalRows();
+    const int cols = console->TerminalCols();
+    console.reset();  // the terminal as it was, before the message
+    std::fprintf(stderr,
+                 "quillboard-editor: the terminal is %d x %d; the editor needs at least %d x %d\n",
+                 cols, rows, Console::kCols, Console::kRows);
+    return 1;
+  }
   session.console = console.get();
   console->ShowCursor(false);
   ShowEditorBanner(*console);

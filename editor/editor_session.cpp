@@ -13,6 +13,7 @@ EditorFileNames ResolveEditorFileNames() {
   names.users = RealFileName(ResolveFileName(names.users));
   names.temp = SiblingName(names.users, ResolveFileName(names.temp));
   names.old = SiblingName(names.users, ResolveFileName(names.old));
+  names.dataOld = SiblingName(RealFileName(names.data), ResolveFileName(names.dataOld));
   return names;
 }
 
@@ -43,6 +44,21 @@ bool EditorSession::ReserveMarks(std::int32_t count) {
     return false;
   }
   return true;
+}
+
+bool WriteWallTo(OnelinerFile& data, const std::string& staged) {
+  const std::string own = data.FileName();
+  data.SetFileName(staged.c_str());
+  data.SetStaged(true);
+  bool written = data.Open(OnelinerFile::kWriteMode);
+  if (written) {
+    written = data.WriteContents();
+    data.Close();
+    written = written && !data.CloseFailed();
+  }
+  data.SetStaged(false);
+  data.SetFileName(own.c_str());
+  return written;
 }
 
 std::int32_t UserRecordsThatFit(const std::string& fileName) {

@@ -15,6 +15,7 @@ struct EditorFileNames {
   std::string users = "QuilUser.Dbf";
   std::string temp = "QuilUser.Tmp";
   std::string old = "QuilUser.Old";
+  std::string dataOld = "QuilData.Old";  // the wall before the last reset
 };
 
 // The names of the editor's files in the current directory, matched ignoring letter case.
@@ -43,6 +44,10 @@ class EditorSession {
   std::vector<std::uint8_t> m_Marks;
   int m_MarkedCount = 0;
 };
+
+// Writes the image of data to staged (a file a DataStoreStep puts in place) instead of its own
+// file; data keeps its name. True when the whole image was written and closed.
+bool WriteWallTo(OnelinerFile& data, const std::string& staged);
 
 // The number of whole records a user file of this length can hold.
 std::int32_t UserRecordsThatFit(const std::string& fileName);

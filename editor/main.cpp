@@ -27,9 +27,9 @@ constexpr const char* kHelp =
     "      --version  show the version and exit\n"
     "\n"
     "Exit status: 0 after a normal end; 1 when QuilUser.Dbf is missing or of another\n"
-    "revision (run quillboard-updater first), memory runs out or no terminal can be\n"
-    "opened; 2 for an unknown option; 70 after an unexpected failure. See\n"
-    "quillboard-editor(1).\n";
+    "revision (run quillboard-updater first), memory runs out, no terminal can be\n"
+    "opened or it is smaller than 80 x 25; 2 for an unknown option; 70 after an\n"
+    "unexpected failure. See quillboard-editor(1).\n";
 
 constexpr UtilityIdentity kIdentity = {"quillboard-editor", "QUILLBOARD Editor", kVersion, kHelp};
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "datastore/data_store_lock.h"
 #include "datastore/user_index_check.h"
+#include "datastore/user_record.h"
 #include "editor/edit_field.h"
 #include "editor/screen_text.h"
 
@@ -47,6 +50,7 @@ void DrawLabels(Console& console) {
   for (int i = 0; i < 9; ++i)
     PutAt(console, 5, 3 + i, kLabelColour, kLabels[i]);
   PutAt(console, 10, 14, 15, "'[' - Previous record     ']' - Next record     DEL - Delete");
+  PutAt(console, 10, 15, 15, "'/' - Find a name or handle");
   PutAt(console, 5, 16, 8,
         "-=-=-=-=-=-=-=-=  Press 'ESC' to return to main menu  =-=-=-=-=-=-=-=-");
 }
@@ -94,11 +98,64 @@ bool ReadFresh(UserFile& users, std::int32_t record) {
   return users.Open(UserFile::kReadWriteMode) && users.ReadUser(record);
 }
 
+constexpr int kFindRow = 13;
+
+// Asks for a part of a name on the find row; empty when the sysop gave none (Escape, Enter
+// on an empty field).
+std::string AskFindText(Console& console) {
+  PutAt(console, 5, kFindRow, kLabelColour, "/ - Find               :");
+  console.SetAttr(kValueColour);
+  console.ShowCursor(true);
+  std::string text;
+  if (!EditField(console, &text, std::string(UserFile::kMaxName, '*'), kValueColumn, kFindRow,
+                 false))
+    text.clear();
+  console.ShowCursor(false);
+  return text;
+}
+
+void ClearFindRow(Console& console) {
+  PutAt(console, 5, kFindRow, 0x07, std::string(Console::kCols - 5, ' '));
+}
+
 bool IsDoorUser(std::int32_t record, std::int32_t doorUser) {
   return doorUser >= 0 && record == doorUser;
 }
 
+bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                     [&](char a, char b) { return fold(a) == fold(b); }) != text.end();
+}
+
 }  // namespace
+
+std::int32_t FindRecordByName(UserFile& users, std::int32_t from, std::int32_t count,
+                              const std::string& part) {
+  if (part.empty() || count <= 0)
+    return -1;
+  std::int32_t found = -1;
+  // The records after from to the end, then from the first up to from itself.
+  const auto look = [&](std::int32_t first, std::int32_t end) {
+    users.ScanRecords(first, [&](const UserFile::RecordBlock& block) {
+      for (std::int32_t r = 0; r < block.count && block.first + r < end; ++r) {
+        const std::uint8_t* record = block.Record(r);
+        if (users.IsValidRecord(record) &&
+            (ContainsIgnoringAsciiCase(UserRecordView(record).Name(), part) ||
+             ContainsIgnoringAsciiCase(UserRecordView(record).Handle(), part))) {
+          found = block.first + r;
+          return false;
+        }
+      }
+      return block.first + block.count < end;
+    });
+  };
+  const std::int32_t start = from + 1 < count ? from + 1 : 0;
+  look(start, count);
+  if (found < 0 && start > 0)
+    look(0, start);
+  return found;
+}
 
 std::uint16_t ParseMessageCount(const std::string& text) {
   const long value = std::strtol(text.c_str(), nullptr, 10);
@@ -133,12 +190,21 @@ void UserRecordScreen(EditorSession& session) {
     bool modified = false;
     const bool protectedRecord = IsDoorUser(record, doorUser);
     int key = 0;
+    std::int32_t jump = -1;
     while (true) {
       DrawRecord(console, record, fields, session.IsMarked(record));
       key = ReadEditorKey(console);
       if (key == '[' || key == ']' || key == kKeyEscape || key == kKeyEndOfInput)
         break;
-      if (key == kKeyBackspace || key == 'S') {
+      if (key == '/') {
+        const std::string part = AskFindText(console);
+        jump = FindRecordByName(users, record, count, part);
+        ClearFindRow(console);
+        if (jump >= 0)
+          break;
+        if (!part.empty())
+          PutAt(console, 5, kFindRow, kLabelColour, "No record holds \"" + Showable(part) + "\"");
+      } else if (key == kKeyBackspace || key == 'S') {
         if (!protectedRecord)
           session.SetMarked(record, !session.IsMarked(record));
       } else if (key == '1' || key == '2') {
@@ -181,7 +247,10 @@ void UserRecordScreen(EditorSession& session) {
       break;
     if (count <= 0)
       break;
-    if (key == '[')
+    ClearFindRow(console);
+    if (jump >= 0)
+      record = jump;
+    else if (key == '[')
       record = record == 0 ? count - 1 : record - 1;
     else
       record = record == count - 1 ? 0 : record + 1;

@@ -8,6 +8,12 @@
 // or a record cannot be read (also one whose checksum does not match).
 void UserRecordScreen(EditorSession& session);
 
+// The index of the next record after from (from the first again after the last, from itself
+// last) of the count records whose Name or Handle contains part, ASCII letters' case ignored;
+// -1 when none does or part is empty. Records whose CRC-32 does not check are passed over.
+std::int32_t FindRecordByName(UserFile& users, std::int32_t from, std::int32_t count,
+                              const std::string& part);
+
 // The name of the door's own user record, whose name, handle, write right, count and deletion
 // mark the editor never changes.
 inline constexpr const char* kDoorUserName = "Quillboard";

@@ -1,5 +1,5 @@
 // The editor on data files of any content, under any keys of the sysop: its start-up checks,
-// the counters and user screens, and the compaction at the end.
+// the counters and user screens (the reset with its backup), and the compaction at the end.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string dataAfter = ReadWholeFile(kData);
   const std::string usersAfter = ReadWholeFile(kUsers);
   // No temporary file or step record is left behind.
-  FUZZ_CHECK(ScratchHoldsOnly({"QuilData.Dbf", "QuilUser.Dbf", "QuilUser.Old", "Quillbrd.Lck"}));
+  FUZZ_CHECK(ScratchHoldsOnly(
+      {"QuilData.Dbf", "QuilData.Old", "QuilUser.Dbf", "QuilUser.Old", "Quillbrd.Lck"}));
+  // A reset keeps the wall it replaced: the file as it was, or the image of an earlier reset.
+  if (FileThere("QuilData.Old")) {
+    const std::string old = ReadWholeFile("QuilData.Old");
+    FUZZ_CHECK(old == dataFile || WholeWall(old));
+  }
   if (status == 1)
     FUZZ_CHECK(dataAfter == dataFile && usersAfter == userFile);
   // A data file the editor cannot take for a wall is never written.

@@ -51,4 +51,7 @@ class Console {
   virtual void ShowCursor(bool visible) = 0;
   // Shows everything written so far, then waits for a key (see the key codes above).
   virtual int ReadKey() = 0;
+  // The size of the terminal the console is shown on; smaller than 80 x 25 cuts the screen.
+  virtual int TerminalRows() const { return kRows; }
+  virtual int TerminalCols() const { return kCols; }
 };

@@ -84,6 +84,9 @@ class CursesConsole final : public Console {
       RedrawOnNormalScreen();
   }
 
+  int TerminalRows() const override { return LINES; }
+  int TerminalCols() const override { return COLS; }
+
   void SetWindow(int top, int bottom) override {
     m_Top = Clamp(top, 1, kRows);
     m_Bottom = Clamp(bottom, m_Top, kRows);

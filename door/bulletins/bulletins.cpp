@@ -18,7 +18,7 @@ enum class Bulletin { TopWriters, NonWriters };
 constexpr char kSingleRule = static_cast<char>(196);  // CP437 box drawing
 constexpr char kDoubleRule = static_cast<char>(205);
 constexpr std::size_t kNameLength = 40;
-constexpr std::size_t kFileBuffer = 256 * 1024;  // for each of the six files
+constexpr std::size_t kFileBuffer = 128 * 1024;  // for each of the six files
 
 // One of the six files, and what GenerateBulletins shows and logs for it.
 struct Plan {

@@ -2,78 +2,117 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "base/file_names.h"
 #include "door/wall/top_writers.h"
 
 namespace {
 
-// A writer held until the pass is over: its name (at most 40 bytes) lies in the run of all
-// writers' names. Eight bytes, since every user may be a writer.
+// A writer held until the pass is over: its record and its count, eight bytes whatever its name,
+// since every user may be a writer. Its name is read back from the file when it is handed over.
 struct Writer {
-  std::uint32_t start;
+  std::uint32_t record;
   std::uint16_t count;
-  std::uint8_t length;
 };
-static_assert(UserFile::kMaxName <= 255);
+static_assert(sizeof(Writer) <= 8);
 
-// False when memory ran out; the writer is then not held at all.
-bool Hold(std::vector<Writer>& writers, std::string& names, std::uint16_t count,
-          std::string_view name) {
-  if (names.size() + name.size() > std::numeric_limits<std::uint32_t>::max())
-    return false;
-  const Writer writer{static_cast<std::uint32_t>(names.size()), count,
-                      static_cast<std::uint8_t>(name.size())};
+// Writers are named this many at a time, their records read in file order.
+constexpr std::size_t kNamedAtOnce = 512;
+
+// Room for a writer for every record the pass can meet (the header copy's count, no more than the
+// file holds). Only the pages the writers fill take memory, and the held writers are never
+// copied to a larger array; false when not even that could be had (the writers are then held as
+// they come).
+void MakeRoom(std::vector<Writer>& writers, const UserFile& users) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(ResolveFileName(users.FileName()), error);
+  if (error || bytes < static_cast<std::uintmax_t>(UserFile::kHeaderSize))
+    return;
+  const std::uintmax_t inFile = (bytes - UserFile::kHeaderSize) / UserFile::kRecordSize;
+  const std::uintmax_t counted =
+      static_cast<std::uintmax_t>(std::max<std::int32_t>(users.GetUserCount(), 0));
   try {
-    names.append(name);
+    writers.reserve(static_cast<std::size_t>(std::min(inFile, counted)));
   } catch (const std::exception&) {
-    return false;
   }
+}
+
+// False when memory ran out; the writer is then not held.
+bool Hold(std::vector<Writer>& writers, std::int32_t record, std::uint16_t count) {
   try {
-    writers.push_back(writer);
+    writers.push_back({static_cast<std::uint32_t>(record), count});
     return true;
   } catch (const std::exception&) {
-    names.resize(writer.start);
     return false;
   }
 }
 
-// Most oneliners first, equal counts in the order held: a counting sort on the count's low byte,
-// then on its high byte, each pass stable, which is much faster than comparing the thousands of
-// writers. Without memory for its second array, a stable sort in place.
+// Most oneliners first, equal counts in file order. The writers were held in file order, so
+// ordering by record among equal counts keeps that order, and the sort needs no second array.
 void Rank(std::vector<Writer>& writers) {
-  std::vector<Writer> other;
-  try {
-    other.resize(writers.size());
-  } catch (const std::exception&) {
-    std::stable_sort(writers.begin(), writers.end(),
-                     [](const Writer& a, const Writer& b) { return a.count > b.count; });
-    return;
+  std::sort(writers.begin(), writers.end(), [](const Writer& a, const Writer& b) {
+    return a.count != b.count ? a.count > b.count : a.record < b.record;
+  });
+}
+
+// Hands writers over in their order, kNamedAtOnce at a time: the records of each group read back
+// in file order for their names. False when a record could no longer be read (another program
+// damaged it since the pass); that writer is left out.
+bool NameAndVisit(UserFile& users, bool handles, const std::vector<Writer>& writers,
+                  const RankingVisitor& visit) {
+  bool whole = true;
+  struct Slot {
+    std::uint32_t record;
+    std::uint16_t at;  // in the group
+  };
+  std::vector<Slot> order;
+  std::vector<char> names(kNamedAtOnce * UserFile::kMaxName);
+  std::vector<std::int16_t> lengths(kNamedAtOnce);  // -1: not read
+  for (std::size_t first = 0; first < writers.size(); first += kNamedAtOnce) {
+    const std::size_t count = std::min(kNamedAtOnce, writers.size() - first);
+    order.clear();
+    for (std::size_t i = 0; i < count; ++i)
+      order.push_back({writers[first + i].record, static_cast<std::uint16_t>(i)});
+    std::sort(order.begin(), order.end(),
+              [](const Slot& a, const Slot& b) { return a.record < b.record; });
+    for (const Slot& slot : order) {
+      lengths[slot.at] = -1;
+      if (!users.ReadUser(static_cast<std::int32_t>(slot.record)))
+        continue;
+      const std::string_view name = ListedName(users.Record(), handles);
+      const std::size_t length = std::min<std::size_t>(name.size(), UserFile::kMaxName);
+      std::copy_n(name.data(), length, names.data() + slot.at * UserFile::kMaxName);
+      lengths[slot.at] = static_cast<std::int16_t>(length);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (lengths[i] < 0) {
+        whole = false;
+        continue;
+      }
+      visit(RankingEntry{std::string_view(names.data() + i * UserFile::kMaxName,
+                                          static_cast<std::size_t>(lengths[i])),
+                         writers[first + i].count});
+    }
   }
-  for (const int shift : {0, 8}) {
-    // Where the writers whose byte is 255 - k go, for each k: the highest byte first.
-    std::size_t starts[257] = {};
-    auto key = [shift](const Writer& w) { return 255 - ((w.count >> shift) & 0xFF); };
-    for (const Writer& w : writers)
-      ++starts[key(w) + 1];
-    for (int k = 1; k <= 256; ++k)
-      starts[k] += starts[k - 1];
-    for (const Writer& w : writers)
-      other[starts[key(w)]++] = w;
-    writers.swap(other);
-  }
+  return whole;
 }
 
 }  // namespace
 
 void UserFileRanking::ForEachEntry(const RankingVisitor& visit) {
   m_Complete = false;
-  std::string names;
   std::vector<Writer> writers;
+  MakeRoom(writers, m_Users);
   bool fits = true;
+  // Records are read back one at a time for the writers' names: straight from the file, not
+  // through a buffer of many records.
+  m_Users.SetBufferSize(UserFile::kRecordSize);
   if (!m_Users.Open(RecordFile::kReadMode)) {
+    m_Users.SetBufferSize(FileStream::kBufferSize);
     return;
   }
   bool valid[UserFile::kMaxBlockRecords];
@@ -91,16 +130,15 @@ void UserFileRanking::ForEachEntry(const RankingVisitor& visit) {
       if (count == 0) {
         visit(RankingEntry{name, 0});
       } else if (fits) {
-        fits = Hold(writers, names, count, name);
+        fits = Hold(writers, block.first + r, count);
       }
     }
     return true;
   });
-  m_Users.Close();
   Rank(writers);
-  const std::string_view held(names);
-  for (const Writer& writer : writers) {
-    visit(RankingEntry{held.substr(writer.start, writer.length), writer.count});
-  }
-  m_Complete = fits;
+  // The same open file as the pass, so a user file put in place meanwhile changes no index.
+  const bool named = NameAndVisit(m_Users, m_Handles, writers, visit);
+  m_Users.Close();
+  m_Users.SetBufferSize(FileStream::kBufferSize);
+  m_Complete = fits && named;
 }

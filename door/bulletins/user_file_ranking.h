@@ -1,8 +1,10 @@
 #pragma once
 // The bulletins' ranking streamed from one pass over the door's user file, for the end of a call:
 // users without oneliners are handed over as the pass meets them, in user-file order; the writers
-// are held (their names and counts only) and handed over after the pass, most oneliners first,
-// equal counts in user-file order. Memory grows with the writers, not with the users.
+// are held (their record and count only, eight bytes each) and handed over after the pass, most
+// oneliners first, equal counts in user-file order, their names read back from the same open
+// file a few hundred records at a time, in file order. Memory grows with the writers, not with
+// the users, and not with their names.
 //
 // Every user but the door's own record, under the name the top table lists (the Handle when
 // HANDLES is on and the Handle is not empty, else the Name); a damaged record reads as empty and
@@ -24,8 +26,10 @@ class UserFileRanking : public RankingSource {
       : m_Users(users), m_DoorUser(doorUser), m_Handles(handles) {}
 
   void ForEachEntry(const RankingVisitor& visit) override;
-  // False after a walk that lacked users: the user file could not be opened, or memory for the
-  // writers ran out (the writers that fitted were handed over).
+  // False after a walk that lacked users: the user file could not be opened, memory for the
+  // writers ran out (the writers that fitted were handed over), or a writer's record could no
+  // longer be read for its name (it is left out). The walk leaves the user file's current record
+  // as the last one it read.
   bool Complete() const { return m_Complete; }
 
  private:

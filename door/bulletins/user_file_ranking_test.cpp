@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +96,30 @@ TEST(UserFileRanking, SameBulletinsAsTheWholeRankingOnRandomFiles) {
     GenerateBulletins(SettingsIn(whole.Path()), list, nullptr, nullptr);
     ASSERT_EQ(Bulletins(streamed), Bulletins(whole));
   }
+}
+
+// Another program damages a writer's record after the pass met it, before its name is read back:
+// that writer is left out, the others keep their order, and the walk says it lacked users.
+TEST(UserFileRanking, AWriterDamagedAfterThePassIsLeftOut) {
+  ScratchDir dir;
+  CallUsers users(dir, testkit::UserFile({{"Quillboard", ""},
+                                          {"Ann", "", testkit::kNewUserRights, 5},
+                                          {"Bob", ""},
+                                          {"Cy", "", testkit::kNewUserRights, 7},
+                                          {"Dee", "", testkit::kNewUserRights, 5}}));
+  UserFileRanking ranking(users.File(), 0, false);
+  std::vector<std::string> seen;
+  ranking.ForEachEntry([&](const RankingEntry& entry) {
+    if (entry.count == 0) {
+      // Met during the pass, after Ann's record.
+      std::fstream file(dir.File("U.Dbf"), std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>(testkit::UserRecordAt(1) + 1));
+      file.put('x');
+    }
+    seen.push_back(std::string(entry.name) + " " + std::to_string(entry.count));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"Bob 0", "Cy 7", "Dee 5"}));
+  EXPECT_FALSE(ranking.Complete());
 }
 
 TEST(UserFileRanking, AMissingUserFileGivesNobody) {

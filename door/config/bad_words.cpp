@@ -71,9 +71,11 @@ bool FilterBadWordsWithFile(const std::string& badWordsFileName, char* text,
         ReplaceBadWord(working, word, replacement);
       },
       unreadable);
+  // What is stored is the first 76 characters: a change only after them changes nothing.
+  working.resize(std::min(working.size(), kFilteredTextLength));
   if (working == original)
     return false;
-  std::size_t length = std::min(working.size(), kFilteredTextLength);
+  const std::size_t length = working.size();
   std::memcpy(text, working.data(), length);
   text[length] = '\0';
   return true;

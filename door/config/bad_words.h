@@ -19,9 +19,9 @@ constexpr std::size_t kWorkingTextLength = 155;
 
 // text: a oneliner of at most 76 characters in a buffer of at least 77 bytes, changed in place;
 // the result is cut after 76 characters. True when the filter changed it; false, and the text
-// untouched, when nothing matched or the bad-words file cannot be read. *unreadable (when given)
-// says what is wrong with a list that is there but cannot be read ("is a folder"); it stays
-// empty when the list was read or is missing.
+// untouched, when nothing matched, when every change lay after character 76, or when the
+// bad-words file cannot be read. *unreadable (when given) says what is wrong with a list that is
+// there but cannot be read ("is a folder"); it stays empty when the list was read or is missing.
 bool FilterBadWords(const Settings& settings, char* text,
                     std::string* unreadable = nullptr);  // with its BADWORDSFILENAME
 bool FilterBadWordsWithFile(const std::string& badWordsFileName, char* text,

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "door/config/keyword_file.h"
 #include "door/config/settings.h"
 #include "tests/support/scratch_dir.h"
 
@@ -57,6 +60,8 @@ const FilterCase kFilterCases[] = {
     {"later lines see earlier replacements", "darn heck\nheck gosh\n", "darn", "gosh"},
     {"replacement holding its own bad word", "darn darn it\n", "darn darn", "darn it darn it"},
     {"replacement holding its bad word at the end", "ass bad ass\n", "ass", "bad ass"},
+    {"a change only after character 76 is no change", "darn darnation\n",
+     std::string(72, '-') + "darn", std::string(72, '-') + "darn"},
     {"cut after 76 characters", "x 0123456789012345678901234567890123456789\n",
      "x " + std::string(70, '-'),
      ("0123456789012345678901234567890123456789 " + std::string(70, '-')).substr(0, 76)},
@@ -70,6 +75,48 @@ TEST_F(BadWordsTest, ReplacesBadWords) {
     EXPECT_EQ(result, c.expected) << c.name;
     EXPECT_EQ(changed, c.text != c.expected) << c.name;
   }
+}
+
+// A bad word also matches at the end of a longer word, so the sample list a sysop starts from
+// must hold no word that ends an English word ("heck" would turn "check" into "cgosh").
+TEST(SampleBadWordsTest, NoEntryEndsAnEnglishWord) {
+  const std::string wordList = "/usr/share/dict/american-english";
+  std::ifstream dictionary(wordList);
+  if (!dictionary) {
+    GTEST_SKIP() << "no word list at " << wordList << " (scripts/setup installs wamerican)";
+  }
+  std::vector<std::string> badWords;
+  ASSERT_TRUE(ReadKeywordFile(std::string(QUILLBOARD_SOURCE_DIR) + "/examples/BadWords.Cfg",
+                              [&](const char* word, const char*) { badWords.push_back(word); }));
+  ASSERT_FALSE(badWords.empty());
+  const auto lower = [](std::string text) {
+    for (char& c : text)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  int words = 0;
+  for (std::string line; std::getline(dictionary, line);) {
+    // Each run of letters is a word as the filter sees it ("check's" holds "check").
+    std::string run;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+      const char c = i < line.size() ? line[i] : ' ';
+      if (std::isalpha(static_cast<unsigned char>(c))) {
+        run += c;
+        continue;
+      }
+      if (!run.empty()) {
+        ++words;
+        const std::string word = lower(run);
+        for (const std::string& bad : badWords) {
+          const std::string b = lower(bad);
+          EXPECT_FALSE(word.size() > b.size() && word.ends_with(b))
+              << "\"" << bad << "\" would change \"" << run << "\"";
+        }
+      }
+      run.clear();
+    }
+  }
+  EXPECT_GT(words, 50000);
 }
 
 TEST_F(BadWordsTest, UnchangedTextIsNotReported) {

@@ -41,6 +41,8 @@ EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig
     state.lastRead = 0;
     changed = true;
   }
+  // One table of the writers' names for the whole collection.
+  UserNameIndex writers(call.UserDataFile);
   EchoReadRules rules;
   rules.lineLength = static_cast<std::size_t>(call.Settings.ONELINERLENGTH);
   rules.defaultColour = static_cast<std::int16_t>(call.Settings.ONELINEFOREGROUNDCOLOUR.Fixed);
@@ -72,8 +74,13 @@ EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig
     std::uint32_t last = state.lastRead;
     for (const EchoMessage& message : messages) {
       last = message.number > last ? message.number : last;
-      EchoPostReading reading = ReadEchoPost(message, rules);
       const std::string where = "Warning: Echomail message " + Number(message.number);
+      if (message.damaged) {
+        WriteWallLog(log, where + " skipped - too large or damaged to read");
+        ++result.skipped;
+        continue;
+      }
+      EchoPostReading reading = ReadEchoPost(message, rules);
       if (reading.verdict == EchoPostVerdict::OwnPost) {
         continue;
       }
@@ -104,7 +111,7 @@ EchoCollection CollectEchoPosts(DoorCall& call, EchoArea& area, const EchoConfig
       }
       posts.push_back(std::move(reading.post));
     }
-    if (!StoreEchoPosts(call, lock, state, posts, last, log)) {
+    if (!StoreEchoPosts(call, lock, state, writers, posts, last, log)) {
       // Nothing of the batch is stored or read: the next run takes it again.
       return result;
     }

@@ -18,13 +18,13 @@ class FakeEchoArea : public EchoArea {
  public:
   bool ReadAfter(std::uint32_t after, std::size_t limit,
                  std::vector<EchoMessage>& messages) override {
-    if (broken) {
-      error = "cannot read";
+    if (m_Broken) {
+      m_Error = "cannot read";
       return false;
     }
-    error.clear();
-    readAfter.push_back(after);
-    for (const EchoMessage& message : held) {
+    m_Error.clear();
+    m_ReadAfter.push_back(after);
+    for (const EchoMessage& message : m_Held) {
       if (message.number > after && messages.size() < limit) {
         messages.push_back(message);
       }
@@ -32,19 +32,19 @@ class FakeEchoArea : public EchoArea {
     return true;
   }
   bool Post(const EchoMessage& message, std::uint32_t& number) override {
-    if (broken) {
-      error = "disk full";
+    if (m_Broken) {
+      m_Error = "disk full";
       return false;
     }
-    posted.push_back(message);
-    number = static_cast<std::uint32_t>(held.size() + posted.size());
+    m_Posted.push_back(message);
+    number = static_cast<std::uint32_t>(m_Held.size() + m_Posted.size());
     return true;
   }
-  const std::string& Error() const override { return error; }
+  const std::string& Error() const override { return m_Error; }
 
   void Add(const std::string& body, const std::string& msgid = std::string()) {
     EchoMessage message;
-    message.number = static_cast<std::uint32_t>(held.size() + 1);
+    message.number = static_cast<std::uint32_t>(m_Held.size() + 1);
     message.to = "IBBS1LINE";
     message.subject = "InterBBS Oneliner";
     message.written.tm_year = 126;
@@ -55,14 +55,14 @@ class FakeEchoArea : public EchoArea {
       message.kludges.push_back("MSGID: " + msgid);
     }
     message.body = body;
-    held.push_back(message);
+    m_Held.push_back(message);
   }
 
-  std::vector<EchoMessage> held;
-  std::vector<EchoMessage> posted;
-  std::vector<std::uint32_t> readAfter;
-  std::string error;
-  bool broken = false;
+  std::vector<EchoMessage> m_Held;
+  std::vector<EchoMessage> m_Posted;
+  std::vector<std::uint32_t> m_ReadAfter;
+  std::string m_Error;
+  bool m_Broken = false;
 };
 
 std::string Post(const std::string& author, const std::string& source, const std::string& text) {
@@ -76,28 +76,28 @@ EchoConfig Config() {
 
 class EchoWall : public ::testing::Test {
  protected:
-  EchoWall() : call(dir.Path().string()) {
-    dir.WriteFile("QuilData.Dbf", testkit::DataFile().bytes());
-    dir.WriteFile("QuilUser.Dbf",
-                  testkit::UserFile({{"Quillboard", "Quillboard"},
-                                     {"Jane Doe", "Jane", testkit::kNewUserRights, 4}}));
-    call.OnelinerDataFile.Initialise();
-    call.UserDataFile.Initialise();
+  EchoWall() : m_Call(m_Dir.Path().string()) {
+    m_Dir.WriteFile("QuilData.Dbf", testkit::DataFile().bytes());
+    m_Dir.WriteFile("QuilUser.Dbf",
+                    testkit::UserFile({{"Quillboard", "Quillboard"},
+                                       {"Jane Doe", "Jane", testkit::kNewUserRights, 4}}));
+    m_Call.OnelinerDataFile.Initialise();
+    m_Call.UserDataFile.Initialise();
   }
 
   EchoCollection Collect() {
-    return CollectEchoPosts(call, area, Config(),
-                            [this](const std::string& line) { logged.push_back(line); });
+    return CollectEchoPosts(m_Call, m_Area, Config(),
+                            [this](const std::string& line) { m_Logged.push_back(line); });
   }
-  testkit::DataFile Wall() const { return testkit::DataFile(dir.ReadFile("QuilData.Dbf")); }
+  testkit::DataFile Wall() const { return testkit::DataFile(m_Dir.ReadFile("QuilData.Dbf")); }
   EchoState State() const {
     EchoState state;
     int dropped = 0;
-    ReadEchoStateFile(dir.File("QuilEcho.Dbf"), state, dropped);
+    ReadEchoStateFile(m_Dir.File("QuilEcho.Dbf"), state, dropped);
     return state;
   }
   bool Logged(const std::string& part) const {
-    for (const std::string& line : logged) {
+    for (const std::string& line : m_Logged) {
       if (line.find(part) != std::string::npos) {
         return true;
       }
@@ -105,15 +105,15 @@ class EchoWall : public ::testing::Test {
     return false;
   }
 
-  testkit::ScratchDir dir;
-  DoorCall call;
-  FakeEchoArea area;
-  std::vector<std::string> logged;
+  testkit::ScratchDir m_Dir;
+  DoorCall m_Call;
+  FakeEchoArea m_Area;
+  std::vector<std::string> m_Logged;
 };
 
 TEST_F(EchoWall, NewPostsBecomeWallLinesOfTheirSourceAndWriter) {
-  area.Add(Post("Jane Doe", "Far Away BBS", "|03Hello there"), "21:3/110 1");
-  area.Add(Post("New Writer", "Other Place", "Line one") + "Oneliner: Line two\r", "21:4/5 9");
+  m_Area.Add(Post("Jane Doe", "Far Away BBS", "|03Hello there"), "21:3/110 1");
+  m_Area.Add(Post("New Writer", "Other Place", "Line one") + "Oneliner: Line two\r", "21:4/5 9");
   const EchoCollection result = Collect();
   EXPECT_TRUE(result.read);
   EXPECT_EQ(result.stored, 2);
@@ -136,33 +136,33 @@ TEST_F(EchoWall, NewPostsBecomeWallLinesOfTheirSourceAndWriter) {
   EXPECT_GE(wall.Bbs(0), kFirstEchoBbs);
   EXPECT_NE(wall.Bbs(0), wall.Bbs(1));
 
-  const std::string users = dir.ReadFile("QuilUser.Dbf");
+  const std::string users = m_Dir.ReadFile("QuilUser.Dbf");
   EXPECT_EQ(testkit::ReadUser(users, 1).messages, 5);  // Jane: 4 and one line
   EXPECT_EQ(testkit::ReadUser(users, 2).name, "New Writer");
   EXPECT_EQ(testkit::ReadUser(users, 2).messages, 2);  // two lines
   EXPECT_TRUE(testkit::ReadUser(users, 2).crcOk);
-  EXPECT_TRUE(area.posted.empty());  // nothing read goes back to the area
+  EXPECT_TRUE(m_Area.m_Posted.empty());  // nothing read goes back to the area
 }
 
 TEST_F(EchoWall, ARunReadsOnlyWhatIsNew) {
-  area.Add(Post("A", "B", "first"));
+  m_Area.Add(Post("A", "B", "first"));
   Collect();
-  const std::string wallBefore = dir.ReadFile("QuilData.Dbf");
-  area.readAfter.clear();
+  const std::string wallBefore = m_Dir.ReadFile("QuilData.Dbf");
+  m_Area.m_ReadAfter.clear();
   EXPECT_EQ(Collect().stored, 0);
-  EXPECT_EQ(area.readAfter, (std::vector<std::uint32_t>{1}));
-  EXPECT_EQ(dir.ReadFile("QuilData.Dbf"), wallBefore);
-  area.Add(Post("A", "B", "second"));
+  EXPECT_EQ(m_Area.m_ReadAfter, (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(m_Dir.ReadFile("QuilData.Dbf"), wallBefore);
+  m_Area.Add(Post("A", "B", "second"));
   EXPECT_EQ(Collect().stored, 1);
   EXPECT_EQ(Wall().Text(1), "second");
   EXPECT_EQ(State().lastRead, 2u);
 }
 
 TEST_F(EchoWall, APostIsStoredOnceWhateverItsNumber) {
-  area.Add(Post("A", "B", "once"), "21:3/110 abc");
-  area.Add(Post("A", "B", "once"), "21:3/110 abc");  // the same post tossed twice
+  m_Area.Add(Post("A", "B", "once"), "21:3/110 abc");
+  m_Area.Add(Post("A", "B", "once"), "21:3/110 abc");  // the same post tossed twice
   Collect();
-  area.Add(Post("A", "B", "once"), "21:3/110 abc");  // and again in a later run
+  m_Area.Add(Post("A", "B", "once"), "21:3/110 abc");  // and again in a later run
   Collect();
   EXPECT_EQ(Wall().TotalMessages(0), 1);
   EXPECT_TRUE(Logged("Warning: Echomail message 2 skipped - MSGID 21:3/110 abc already stored"));
@@ -171,28 +171,31 @@ TEST_F(EchoWall, APostIsStoredOnceWhateverItsNumber) {
 }
 
 TEST_F(EchoWall, PostsPassedOverAreLoggedAndOwnPostsAreNotReadBack) {
-  area.Add("Source: B\rOneliner: x\r");
-  area.Add(Post("A", "B", "mine"), "21:1/100 1234");
-  area.Add("");
-  area.Add(Post("A", "B", "fine"));
+  m_Area.Add("Source: B\rOneliner: x\r");
+  m_Area.Add(Post("A", "B", "mine"), "21:1/100 1234");
+  m_Area.Add("");
+  m_Area.Add(Post("A", "B", "fine"));
+  m_Area.Add(Post("A", "B", "broken"));
+  m_Area.m_Held.back().damaged = true;  // as the base gives what it could not read whole
   const EchoCollection result = Collect();
   EXPECT_EQ(result.stored, 1);
-  EXPECT_EQ(result.skipped, 2);
+  EXPECT_EQ(result.skipped, 3);
+  EXPECT_TRUE(Logged("Warning: Echomail message 5 skipped - too large or damaged to read"));
   EXPECT_TRUE(Logged("Warning: Echomail message 1 skipped - no Author"));
   EXPECT_TRUE(Logged("Warning: Echomail message 3 skipped - empty body"));
   EXPECT_FALSE(Logged("message 2"));
   EXPECT_EQ(Wall().TotalMessages(0), 1);
   EXPECT_EQ(Wall().Text(0), "fine");
-  EXPECT_EQ(State().lastRead, 4u);
+  EXPECT_EQ(State().lastRead, 5u);
 }
 
 TEST_F(EchoWall, ManyPostsAreStoredBatchByBatch) {
   for (int i = 1; i <= 250; ++i) {
-    area.Add(Post("Writer " + std::to_string(i % 7), "BBS " + std::to_string(i % 3),
-                  "post " + std::to_string(i)));
+    m_Area.Add(Post("Writer " + std::to_string(i % 7), "BBS " + std::to_string(i % 3),
+                    "post " + std::to_string(i)));
   }
   EXPECT_EQ(Collect().stored, 250);
-  EXPECT_EQ(area.readAfter, (std::vector<std::uint32_t>{0, 100, 200}));
+  EXPECT_EQ(m_Area.m_ReadAfter, (std::vector<std::uint32_t>{0, 100, 200}));
   const testkit::DataFile wall = Wall();
   EXPECT_EQ(wall.TotalMessages(0), 250);
   EXPECT_EQ(wall.Text(49), "post 250");
@@ -202,10 +205,10 @@ TEST_F(EchoWall, ManyPostsAreStoredBatchByBatch) {
 
 TEST_F(EchoWall, ALimitOfBatchesLeavesTheRestForTheNextRun) {
   for (int i = 1; i <= 250; ++i) {
-    area.Add(Post("A", "B", "post " + std::to_string(i)));
+    m_Area.Add(Post("A", "B", "post " + std::to_string(i)));
   }
   const EchoCollection first = CollectEchoPosts(
-      call, area, Config(), [](const std::string&) {}, 2);
+      m_Call, m_Area, Config(), [](const std::string&) {}, 2);
   EXPECT_FALSE(first.read);
   EXPECT_EQ(first.stored, 200);
   EXPECT_EQ(State().lastRead, 200u);
@@ -214,66 +217,66 @@ TEST_F(EchoWall, ALimitOfBatchesLeavesTheRestForTheNextRun) {
 }
 
 TEST_F(EchoWall, AStoreThatFailsLeavesTheBatchForTheNextRun) {
-  area.Add(Post("A", "B", "kept for later"));
+  m_Area.Add(Post("A", "B", "kept for later"));
   // Something that is no file stands where the state file goes.
-  std::filesystem::create_directory(dir / "QuilEcho.Dbf");
-  const std::string wallBefore = dir.ReadFile("QuilData.Dbf");
+  std::filesystem::create_directory(m_Dir / "QuilEcho.Dbf");
+  const std::string wallBefore = m_Dir.ReadFile("QuilData.Dbf");
   EXPECT_FALSE(Collect().read);
-  EXPECT_EQ(dir.ReadFile("QuilData.Dbf"), wallBefore);
+  EXPECT_EQ(m_Dir.ReadFile("QuilData.Dbf"), wallBefore);
   EXPECT_TRUE(Logged("Error: "));
-  std::filesystem::remove(dir / "QuilEcho.Dbf");
+  std::filesystem::remove(m_Dir / "QuilEcho.Dbf");
   EXPECT_EQ(Collect().stored, 1);
   EXPECT_EQ(Wall().Text(0), "kept for later");
 }
 
 TEST_F(EchoWall, ADamagedStateFileIsKeptAndTheAreaIsNotRead) {
-  area.Add(Post("A", "B", "x"));
-  ASSERT_TRUE(dir.WriteFile("QuilEcho.Dbf", std::string(40, 'z')));
+  m_Area.Add(Post("A", "B", "x"));
+  ASSERT_TRUE(m_Dir.WriteFile("QuilEcho.Dbf", std::string(40, 'z')));
   EXPECT_FALSE(Collect().read);
-  EXPECT_TRUE(area.readAfter.empty());
-  EXPECT_EQ(dir.ReadFile("QuilEcho.Dbf"), std::string(40, 'z'));
+  EXPECT_TRUE(m_Area.m_ReadAfter.empty());
+  EXPECT_EQ(m_Dir.ReadFile("QuilEcho.Dbf"), std::string(40, 'z'));
   EXPECT_TRUE(Logged("Error: quilecho.dbf is damaged"));
   EXPECT_EQ(Wall().TotalMessages(0), 0);
 }
 
 TEST_F(EchoWall, EachFaultTheAreaReportsIsALogLineOfItsOwn) {
-  area.Add(Post("A", "B", "x"));
-  area.held[0].body.clear();
+  m_Area.Add(Post("A", "B", "x"));
+  m_Area.m_Held[0].body.clear();
   // What a base says of two messages it could not read whole.
   class Faulty : public FakeEchoArea {
    public:
     bool ReadAfter(std::uint32_t after, std::size_t limit,
                    std::vector<EchoMessage>& messages) override {
       FakeEchoArea::ReadAfter(after, limit, messages);
-      error = "message 1 is damaged\nmessage 2 is too large";
+      m_Error = "message 1 is damaged\nmessage 2 is too large";
       return true;
     }
   } faulty;
-  faulty.held = area.held;
-  CollectEchoPosts(call, faulty, Config(),
-                   [this](const std::string& line) { logged.push_back(line); });
+  faulty.m_Held = m_Area.m_Held;
+  CollectEchoPosts(m_Call, faulty, Config(),
+                   [this](const std::string& line) { m_Logged.push_back(line); });
   EXPECT_TRUE(Logged("Warning: Echo area /spool/fsx_dat - message 1 is damaged"));
   EXPECT_TRUE(Logged("Warning: Echo area /spool/fsx_dat - message 2 is too large"));
   EXPECT_FALSE(Logged("\n"));
 }
 
 TEST_F(EchoWall, AnAreaThatCannotBeReadIsLoggedAndNothingChanges) {
-  area.Add(Post("A", "B", "x"));
-  area.broken = true;
+  m_Area.Add(Post("A", "B", "x"));
+  m_Area.m_Broken = true;
   EXPECT_FALSE(Collect().read);
   EXPECT_TRUE(Logged("Error: Can not read echo area /spool/fsx_dat - cannot read"));
-  EXPECT_FALSE(dir.Exists("QuilEcho.Dbf"));
+  EXPECT_FALSE(m_Dir.Exists("QuilEcho.Dbf"));
 }
 
 TEST_F(EchoWall, AnotherAreaIsReadFromItsFirstMessage) {
-  area.Add(Post("A", "B", "one"));
-  area.Add(Post("A", "B", "two"));
+  m_Area.Add(Post("A", "B", "one"));
+  m_Area.Add(Post("A", "B", "two"));
   Collect();
   EchoConfig other = Config();
   other.area = "/spool/other";
-  area.readAfter.clear();
-  CollectEchoPosts(call, area, other, {});
-  EXPECT_EQ(area.readAfter.front(), 0u);
+  m_Area.m_ReadAfter.clear();
+  CollectEchoPosts(m_Call, m_Area, other, {});
+  EXPECT_EQ(m_Area.m_ReadAfter.front(), 0u);
 }
 
 TEST(EchoPostWriting, APostCarriesTheFieldsKludgesTearAndOrigin) {
@@ -314,18 +317,18 @@ TEST(EchoPostWriting, ALongOriginIsCutToItsLine) {
 }
 
 TEST(EchoPostWriting, AFailedPostIsLogged) {
-  FakeEchoArea area;
-  area.broken = true;
+  FakeEchoArea m_Area;
+  m_Area.m_Broken = true;
   std::vector<std::string> lines;
   const WallLog log = [&](const std::string& line) { lines.push_back(line); };
-  EXPECT_FALSE(PostEchoOneliner(area, Config(), "A", "B", "t", 7, log));
+  EXPECT_FALSE(PostEchoOneliner(m_Area, Config(), "A", "B", "t", 7, log));
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "Error: Echomail oneliner not posted to /spool/fsx_dat - disk full"}));
   lines.clear();
-  area.broken = false;
-  EXPECT_FALSE(PostEchoOneliner(area, Config(), "A", "", "t", 7, log));
-  EXPECT_TRUE(area.posted.empty());
-  EXPECT_TRUE(PostEchoOneliner(area, Config(), "A", "B", "t", 7, log));
+  m_Area.m_Broken = false;
+  EXPECT_FALSE(PostEchoOneliner(m_Area, Config(), "A", "", "t", 7, log));
+  EXPECT_TRUE(m_Area.m_Posted.empty());
+  EXPECT_TRUE(PostEchoOneliner(m_Area, Config(), "A", "B", "t", 7, log));
   EXPECT_EQ(lines.back(), "Echomail oneliner posted to /spool/fsx_dat as message 1");
 }
 

@@ -102,6 +102,27 @@ TEST_F(OnelinerListTest, WriterBbsAndDateViews) {
   EXPECT_EQ(Text(2, 17, 19), "07/03/1996 09:05.03");
 }
 
+TEST_F(OnelinerListTest, LinesFromTheEchoAreaShowTheirSourceWithOrWithoutALeague) {
+  Slot echo{"from the echo", 7, 1, 1000};
+  Slot unknown{"number unknown", 7, 1, 1001};
+  Load({echo, unknown, Slot{"local", 7, 1, 0}}, Users());
+  m_Call.EchoSourceName = [](std::int16_t bbs) {
+    return bbs == 1000 ? std::string("Far Away") : std::string();
+  };
+  Draw(ViewBbs);
+  EXPECT_EQ(Text(2, 22, 8), "Far Away") << Screen();
+  EXPECT_EQ(Text(3, 21, 11), "Unknown BBS");
+  EXPECT_EQ(Text(4, 19, 15), "Quill Point BBS");
+  // In a league the league's numbers stay the league's; the echo's are above them.
+  m_Call.InterBbsActive = true;
+  m_Call.OwnNodeIndex = 0;
+  m_Call.LeagueNodes.nodeCount = 2;
+  m_Call.LeagueNodes.name = [](int slot) { return slot == 0 ? "Home Node" : "Other Node"; };
+  Draw(ViewBbs);
+  EXPECT_EQ(Text(2, 22, 8), "Far Away");
+  EXPECT_EQ(Text(4, 22, 9), "Home Node");
+}
+
 TEST_F(OnelinerListTest, DeletedSlotInEveryView) {
   Load({Slot{"kept"}, Slot{kDeleted, 5, 1}}, Users());
   for (WallView view : {ViewText, ViewWriter, ViewBbs, ViewDateTime}) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "door/wall/wall_window.h"
 #include "doorkit/kit.h"
 
 namespace {
@@ -17,14 +18,12 @@ struct PromptTexts {
 };
 
 PromptTexts OptionTexts(const DoorCall& call, const CallScreen& screen) {
-  const Settings& s = call.Settings;
   PromptTexts texts;
   texts.menu = std::string(" [") + screen.MenuKeys + "] ";
   texts.bulletins = " [1, 2] ";
-  const long lines =
-      std::min<long>(s.ONELINERLINES, static_cast<long>(call.OnelinerDataFile.GetResetMessages(0)));
+  // The numbers AskLineOnShow accepts: the lines on show, whatever BBS they came from.
   char oneliners[32];
-  std::snprintf(oneliners, sizeof oneliners, " [01-%02ld] ", lines);
+  std::snprintf(oneliners, sizeof oneliners, " [01-%02d] ", LinesOnShow(call));
   texts.oneliners = oneliners;
   return texts;
 }
@@ -118,4 +117,31 @@ int AskNumber(int largest) {
     value = std::strtol(field, nullptr, 10);
   } while (value > largest);
   return static_cast<int>(value) - 1;
+}
+
+int AskLineOnShow(const DoorCall& call, const CallScreen& screen, PromptMode mode) {
+  const Settings& s = call.Settings;
+  const int lines = LinesOnShow(call);
+  // The two columns just left of the line's text, inside the screen.
+  const int left = std::clamp(static_cast<int>(s.ONELINEX) - 1, 1, 79);
+  const int top = std::clamp(static_cast<int>(s.ONELINEY), 1, 25);
+  const int bottom = std::min(top + lines - 1, 25);
+  std::uint8_t under[2 * 2 * 50] = {};
+  const bool numbered = lines > 0 && KitGetText(left, top, left + 1, bottom, under);
+  if (numbered) {
+    KitSetAttribute(static_cast<std::uint8_t>(mode == PromptDelete ? s.DELETEOPTIONSCOLOUR
+                                                                   : s.REPLACEOPTIONSCOLOUR));
+    for (int row = top; row <= bottom; ++row) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%02d", row - top + 1);
+      KitSetCursor(row, left);
+      KitPutString(number);
+    }
+  }
+  ShowPrompt(call, screen, mode);
+  const int answer = AskNumber(lines);
+  if (numbered) {
+    KitPutText(left, top, left + 1, bottom, under);
+  }
+  return answer;
 }

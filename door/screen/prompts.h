@@ -21,3 +21,9 @@ void ShowPrompt(const DoorCall& call, const CallScreen& screen, PromptMode mode)
 // for 1 to largest typed, -1 for 0 or an empty field (cancel). A larger number is refused and
 // the field offered again, empty.
 int AskNumber(int largest);
+
+// For the sysop's replace and delete (mode PromptReplace or PromptDelete): numbers the lines on
+// show beside the wall while the prompt waits (01 for the top line, in the prompt's options
+// colour, in the two columns that end at ONELINEX), shows the prompt and asks for one of them;
+// the cells under the numbers are put back before it returns. AskNumber's answer.
+int AskLineOnShow(const DoorCall& call, const CallScreen& screen, PromptMode mode);

@@ -1,6 +1,7 @@
 #include "door/wall/data_files_at_startup.h"
 
 #include <cstdio>
+#include <string>
 
 #include "base/file_names.h"
 #include "datastore/data_store_lock.h"
@@ -132,4 +133,16 @@ bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::s
     HoldStartupTopTable(call, topTable);
   }
   return true;
+}
+
+void WarnOfCountRepairs(DoorCall& call, const WallLog& log) {
+  const auto warn = [log](const char* file, const char* what) {
+    return [log, file, what](const CountRepair& repair) {
+      WriteWallLog(log, "Warning: " + std::string(file) + " counts " +
+                            std::to_string(repair.counted) + " " + what + " but holds " +
+                            std::to_string(repair.present) + " - the count is repaired");
+    };
+  };
+  call.OnelinerDataFile.SetCountRepairSink(warn("quildata.dbf", "oneliners"));
+  call.UserDataFile.SetCountRepairSink(warn("quiluser.dbf", "users"));
 }

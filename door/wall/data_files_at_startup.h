@@ -27,5 +27,9 @@ bool PrepareOnelinerDataFile(DoorCall& call, const DosDate& today, const WallLog
 bool PrepareUserFile(DoorCall& call, const std::string& callerName, const std::string& callerAlias,
                      const DosStamp& now, const WallLog& log);
 
+// From now on a store or an append that finds a data file's count other than the oneliners or
+// records it holds logs a "Warning: " line with both numbers to log (it repairs the count).
+void WarnOfCountRepairs(DoorCall& call, const WallLog& log);
+
 // The caller's name as the door stores it: control characters as blanks, at most 40 characters.
 std::string StoredCallerName(const std::string& name);

@@ -1,18 +1,15 @@
 #include "door/wall/echo_store.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "base/file_names.h"
-#include "datastore/data_store_step.h"
 #include "door/wall/shown_text.h"
 #include "door/wall/store_oneliner.h"
+#include "door/wall/wall_step.h"
 #include "door/wall/wall_window.h"
 
 namespace {
 
-constexpr const char* kStagedWallName = "QuilData.Stp";
 constexpr const char* kStagedStateName = "QuilEcho.Stp";
 
 struct Credit {
@@ -35,7 +32,7 @@ void AddCredit(std::vector<Credit>& credits, std::int32_t writer, int lines, con
   credits.push_back({writer, lines, date, time});
 }
 
-bool OnWall(const OnelinerFile& wall, std::int16_t bbs) {
+bool BbsOnWall(const OnelinerFile& wall, std::int16_t bbs) {
   const int stored = StoredCount(wall.GetTotalMessages(0));
   for (int slot = 0; slot < stored; ++slot) {
     if (wall.GetBbs(slot) == bbs) {
@@ -45,29 +42,12 @@ bool OnWall(const OnelinerFile& wall, std::int16_t bbs) {
   return false;
 }
 
-// The writer's record with its credits, as the step writes it; empty when it cannot be read.
-std::vector<std::uint8_t> CreditedRecord(UserFile& users, const Credit& credit) {
-  bool read = false;
-  if (users.Open(RecordFile::kReadMode)) {
-    read = users.ReadUser(credit.writer);
-    users.Close();
-  }
-  if (!read) {
-    return {};
-  }
-  for (int i = 0; i < credit.lines; ++i) {
-    users.Current().IncrementMessages();
-  }
-  users.Current().SetLastOnDate(credit.date);
-  users.Current().SetLastOnTime(credit.time);
-  users.Current().SetLastWriteDate(credit.date);
-  users.Current().SetLastWriteTime(credit.time);
-  return users.SealUser();
-}
-
-bool RegularOrMissing(const std::string& name) {
-  struct stat st;
-  return ::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+// After a store that failed: the wall image is the file's again and the state as loaded, so the
+// next store starts from what is on disk.
+void Restore(DoorCall& call, EchoState& state, const EchoState& before) {
+  state = before;
+  call.OnelinerDataFile.Initialise();
+  call.OnelinerDataFile.ReloadImage();
 }
 
 }  // namespace
@@ -104,14 +84,15 @@ bool LoadEchoState(DoorCall& call, const DataStoreLock& lock, EchoState& state,
 }
 
 bool StoreEchoPosts(DoorCall& call, const DataStoreLock& lock, EchoState& state,
-                    const std::vector<EchoWallPost>& posts, std::uint32_t lastRead,
-                    const WallLog& log) {
+                    UserNameIndex& writers, const std::vector<EchoWallPost>& posts,
+                    std::uint32_t lastRead, const WallLog& log) {
   OnelinerFile& wall = call.OnelinerDataFile;
   UserFile& users = call.UserDataFile;
   if (!wall.ReloadImage()) {
     WriteWallLog(log, "Error: Writting oneliner to database failed");
     return false;
   }
+  const EchoState before = state;
   std::vector<Credit> credits;
   for (const EchoWallPost& post : posts) {
     if (post.lines.empty() || (!post.msgid.empty() && state.HasMsgid(post.msgid))) {
@@ -121,15 +102,16 @@ bool StoreEchoPosts(DoorCall& call, const DataStoreLock& lock, EchoState& state,
       // The door's own user opens every user file.
       users.FindOrAddUser(kDoorUserName, nullptr, 0);
     }
-    const std::int32_t writer = users.FindOrAddUser(post.author.c_str(), nullptr, 0);
+    const std::int32_t writer = writers.FindOrAddUser(post.author.c_str(), nullptr, 0);
     users.Close();
     if (writer < 0) {
       // Nothing is stored: the posts stay unread for the next run.
       WriteWallLog(log, "Error: Could not add echomail user");
+      Restore(call, state, before);
       return false;
     }
     const std::int16_t bbs =
-        state.SourceNumber(post.source, [&wall](std::int16_t b) { return OnWall(wall, b); });
+        state.SourceNumber(post.source, [&wall](std::int16_t b) { return BbsOnWall(wall, b); });
     for (const EchoWallLine& line : post.lines) {
       char text[kOnelinerBufferSize] = {};
       std::strncpy(text, line.text.c_str(), OnelinerFile::kMaxText);
@@ -143,41 +125,31 @@ bool StoreEchoPosts(DoorCall& call, const DataStoreLock& lock, EchoState& state,
   }
   state.lastRead = lastRead;
 
-  // Names as the files are found (letter case, links), so the step acts on the files in use.
-  const std::string wallName = ResolveFileName(wall.FileName());
-  const std::string wallFile = RealFileName(wallName);
-  const std::string stateName = ResolveFileName(EchoStateFileName(call));
-  const std::string stateFile = RealFileName(stateName);
-  if (!RegularOrMissing(wallFile) || !RegularOrMissing(stateFile)) {
-    WriteWallLog(log, "Error: Writting oneliner to database failed");
-    return false;
-  }
-  DataStoreStep step(lock);
-  const std::string stagedWall = SiblingName(wallFile, kStagedWallName);
-  const std::string stagedState = SiblingName(stateFile, kStagedStateName);
-  const bool wallChanged = !credits.empty();
-  if (wallChanged) {
-    step.ReplaceFile(wallName, stagedWall);
-  }
-  step.ReplaceFile(stateName, stagedState);
+  std::vector<SealedUserRecord> records;
   bool uncredited = false;
-  if (wallChanged) {
-    const std::string userFile = RealFileName(ResolveFileName(users.FileName()));
-    for (const Credit& credit : credits) {
-      const std::vector<std::uint8_t> record = CreditedRecord(users, credit);
-      if (record.empty()) {
-        uncredited = true;
-        continue;
-      }
-      step.WriteAt(userFile, UserFile::RecordOffset(credit.writer), record);
+  const bool usersWritable = credits.empty() || UserFileWritable(call);
+  for (const Credit& credit : credits) {
+    std::vector<std::uint8_t> sealed;
+    if (usersWritable &&
+        CreditedUserRecord(users, credit.writer, credit.lines, credit.date, credit.time, sealed)) {
+      records.emplace_back(credit.writer, std::move(sealed));
+    } else {
+      uncredited = true;
     }
   }
-  if (!step.Prepare() || (wallChanged && !wall.WriteImageTo(stagedWall, wallFile)) ||
-      !WriteEchoStateFile(stagedState, state, stateFile) || !step.Commit()) {
+  const StagedReplacement stateFile{EchoStateFileName(call), kStagedStateName,
+                                    [&state](const std::string& staged, const std::string& modeOf) {
+                                      return WriteEchoStateFile(staged, state, modeOf);
+                                    }};
+  const bool committed = CommitWallRecordsAndRemovals(call, lock, records, {}, {stateFile});
+  // The credits wrote no name and no record that did not read before.
+  writers.KeepAfterOwnWrites();
+  if (!committed) {
     WriteWallLog(log, "Error: Writting oneliner to database failed");
+    Restore(call, state, before);
     return false;
   }
-  if (wallChanged) {
+  if (!credits.empty()) {
     WriteWallLog(log, "Oneliner written to database");
   }
   if (uncredited) {

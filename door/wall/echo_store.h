@@ -12,6 +12,7 @@
 #include "datastore/data_store_lock.h"
 #include "datastore/dos_date_time.h"
 #include "datastore/echo_state_file.h"
+#include "datastore/user_name_index.h"
 #include "door/call/door_call.h"
 #include "door/wall/wall_log.h"
 
@@ -43,8 +44,10 @@ bool LoadEchoState(DoorCall& call, const DataStoreLock& lock, EchoState& state, 
 // With lock held and state as LoadEchoState gave it: stores the posts (a post whose MSGID state
 // already holds is left out), then state.lastRead becomes lastRead, and the wall, the writers'
 // credits and the state are written as one step. A post's lines take a BBS number of the
-// source's name. True when the step committed; false with an "Error: " line when it did not,
-// nothing changed on disk then and state must be loaded again.
+// source's name. True when the step committed; false with an "Error: " line when it did not:
+// nothing changed on disk and state is as it was given.
+// The writers are found or added through writers, made on the call's user file for the whole
+// collection. When the step does not commit, the wall image in memory is the file's again.
 bool StoreEchoPosts(DoorCall& call, const DataStoreLock& lock, EchoState& state,
-                    const std::vector<EchoWallPost>& posts, std::uint32_t lastRead,
-                    const WallLog& log);
+                    UserNameIndex& writers, const std::vector<EchoWallPost>& posts,
+                    std::uint32_t lastRead, const WallLog& log);

@@ -19,29 +19,6 @@ struct Credit {
   DosTime time;
 };
 
-// The writer's record with the credit made in the user file's buffer, sealed for the step;
-// false when the record cannot be read.
-bool CreditedRecord(UserFile& users, std::int32_t writer, const Credit& credit,
-                    std::vector<std::uint8_t>& sealed) {
-  bool read = false;
-  if (users.Open(RecordFile::kReadMode)) {
-    read = users.ReadUser(writer);
-    users.Close();
-  }
-  if (!read) {
-    return false;
-  }
-  users.Current().SetLastOnDate(credit.date);
-  users.Current().SetLastOnTime(credit.time);
-  users.Current().SetLastWriteDate(credit.date);
-  users.Current().SetLastWriteTime(credit.time);
-  for (int i = 0; i < credit.count; ++i) {
-    users.Current().IncrementMessages();
-  }
-  sealed = users.SealUser();
-  return true;
-}
-
 }  // namespace
 
 bool OnWall(const OnelinerFile& wall, const std::string& text, std::int32_t writer,
@@ -113,7 +90,8 @@ std::vector<LeagueArrivalOutcome> StoreLeagueArrivals(DoorCall& call, UserNameIn
   const bool usersWritable = UserFileWritable(call);
   for (const auto& [writer, credit] : credits) {
     std::vector<std::uint8_t> sealed;
-    const bool credited = usersWritable && CreditedRecord(users, writer, credit, sealed);
+    const bool credited = usersWritable && CreditedUserRecord(users, writer, credit.count,
+                                                              credit.date, credit.time, sealed);
     creditedWriter[writer] = credited;
     if (credited) {
       records.emplace_back(writer, std::move(sealed));

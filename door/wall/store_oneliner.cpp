@@ -1,6 +1,7 @@
 #include "door/wall/store_oneliner.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/file_names.h"
 #include "datastore/data_store_lock.h"
@@ -32,21 +33,8 @@ std::int32_t WriterNow(UserFile& users, std::int32_t writer, const std::string& 
 // Reads the writer's record into the user file's buffer and credits it there (Messages up by
 // one, both stamps set); nothing is written. False when the record cannot be read.
 bool CreditInBuffer(DoorCall& call, std::int32_t writer, const DosDate& date, const DosTime& time) {
-  UserFile& users = call.UserDataFile;
-  bool read = false;
-  if (writer >= 0 && users.Open(RecordFile::kReadMode)) {
-    read = users.ReadUser(writer);
-    users.Close();
-  }
-  if (!read) {
-    return false;
-  }
-  users.Current().SetLastOnDate(date);
-  users.Current().SetLastOnTime(time);
-  users.Current().SetLastWriteDate(date);
-  users.Current().SetLastWriteTime(time);
-  users.Current().IncrementMessages();
-  return true;
+  std::vector<std::uint8_t> sealed;
+  return CreditedUserRecord(call.UserDataFile, writer, 1, date, time, sealed);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ bool CommitWallAndRecord(DoorCall& call, const DataStoreLock& lock, std::int32_t
 
 bool CommitWallRecordsAndRemovals(DoorCall& call, const DataStoreLock& lock,
                                   const std::vector<SealedUserRecord>& records,
-                                  const std::vector<std::string>& removals) {
+                                  const std::vector<std::string>& removals,
+                                  const std::vector<StagedReplacement>& replaced) {
   OnelinerFile& wall = call.OnelinerDataFile;
   // Names as the files are found (letter case, links), so the step acts on the files in use.
   const std::string wallName = ResolveFileName(wall.FileName());
@@ -59,10 +60,46 @@ bool CommitWallRecordsAndRemovals(DoorCall& call, const DataStoreLock& lock,
   for (const std::string& removal : removals) {
     step.RemoveFile(removal);
   }
+  std::vector<std::pair<std::string, std::string>> files;  // the staged file, its target
+  for (const StagedReplacement& file : replaced) {
+    const std::string name = ResolveFileName(file.target);
+    const std::string real = RealFileName(name);
+    if (!ReplaceableName(real)) {
+      return false;
+    }
+    step.ReplaceFile(name, SiblingName(real, file.staged));
+    files.emplace_back(SiblingName(real, file.staged), real);
+  }
   if (!step.Prepare() || !wall.WriteImageTo(SiblingName(wallFile, kStagedWallName), wallFile)) {
     return false;
   }
+  for (std::size_t i = 0; i < replaced.size(); ++i) {
+    if (!replaced[i].write(files[i].first, files[i].second)) {
+      return false;
+    }
+  }
   return step.Commit();
+}
+
+bool CreditedUserRecord(UserFile& users, std::int32_t writer, int count, const DosDate& date,
+                        const DosTime& time, std::vector<std::uint8_t>& sealed) {
+  bool read = false;
+  if (writer >= 0 && users.Open(RecordFile::kReadMode)) {
+    read = users.ReadUser(writer);
+    users.Close();
+  }
+  if (!read) {
+    return false;
+  }
+  users.Current().SetLastOnDate(date);
+  users.Current().SetLastOnTime(time);
+  users.Current().SetLastWriteDate(date);
+  users.Current().SetLastWriteTime(time);
+  for (int i = 0; i < count; ++i) {
+    users.Current().IncrementMessages();
+  }
+  sealed = users.SealUser();
+  return true;
 }
 
 bool UserFileWritable(DoorCall& call) {

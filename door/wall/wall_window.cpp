@@ -17,3 +17,11 @@ std::int32_t StoredCount(const DoorCall& call) {
 std::int32_t WindowStart(const DoorCall& call, int onelinerLines) {
   return WindowStart(StoredCount(call), onelinerLines);
 }
+
+int LinesOnShow(std::int32_t totalMessages, int onelinerLines) {
+  return static_cast<int>(std::min<std::int32_t>(StoredCount(totalMessages), onelinerLines));
+}
+
+int LinesOnShow(const DoorCall& call) {
+  return LinesOnShow(call.OnelinerDataFile.GetTotalMessages(0), call.Settings.ONELINERLINES);
+}

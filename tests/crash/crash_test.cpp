@@ -243,9 +243,10 @@ Scenario Reset(const std::string& binDir, int rounds) {
   wall.UsesToday(9).TodayMessages(4).ResetMessages(0, 50).TotalMessages(0, 77).TotalPackets(0, 3);
   wall.TotalMessages(3, 5);
   s.before = {{kData, wall.bytes()}, {kLock, ""}, {kUsers, testkit::UserFile(users)}};
-  // The counters screen at row 0, the Delete key's second code, back and out.
+  // The counters screen at row 0, the Delete key's second code, Y to the question, back and
+  // out.
   s.keys =
-      "1S\x1b"
+      "1Sy\x1b"
       "9";
   const Files before = s.before;
   s.judge = [before](const Files& after, const Bytes& users, const Bytes& data, const Files&) {
@@ -261,7 +262,8 @@ Scenario Reset(const std::string& binDir, int rounds) {
         FirstOf({users == *Find(before, kUsers) ? "" : "QuilUser.Dbf changed",
                  testkit::WholeWall(data),
                  !newState || reset ? "" : "QuilData.Dbf is neither the old wall nor the reset one",
-                 Leftover(after, {kData, kUsers, kLock})}),
+                 BackupFault(after, "QuilData.Old", *Find(before, kData), newState),
+                 Leftover(after, {kData, kUsers, kLock, "QuilData.Old"})}),
         newState};
   };
   return s;

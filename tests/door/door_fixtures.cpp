@@ -64,6 +64,23 @@ std::unique_ptr<testkit::ProgramRun> Bbs::Start(const std::vector<std::string>& 
   return StartWithArgs(all, env);
 }
 
+std::unique_ptr<testkit::ProgramRun> Bbs::StartMode(const std::string& mode) {
+  return StartMode(std::vector<std::string>{mode});
+}
+
+std::unique_ptr<testkit::ProgramRun> Bbs::StartMode(const std::vector<std::string>& args) {
+  testkit::ProgramOptions options;
+  options.program = testkit::BuiltProgram("quillboard");
+  options.args = args;
+  options.working_dir = dir().Path().string();
+  options.channel = testkit::Channel::kPipes;
+  options.feed = testkit::FeedMode::kUtf8;
+  std::string error;
+  auto run = testkit::ProgramRun::Start(options, &error);
+  EXPECT_NE(run, nullptr) << error;
+  return run;
+}
+
 testkit::ProgramOptions Bbs::DoorOptions(const std::vector<std::string>& args,
                                          const std::vector<std::string>& env) const {
   testkit::ProgramOptions options;

@@ -72,6 +72,12 @@ class Bbs {
   // apart, and descriptors that no other start in another thread can inherit.
   void UsePipes() { m_Channel = testkit::Channel::kPipes; }
 
+  // The door with the first argument alone (/TEST, /MAINT), its output on pipes, so that the
+  // console writes plain text.
+  std::unique_ptr<testkit::ProgramRun> StartMode(const std::string& mode);
+  // The same with the whole command line given (/QUIET /MAINT).
+  std::unique_ptr<testkit::ProgramRun> StartMode(const std::vector<std::string>& args);
+
   // Starts the door with exactly these arguments.
   std::unique_ptr<testkit::ProgramRun> StartWithArgs(const std::vector<std::string>& args,
                                                      const std::vector<std::string>& env = {});

@@ -20,6 +20,7 @@
 
 #include "tests/door/ftn_fixtures.h"
 #include "tests/door/league_fixtures.h"
+#include "tests/door/mailer_fixtures.h"
 
 namespace doortest {
 namespace {
@@ -44,7 +45,8 @@ std::string FtnAddress(const Address& a) {
 class FidoNode {
  public:
   FidoNode(const LeagueMember& self, const LeagueMember& peer, int port, int peerPort)
-      : m_Bbs(self, Caller(), "", TwoNodeList()), m_Self(self), m_Peer(peer), m_Port(port) {
+      : m_Bbs(self, Caller(), "", TwoNodeList()),
+        m_Mailer(m_Bbs.dir().Path().string(), peer.address, "fidonet", port) {
     for (const char* folder : {"outbound", "ftn-inbound", "ftn-insecure", "ftn-temp", "bad"}) {
       std::filesystem::create_directories(m_Bbs.dir() / folder);
     }
@@ -133,40 +135,13 @@ class FidoNode {
   LeagueBbs& Bbs() { return m_Bbs; }
   std::string File(const std::string& name) { return m_Bbs.dir().File(name); }
 
-  int Crashmail(const std::string& command) {
-    Child run({CRASHMAIL_PROGRAM, "SETTINGS", File("crashmail.prefs"), command},
-              m_Bbs.dir().Path().string(), File("crashmail.out"));
-    return run.Wait(std::chrono::seconds(60));
-  }
-
-  // The mailer listening for the peer's call, ready when this returns true.
-  bool StartMailer(std::unique_ptr<Child>& server) {
-    server =
-        std::make_unique<Child>(std::vector<std::string>{BINKD_PROGRAM, "-s", File("binkd.cfg")},
-                                m_Bbs.dir().Path().string(), File("binkd.out"));
-    return server->Started() &&
-           WaitForFileText(File("binkd.log"), "listen on 127.0.0.1:" + std::to_string(m_Port));
-  }
-
-  // Calls the peer with what waits in the outbound; binkd -p says 0 whatever the session did,
-  // so its log tells.
-  testing::AssertionResult CallPeer() {
-    Child run({BINKD_PROGRAM, "-p", File("binkd.cfg")}, m_Bbs.dir().Path().string(),
-              File("binkd.out"));
-    const int status = run.Wait(std::chrono::seconds(60));
-    const std::string log = testkit::ReadWholeFile(File("binkd.log"));
-    if (status != 0 ||
-        log.find("done (to " + m_Peer.address + "@fidonet, OK") == std::string::npos) {
-      return testing::AssertionFailure() << "binkd -p ended with " << status << "; its log:\n"
-                                         << log;
-    }
-    return testing::AssertionSuccess();
-  }
+  int Crashmail(const std::string& command) { return m_Mailer.Crashmail(command); }
+  bool StartMailer(std::unique_ptr<Child>& server) { return m_Mailer.StartMailer(server); }
+  testing::AssertionResult CallPeer() { return m_Mailer.CallPeer(); }
 
  private:
   LeagueBbs m_Bbs;
-  LeagueMember m_Self, m_Peer;
-  int m_Port;
+  FidoMailer m_Mailer;
 };
 
 // A caller on the node writes text on the wall.
@@ -196,6 +171,9 @@ void Carry(FidoNode& from, FidoNode& to) {
 }
 
 TEST(FidoNetLeague, OnelinersCrossBetweenTwoBbsesThroughATosserAndAMailer) {
+  if (!FidoSoftwareInstalled()) {
+    GTEST_SKIP() << "crashmail or binkd is not installed: the run over real software is left out";
+  }
   const int portA = FreePort();
   const int portB = FreePort();
   ASSERT_GT(portA, 0);

@@ -66,21 +66,4 @@ std::vector<std::string> LeagueBbs::MessageNames() const {
   return names;
 }
 
-std::unique_ptr<testkit::ProgramRun> LeagueBbs::StartMode(const std::string& mode) {
-  return StartMode(std::vector<std::string>{mode});
-}
-
-std::unique_ptr<testkit::ProgramRun> LeagueBbs::StartMode(const std::vector<std::string>& args) {
-  testkit::ProgramOptions options;
-  options.program = testkit::BuiltProgram("quillboard");
-  options.args = args;
-  options.working_dir = dir().Path().string();
-  options.channel = testkit::Channel::kPipes;
-  options.feed = testkit::FeedMode::kUtf8;
-  std::string error;
-  auto run = testkit::ProgramRun::Start(options, &error);
-  EXPECT_NE(run, nullptr) << error;
-  return run;
-}
-
 }  // namespace doortest

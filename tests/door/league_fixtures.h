@@ -56,12 +56,6 @@ class LeagueBbs : public Bbs {
   // The names in the netmail folder, sorted.
   std::vector<std::string> MessageNames() const;
 
-  // The door with the first argument alone (/TEST, /MAINT), its output on pipes, so that the
-  // console writes plain text.
-  std::unique_ptr<testkit::ProgramRun> StartMode(const std::string& mode);
-  // The same with the whole command line given (/QUIET /MAINT).
-  std::unique_ptr<testkit::ProgramRun> StartMode(const std::vector<std::string>& args);
-
  private:
   std::string m_Netmail;
   std::string m_Inbound;

@@ -272,6 +272,23 @@ TEST(LeagueModes, MaintenanceOutsideTheLeagueLeavesTheNetmail) {
   EXPECT_EQ(bbs.ReadMessage("2.msg"), message);
 }
 
+// In local mode the caller is the sysop at the BBS's own terminal, the local view: the progress
+// lines of the collection show there.
+TEST(LeagueCall, LocalCallShowsTheProgressOfTheCollection) {
+  LeagueBbs bbs;
+  bbs.Write("QuilUser.Dbf", BetaUsers());
+  bbs.WriteMessage("2.msg", MessageFrom(kAlpha, PacketFrom(kAlpha, 0, "Hello from London", "Al")));
+  auto run = bbs.StartWithArgs({"/LOCAL"});
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->WaitForText(kMenuPrompt));
+  EXPECT_TRUE(run->WaitForText("Hello from London"));
+  EXPECT_NE(run->Output().find("Checking Netmail for InterBBS messages"), std::string::npos);
+  EXPECT_NE(run->Output().find("Processing InterBBS message (BBS   1 -> BBS   2)"),
+            std::string::npos);
+  run->Type("n");
+  EXPECT_TRUE(run->ExitsWith(10));
+}
+
 // What cron or a timer runs: nothing printed when all is well, the errors on standard error
 // (and in the log) when not.
 TEST(LeagueModes, QuietMaintenancePrintsOnlyItsErrors) {

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "tests/door/door_fixtures.h"
 
@@ -245,6 +248,39 @@ TEST(DoorStart, HelpAndLeagueModesOnTheLocalConsole) {
   EXPECT_FALSE(bbs.dir().Exists("QuilData.Dbf"));
 }
 
+// Each run that logs starts with one separator line naming the day, the program, the node and
+// the run; the timed lines keep their form.
+TEST(DoorStart, EachRunStartsTheLogWithADatedSeparator) {
+  Bbs bbs;
+  VisitAndLeave(bbs, {"/N", "2"});
+  auto maintenance = bbs.StartWithArgs({"/MAINT"});
+  ASSERT_NE(maintenance, nullptr);
+  EXPECT_TRUE(maintenance->ExitsWith(10));
+
+  const Date today = Today();
+  char day[48];
+  std::snprintf(day, sizeof day, "%04d-%02d-%02d", today.year, today.month, today.day);
+  std::vector<std::string> separators;
+  std::istringstream in(bbs.Read("Quillbrd.Log"));
+  std::string line;
+  for (bool first = true; std::getline(in, line); first = false) {
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(line.back(), '\r');
+    line.pop_back();
+    if (line[0] == '>') {
+      EXPECT_TRUE(std::regex_match(line, std::regex("> [ 12][0-9]:[0-5][0-9]:[0-5][0-9]  .*")))
+          << line;
+      EXPECT_FALSE(first) << "no separator before " << line;
+      continue;
+    }
+    separators.push_back(
+        std::regex_replace(line, std::regex(" [0-9]+\\.[0-9]+(b[0-9]+)?  "), " <version>  "));
+  }
+  EXPECT_EQ(separators, (std::vector<std::string>{
+                            "--- " + std::string(day) + "  QUILLBOARD <version>  node 2  call ---",
+                            "--- " + std::string(day) + "  QUILLBOARD <version>  /MAINT ---"}));
+}
+
 TEST(DoorStart, MissingConfigurationFileEndsInTheKit) {
   Bbs bbs;
   std::filesystem::remove(bbs.dir() / "Quillbrd.Cfg");
@@ -294,6 +330,34 @@ TEST(DoorStart, DamagedUserCountIsTakenAsTheRecordsTheFileHolds) {
     if (line != "Error: Can not open BBS.Cfg") {
       EXPECT_EQ(line.find("Error"), std::string::npos) << line;
     }
+  }
+}
+
+// A header count below or above the records the file holds: a new caller is added after the
+// last record really there, the count is repaired with it and the log names both numbers; Old
+// keeps his record and his oneliner still names him.
+TEST(DoorStart, NewCallerGoesAfterTheLastRecordWhateverTheHeaderCounts) {
+  for (const std::int32_t count : {1, 5000}) {
+    SCOPED_TRACE(testing::Message() << "count " << count);
+    Bytes file = UserFile({{"Quillboard", "Quillboard"}, {"Old", "Old", 0x39, 1}});
+    PutLe(file, 83, static_cast<std::uint32_t>(count), 4);
+    Bbs bbs;
+    bbs.Write("QuilUser.Dbf", file);
+    bbs.Write("QuilData.Dbf", DataFile().Slot(0, "old words", 7, 1, 0).TotalMessages(0, 1).bytes());
+    VisitAndLeave(bbs);
+
+    const Bytes users = bbs.Read("QuilUser.Dbf");
+    ASSERT_EQ(users.size(), 87u + 3 * 114u);
+    EXPECT_EQ(UserCount(users), 3);
+    EXPECT_EQ(users.substr(0, 87 + 2 * 114).substr(87), file.substr(87));
+    EXPECT_EQ(ReadUser(users, 2).name, "Ann Example");
+    EXPECT_TRUE(ReadUser(users, 2).crcOk);
+    EXPECT_EQ(bbs.Data().Writer(0), 1);
+    const std::vector<std::string> log = bbs.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Warning: quiluser.dbf counts " + std::to_string(count) +
+                            " users but holds 2 - the count is repaired"),
+              log.end());
   }
 }
 

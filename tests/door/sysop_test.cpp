@@ -71,9 +71,9 @@ class SysopTest : public testing::Test {
   }
   // Presses key, answers the prompt with number and Enter.
   void Choose(testkit::ProgramRun& run, const char* key, const std::string& prompt,
-              const std::string& number) {
+              const std::string& number, const std::string& largest = "20") {
     run.Type(key);
-    ASSERT_TRUE(run.WaitForText(prompt + " [01-20]"));
+    ASSERT_TRUE(run.WaitForText(prompt + " [01-" + largest + "]"));
     run.Type(number);
     run.Key(keys::kEnter);
   }
@@ -109,6 +109,48 @@ TEST_F(SysopTest, ReplacePicksTheLineOnShow) {
   EXPECT_EQ(data.Text(4), LineText(4));
   EXPECT_EQ(data.TotalMessages(0), 25);
   EXPECT_TRUE(Contains(m_Bbs.Log(), "Sysop replaced oneliner [#5]"));
+}
+
+// The range shown is the lines on show, wherever they came from (one of three is this BBS's
+// own here), and while the prompt waits each line carries its number beside it, in the
+// prompt's options colour; the cells under the numbers come back when it is answered.
+TEST_F(SysopTest, PromptNumbersTheLinesOnShow) {
+  m_Bbs.Write("QuilData.Dbf", DataFile()
+                                  .Slot(0, "Ours", 7, 2, 0)
+                                  .Slot(1, "Theirs", 7, 2, 3)
+                                  .Slot(2, "Also ours", 7, 2, 0)
+                                  .TotalMessages(0, 3)
+                                  .ResetMessages(0, 1)
+                                  .TotalMessages(3, 1)
+                                  .bytes());
+  auto run = Visit();
+  ASSERT_NE(run, nullptr);
+  std::vector<std::string> before;
+  for (int row = 2; row <= 5; ++row)
+    before.push_back(run->Screen().RowText(row));
+  for (const char* key : {"e", "r"}) {
+    SCOPED_TRACE(key);
+    run->Type(key);
+    ASSERT_TRUE(run->WaitForText(" [01-03]"));
+    for (int row = 2; row <= 4; ++row) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%02d", row - 1);
+      EXPECT_EQ(run->Screen().RowText(row, 1, 2), number) << "row " << row;
+      EXPECT_EQ(run->Screen().AttrAt(row, 1), 9);
+    }
+    EXPECT_EQ(run->Screen().RowText(5), before[3]);  // no fourth line, no number
+    run->Key(keys::kEnter);                          // cancel
+    ASSERT_TRUE(WaitForMenu(*run));
+    for (int row = 2; row <= 4; ++row)
+      EXPECT_EQ(run->Screen().RowText(row), before[static_cast<std::size_t>(row - 2)]);
+  }
+  // Line 3 is accepted and is the third line on show.
+  Choose(*run, "e", "Which Oneliner do you want to delete?", "3", "03");
+  ASSERT_TRUE(run->WaitForText("[Deleted] - By the Sysop"));
+  run->Type("n");
+  ASSERT_TRUE(run->ExitsWith(10));
+  EXPECT_EQ(m_Bbs.Data().Text(2), kDeletedMarker);
+  EXPECT_TRUE(Contains(m_Bbs.Log(), "Sysop deleted oneliner [#2]"));
 }
 
 TEST_F(SysopTest, OnelinersThatMayNotBeChangedAreLeftAlone) {

@@ -252,8 +252,19 @@ TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
   // The keys before ']' have been handled: a write they made would be on disk now.
   EXPECT_EQ(m_Dir.ReadFile(kData), before);
 
-  // At record 0 capital S resets the wall.
+  // At record 0 capital S asks first: N (and Escape) keep the wall, Y resets it.
+  const std::string question = "Reset the wall and its counters? QuilData.Old keeps them. (Y/N)";
+  for (const std::string_view no : {std::string_view("n"), keys::kEscape}) {
+    run->Key("S");
+    ASSERT_TRUE(Shows(*run, ScreenRow(11), 10, question));
+    run->Key(no);
+    ASSERT_TRUE(Shows(*run, ScreenRow(11), 10, std::string(question.size(), ' ')));
+  }
+  EXPECT_EQ(m_Dir.ReadFile(kData), before);
+  EXPECT_FALSE(m_Dir.Exists("QuilData.Old"));
   run->Key("S");
+  ASSERT_TRUE(Shows(*run, ScreenRow(11), 10, question));
+  run->Key("Y");
   ASSERT_TRUE(run->WaitUntil(
       [](const testkit::VtermScreen& s) { return s.RowText(ScreenRow(3), 27, 5) == "    0"; },
       "the reset counters"));
@@ -281,6 +292,64 @@ TEST_F(EditorProgramTest, CountersScreenResetsOnlyAtRecordZero) {
   EXPECT_GE(fixtures::Int16At(bytes, 4195 + 85), 2024);  // slot 0's year
   EXPECT_GE(fixtures::Int16At(bytes, 91), 2024);         // ResetDate[0]
   EXPECT_EQ(bytes.size(), 8845u);
+  // The wall before the reset is kept, as the compaction keeps the user file.
+  EXPECT_EQ(m_Dir.ReadFile("QuilData.Old"), before);
+  EXPECT_FALSE(m_Dir.Exists("QuilData.Stp"));
+}
+
+// '/' asks for a part of a name and goes to the next record whose name or handle holds it,
+// ignoring case and wrapping round past the last record; one nobody holds is said so.
+TEST_F(EditorProgramTest, FindGoesToTheNextRecordHoldingTheName) {
+  WriteUsers(TenUsers());
+  auto run = StartAtMenu();
+  ASSERT_NE(run, nullptr);
+  OpenUserScreen(*run);
+  EXPECT_TRUE(Shows(*run, ScreenRow(15), 10, "'/' - Find a name or handle"));
+  struct Step {
+    const char* typed;
+    int record;
+  } steps[] = {
+      {"user e", 4},    // by name, case ignored
+      {"HANDLE", 5},    // by handle, the next one after record 4
+      {"user b", 1},    // wrapping round past the last record
+      {"handle b", 1},  // the record itself is found last
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.typed);
+    run->Key("/");
+    ASSERT_TRUE(Shows(*run, ScreenRow(13), 5, "/ - Find               :"));
+    run->Type(step.typed);
+    run->Key(keys::kEnter);
+    ASSERT_TRUE(WaitForRecord(*run, step.record));
+  }
+  run->Key("/");
+  ASSERT_TRUE(Shows(*run, ScreenRow(13), 5, "/ - Find               :"));
+  run->Type("nobody");
+  run->Key(keys::kEnter);
+  ASSERT_TRUE(Shows(*run, ScreenRow(13), 5, "No record holds \"nobody\""));
+  EXPECT_TRUE(WaitForRecord(*run, 1));
+  Quit(*run);
+  EXPECT_EQ(m_Dir.ReadFile(kUsers), fixtures::UserFileBytes(TenUsers()));
+}
+
+// A terminal smaller than the editor's screen would cut it: the editor says so and ends.
+TEST_F(EditorProgramTest, TerminalSmallerThan80By25IsRefused) {
+  WriteUsers(TenUsers());
+  for (const char* size : {"LINES=24", "COLUMNS=79"}) {
+    SCOPED_TRACE(size);
+    testkit::ProgramOptions options;
+    options.program = testkit::BuiltProgram("quillboard-editor");
+    options.working_dir = m_Dir.Path().string();
+    options.env = {"LC_ALL=C.UTF-8", "TERM=xterm", size};
+    std::string error;
+    auto run = ProgramRun::Start(options, &error);
+    ASSERT_NE(run, nullptr) << error;
+    EXPECT_TRUE(run->ExitsWith(1));
+    EXPECT_NE(run->Output().find("the editor needs at least 80 x 25"), std::string::npos)
+        << run->Output();
+    EXPECT_EQ(run->Output().find("Menu Options"), std::string::npos);
+  }
+  EXPECT_EQ(m_Dir.ReadFile(kUsers), fixtures::UserFileBytes(TenUsers()));
 }
 
 TEST_F(EditorProgramTest, CountersScreenNamesTheEchoBbsesOnTheWall) {
