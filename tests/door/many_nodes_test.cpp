@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -125,11 +126,13 @@ class ManyNodesTest : public testing::Test {
       const std::string staged = m_Bbs.Netmail() + "/packet.part";
       ASSERT_TRUE(testkit::WriteBytes(staged, testkit::ToVector(message)));
       std::string name;
+      int linked;
       do {
         name = std::to_string(++m_Number) + ".msg";
-      } while (link(staged.c_str(), (m_Bbs.Netmail() + "/" + name).c_str()) != 0 &&
-               errno == EEXIST);
-      ASSERT_TRUE(testkit::FileExists(m_Bbs.Netmail() + "/" + name)) << name;
+        linked = link(staged.c_str(), (m_Bbs.Netmail() + "/" + name).c_str());
+      } while (linked != 0 && errno == EEXIST);
+      // A door's start or /MAINT may claim the message at once: the link tells it was dropped.
+      ASSERT_EQ(linked, 0) << name << ": " << std::strerror(errno);
       unlink(staged.c_str());
       m_Dropped[name] = message;
       m_Packets.push_back(writer);
