@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
+#include "base/file_names.h"
 #include "datastore/little_endian.h"
 #include "datastore/name_words.h"
 #include "datastore/revision_header.h"
@@ -155,4 +158,14 @@ std::string_view UserFileRev1::NameView() const {
 
 std::int16_t UserFileRev1::GetMessages() const {
   return m_pUser ? GetInt16(m_pUser.get() + kUserMessages) : 0;
+}
+
+std::size_t OldRecordsThatFit(const UserFileRev1& users, std::int32_t count) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(ResolveFileName(users.FileName()), error);
+  if (error || count <= 0 || size < static_cast<std::uintmax_t>(UserFileRev1::kHeaderSize))
+    return 0;
+  const auto fit = (size - UserFileRev1::kHeaderSize) / UserFileRev1::kRecordSize;
+  return static_cast<std::size_t>(
+      std::min<std::uintmax_t>(fit, static_cast<std::uintmax_t>(count)));
 }

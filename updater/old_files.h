@@ -9,10 +9,12 @@
 //     43 bytes at 87 + 43 * i: Name (41: 40 characters and the terminator), Messages (int16).
 //     No CRC: records are taken as they are.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datastore/contents_file.h"
 #include "datastore/dos_date_time.h"
@@ -69,3 +71,24 @@ class UserFileRev1 : public ContentsFile {
  private:
   std::unique_ptr<std::uint8_t[]> m_pUser;
 };
+
+// How many old user records users' file can hold of count: a damaged count reserves nothing
+// beyond them.
+std::size_t OldRecordsThatFit(const UserFileRev1& users, std::int32_t count);
+
+// Hands the old user records 0 to count - 1 to visit (the records, how many) a block at a time,
+// up to the first that cannot be read; false when there was one.
+template <typename Visit>
+bool ForEachOldBlock(UserFileRev1& users, std::int32_t count, Visit visit) {
+  constexpr std::int32_t kBlockRecords = 1536;  // 64.5 KiB: each read bypasses the stream's buffer
+  std::vector<std::uint8_t> block(kBlockRecords * UserFileRev1::kRecordSize);
+  for (std::int32_t first = 0; first < count;) {
+    const std::int32_t wanted = std::min(kBlockRecords, count - first);
+    const std::int32_t got = users.ReadUsers(first, wanted, block.data());
+    visit(static_cast<const std::uint8_t*>(block.data()), got);
+    if (got < wanted)
+      return false;
+    first += got;
+  }
+  return true;
+}

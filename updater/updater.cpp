@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +14,10 @@
 #include "console/text/local_console.h"
 #include "datastore/data_store_lock.h"
 #include "datastore/data_store_step.h"
-#include "datastore/name_words.h"
 #include "datastore/oneliner_file.h"
 #include "datastore/user_file.h"
 #include "updater/old_files.h"
+#include "updater/user_index_map.h"
 
 namespace {
 
@@ -36,202 +35,6 @@ void PrintLine(LocalConsole& console, const std::string& text) {
 void PrintCode(LocalConsole& console, int code) {
   PrintLine(console, UpdaterMessage(code));
 }
-
-// The names of the converted user file so far, letter case ignored (ASCII letters only, as
-// FindUser compares), each with its index: what FindOrAddUser would find by scanning the file,
-// in constant time. Open addressing over the folded names kept side by side in one arena.
-class ConvertedNames {
- public:
-  // A name folded and hashed, ready for FindOrAdd. Names are Name fields: at most 40 bytes.
-  struct Key {
-    static constexpr std::size_t kMaxSize = 40;
-    std::uint64_t words[kMaxSize / 8 + 1];  // the folded name, then zeros to the end
-    std::size_t size;
-    std::uint64_t hash;
-    const char* Bytes() const { return reinterpret_cast<const char*>(words); }
-  };
-
-  // Room for names without growing: the table is rehashed as it grows otherwise.
-  void Reserve(std::size_t names) {
-    std::size_t slots = 1024;
-    while (slots < 2 * names)
-      slots *= 2;
-    if (slots > m_Slots.size())
-      Rehash(slots);
-    m_Starts.reserve(names);
-    // Only the part that the names take is ever touched.
-    m_Arena.reserve(names * Key::kMaxSize);
-  }
-
-  // name's key, its slot fetched into the cache meanwhile: a lookup that waits for memory is
-  // most of its cost, so a caller prepares a few names ahead of their lookups.
-  Key Prepare(std::string_view name) const {
-    Key key;
-    MakeKey(name, &key);
-    if (!m_Slots.empty())
-      __builtin_prefetch(&m_Slots[key.hash & (m_Slots.size() - 1)]);
-    return key;
-  }
-
-  // The index of the name's first occurrence, and whether this call added it (at the next
-  // index).
-  std::pair<std::int32_t, bool> FindOrAdd(std::string_view name) {
-    return FindOrAdd(Prepare(name));
-  }
-  std::pair<std::int32_t, bool> FindOrAdd(const Key& key) {
-    if (2 * (m_Starts.size() + 1) > m_Slots.size())
-      Rehash(m_Slots.empty() ? 1024 : 2 * m_Slots.size());
-    const std::uint32_t check = static_cast<std::uint32_t>(key.hash >> 32);
-    const std::string_view folded(key.Bytes(), key.size);
-    std::size_t mask = m_Slots.size() - 1;
-    for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
-      Slot& slot = m_Slots[at];
-      if (slot.index < 0) {
-        slot = {check, static_cast<std::int32_t>(m_Starts.size())};
-        m_Starts.push_back(static_cast<std::uint32_t>(m_Arena.size()));
-        m_Arena.append(folded);
-        return {slot.index, true};
-      }
-      if (slot.check == check && Stored(slot.index) == folded)
-        return {slot.index, false};
-    }
-  }
-
- private:
-  // name with its ASCII letters made capitals, zeros after it, and its hash: eight bytes a
-  // step, each mixed in by a multiply (names are short; byte by byte, the hash was a large part
-  // of the conversion).
-  static void MakeKey(std::string_view name, Key* key) {
-    key->size = std::min(name.size(), Key::kMaxSize);
-    std::memset(key->words, 0, sizeof key->words);
-    std::memcpy(key->words, name.data(), key->size);
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ key->size;
-    for (std::size_t w = 0; w <= key->size / 8; ++w) {
-      key->words[w] = FoldWord(key->words[w]);
-      hash = (hash ^ key->words[w]) * 0xFF51AFD7ED558CCDull;
-      hash ^= hash >> 32;
-    }
-    key->hash = hash;
-  }
-
-  std::string_view Stored(std::int32_t index) const {
-    std::size_t i = static_cast<std::size_t>(index);
-    std::size_t end = i + 1 < m_Starts.size() ? m_Starts[i + 1] : m_Arena.size();
-    return std::string_view(m_Arena).substr(m_Starts[i], end - m_Starts[i]);
-  }
-
-  // Every name goes again where its hash puts it in a table of slotCount (hashed anew from the
-  // arena; folding a folded name changes nothing).
-  void Rehash(std::size_t slotCount) {
-    std::vector<Slot> slots(slotCount);
-    std::size_t mask = slots.size() - 1;
-    Key key;
-    for (std::size_t i = 0; i < m_Starts.size(); ++i) {
-      MakeKey(Stored(static_cast<std::int32_t>(i)), &key);
-      std::size_t at = key.hash & mask;
-      while (slots[at].index >= 0)
-        at = (at + 1) & mask;
-      slots[at] = {static_cast<std::uint32_t>(key.hash >> 32), static_cast<std::int32_t>(i)};
-    }
-    m_Slots.swap(slots);
-  }
-
-  // The upper half of the hash beside the index, so that a probe rarely looks at the arena.
-  struct Slot {
-    std::uint32_t check = 0;
-    std::int32_t index = -1;
-  };
-
-  std::vector<Slot> m_Slots;
-  // Where each folded name starts in the arena: it stays below 4 GiB, as the readable records
-  // end at a 2 GiB offset.
-  std::vector<std::uint32_t> m_Starts;
-  std::string m_Arena;
-};
-
-static_assert(UserFileRev1::kMaxName <= ConvertedNames::Key::kMaxSize);
-
-// How many old user records the file can hold: a damaged count reserves nothing beyond them.
-std::size_t OldRecordsThatFit(std::int32_t count) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(ResolveFileName(kUserFile), error);
-  if (error || count <= 0 || size < static_cast<std::uintmax_t>(UserFileRev1::kHeaderSize))
-    return 0;
-  const auto fit = (size - UserFileRev1::kHeaderSize) / UserFileRev1::kRecordSize;
-  return static_cast<std::size_t>(
-      std::min<std::uintmax_t>(fit, static_cast<std::uintmax_t>(count)));
-}
-
-// Hands the old user records 0 to count - 1 to visit (the records, how many) a block at a time,
-// up to the first that cannot be read; false when there was one.
-template <typename Visit>
-bool ForEachOldBlock(UserFileRev1& users, std::int32_t count, Visit visit) {
-  constexpr std::int32_t kBlockRecords = 1536;  // 64.5 KiB: each read bypasses the stream's buffer
-  std::vector<std::uint8_t> block(kBlockRecords * UserFileRev1::kRecordSize);
-  for (std::int32_t first = 0; first < count;) {
-    const std::int32_t wanted = std::min(kBlockRecords, count - first);
-    const std::int32_t got = users.ReadUsers(first, wanted, block.data());
-    visit(static_cast<const std::uint8_t*>(block.data()), got);
-    if (got < wanted)
-      return false;
-    first += got;
-  }
-  return true;
-}
-
-// Where each old user record ends up in the converted user file: duplicates (letter case
-// ignored) collapse into their first occurrence, so later users move up. Built by reading the
-// old records exactly as the conversion will, so both agree record for record.
-class UserIndexMap {
- public:
-  void Build(UserFileRev1& users) {
-    if (!users.ReadHeader() || users.GetRevision() != 1)
-      return;  // not converted in this run: nothing to map to
-    m_Known = true;
-    ConvertedNames table;
-    const std::int32_t count = users.GetUserCount();
-    table.Reserve(OldRecordsThatFit(count));
-    m_NewIndex.reserve(OldRecordsThatFit(count));
-    // The records are read a block at a time; each name's slot is fetched a few records ahead
-    // of its lookup.
-    constexpr std::int32_t kAhead = 8;
-    ConvertedNames::Key keys[kAhead];
-    const bool whole =
-        ForEachOldBlock(users, count, [&](const std::uint8_t* records, std::int32_t n) {
-          const auto name = [records](std::int32_t r) {
-            return UserFileRev1::NameOf(records +
-                                        static_cast<std::size_t>(r) * UserFileRev1::kRecordSize);
-          };
-          for (std::int32_t r = 0; r < n && r < kAhead; ++r)
-            keys[r] = table.Prepare(name(r));
-          for (std::int32_t r = 0; r < n; ++r) {
-            m_NewIndex.push_back(table.FindOrAdd(keys[r % kAhead]).first);
-            if (r + kAhead < n)
-              keys[r % kAhead] = table.Prepare(name(r + kAhead));
-          }
-        });
-    // A record that cannot be read repeats the one in the buffer, and so would the rest.
-    if (!whole)
-      m_NewIndex.push_back(table.FindOrAdd(users.NameView()).first);
-  }
-
-  // Whether the map was built (the user file is at revision 1).
-  bool Known() const { return m_Known; }
-
-  // -1 for an index no converted user has (no writer, -2, out of range). Without a user file to
-  // convert the old index stays (-2 becoming -1).
-  std::int32_t NewIndexOf(std::int32_t oldIndex) const {
-    if (!m_Known)
-      return oldIndex == -2 ? -1 : oldIndex;
-    if (oldIndex < 0 || oldIndex >= static_cast<std::int32_t>(m_NewIndex.size()))
-      return -1;
-    return m_NewIndex[static_cast<std::size_t>(oldIndex)];
-  }
-
- private:
-  bool m_Known = false;
-  std::vector<std::int32_t> m_NewIndex;
-};
 
 struct Files {
   OnelinerFileRev1 oldData{kDataFile, RecordFile::kReadMode};
@@ -296,9 +99,11 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
   LocalConsole::Position counter = console.GetCursor();
   char text[64];
   std::int32_t shown = 0;
-  ConvertedNames names;
+  // Without the data file's conversion the map is built here, reading the records once more.
+  UserIndexMap own;
   if (!built.Known())
-    names.Reserve(OldRecordsThatFit(n));
+    own.Build(old);
+  const UserIndexMap& map = built.Known() ? built : own;
   // Record i (its name and messages) as FindOrAddUser would take it; false when it could not
   // be added.
   const auto take = [&](std::int32_t i, std::string_view name, std::int16_t messages) {
@@ -309,9 +114,7 @@ int ConvertUserFile(LocalConsole& console, Files& files, const UserIndexMap& bui
                     static_cast<long>(n));
       console.WriteText(text);
     }
-    // The map, when the data file's conversion built it, already knows the first occurrences.
-    const bool first =
-        built.Known() ? built.NewIndexOf(i) == users.GetUserCount() : names.FindOrAdd(name).second;
+    const bool first = map.IsFirst(i);
     // A user that cannot be added would be lost from the converted file.
     return !first || users.AppendUserBuffered(name, name, UserFile::kNewUserRights,
                                               static_cast<std::uint16_t>(messages));
@@ -451,6 +254,8 @@ class UpdaterRun {
       case 1:
         m_Writers.Build(m_Files.oldUsers);
         code = ConvertDataFile(m_Console, m_Files, m_Writers);
+        // Only the first occurrences are needed from here on.
+        m_Writers.ReleaseNames();
         break;
       case 2:
         code = kDataUpToDate;
