@@ -63,8 +63,13 @@ endfunction()
 # Each test is stopped after TIMEOUT seconds (60 unless given): only a backstop, since the
 # tests' own waits fail within seconds, yet a hung test ends a CI run in a minute, not in ten.
 #
-# quill_run_test(...) takes the same arguments: an executable that CTest leaves out, for a long
-# run (hundreds of processes) that scripts/test starts on its own, so that its counts are seen.
+# Labels: a test of a suite whose name ends in "Faults" (the steps under a failing file system
+# or a kill at every call, a few seconds each) is labelled "faults", every other one "quick".
+#
+# quill_run_test(NAME name ... [ARGS argument ...]) takes the same arguments: an executable for
+# a long run (hundreds of processes), registered whole as one CTest test labelled "long" and run
+# with ARGS. scripts/test runs CTest without the long ones (-LE long) and starts them on its own,
+# so that their counts are seen; `ctest -L quick` leaves out both the long and the faults tests.
 function(quill_test_executable)
   cmake_parse_arguments(QT "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${QT_NAME} ${QT_SOURCES})
@@ -85,11 +90,25 @@ function(quill_test)
     set(QT_TIMEOUT 60)
   endif()
   quill_test_executable(${ARGN})
-  gtest_discover_tests(${QT_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${QT_TIMEOUT})
+  gtest_discover_tests(${QT_NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Faults.*"
+                       PROPERTIES TIMEOUT ${QT_TIMEOUT} LABELS quick)
+  gtest_discover_tests(${QT_NAME} DISCOVERY_TIMEOUT 60 TEST_FILTER "*Faults.*"
+                       PROPERTIES TIMEOUT ${QT_TIMEOUT} LABELS faults)
 endfunction()
 
 function(quill_run_test)
-  if(QUILLBOARD_TESTS)
-    quill_test_executable(${ARGN})
+  if(NOT QUILLBOARD_TESTS)
+    return()
   endif()
+  cmake_parse_arguments(QR "" "NAME" "ARGS" ${ARGN})
+  quill_test_executable(${QR_UNPARSED_ARGUMENTS} NAME ${QR_NAME})
+  quill_long_test(NAME ${QR_NAME} COMMAND ${QR_NAME} ${QR_ARGS})
+endfunction()
+
+# quill_long_test(NAME name COMMAND program argument ...): a long run as one CTest test,
+# labelled "long", with a backstop of 30 minutes.
+function(quill_long_test)
+  cmake_parse_arguments(QL "" "NAME" "COMMAND" ${ARGN})
+  add_test(NAME ${QL_NAME} COMMAND ${QL_COMMAND})
+  set_tests_properties(${QL_NAME} PROPERTIES LABELS long TIMEOUT 1800 RUN_SERIAL TRUE)
 endfunction()

@@ -17,6 +17,7 @@
 
 #include "base/file_names.h"
 #include "datastore/crc32.h"
+#include "datastore/file_system.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ std::string Absolute(const std::string& name) {
 bool Exists(const std::string& name) {
   struct stat st;
   return ::lstat(name.c_str(), &st) == 0;
-}
-
-bool SyncDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
@@ -76,22 +68,22 @@ class InPlaceWrites {
   ~InPlaceWrites() {
     for (auto& [target, fd] : m_Open) {
       if (fd >= 0)
-        ::close(fd);
+        StepFileSystem().Close(fd);
     }
   }
   bool Write(const std::string& target, std::int64_t offset,
              const std::vector<std::uint8_t>& bytes) {
     auto it = m_Open.find(target);
     if (it == m_Open.end())
-      it = m_Open.emplace(target, ::open(target.c_str(), O_WRONLY | O_CLOEXEC)).first;
-    return it->second >= 0 &&
-           ::pwrite(it->second, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
-               static_cast<ssize_t>(bytes.size());
+      it = m_Open.emplace(target, StepFileSystem().Open(target, O_WRONLY | O_CLOEXEC, 0)).first;
+    return it->second >= 0 && StepFileSystem().WriteAt(it->second, bytes.data(), bytes.size(),
+                                                       static_cast<off_t>(offset)) ==
+                                  static_cast<ssize_t>(bytes.size());
   }
   bool Sync() {
     bool ok = true;
     for (auto& [target, fd] : m_Open)
-      ok = fd >= 0 && ::fdatasync(fd) == 0 && ok;
+      ok = fd >= 0 && StepFileSystem().DataSync(fd) && ok;
     return ok;
   }
 
@@ -105,11 +97,12 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 bool SyncFile(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  FileSystem& fs = StepFileSystem();
+  const int fd = fs.Open(name, O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0)
     return false;
-  bool ok = ::fdatasync(fd) == 0;
-  ::close(fd);
+  const bool ok = fs.DataSync(fd);
+  fs.Close(fd);
   return ok;
 }
 
@@ -118,6 +111,7 @@ bool SyncFile(const std::string& name) {
 // removed. Every directory in which a name changed is synced, so that the record is cleared only
 // after the renames and removals are on disk.
 bool FinishActions(const std::vector<std::string>& lines) {
+  FileSystem& fs = StepFileSystem();
   bool ok = true;
   std::vector<std::string> renamedIn;
   InPlaceWrites writes;
@@ -139,8 +133,8 @@ bool FinishActions(const std::vector<std::string>& lines) {
         continue;
       // A backup that could not be a second name is made by moving the old file now.
       if (backup != "-" && !Exists(backup) && Exists(target))
-        ok = std::rename(target.c_str(), backup.c_str()) == 0 && ok;
-      ok = std::rename(staged.c_str(), target.c_str()) == 0 && ok;
+        ok = fs.Rename(target, backup) && ok;
+      ok = fs.Rename(staged, target) && ok;
       changedIn(target);
       changedIn(staged);
     } else if (kind == "write") {
@@ -151,13 +145,13 @@ bool FinishActions(const std::vector<std::string>& lines) {
       if (FromHex(hex, &bytes))
         ok = writes.Write(target, std::atoll(offset.c_str()), bytes) && ok;
     } else if (kind == "remove") {
-      ok = (::unlink(target.c_str()) == 0 || errno == ENOENT) && ok;
+      ok = (fs.Unlink(target) || errno == ENOENT) && ok;
       changedIn(target);
     }
   }
   ok = writes.Sync() && ok;
   for (const std::string& directory : renamedIn)
-    ok = SyncDirectory(directory) && ok;
+    ok = fs.SyncDirectory(directory) && ok;
   return ok;
 }
 
@@ -170,7 +164,7 @@ void RemoveStaged(const std::vector<std::string>& lines) {
     std::getline(fields, target, '\t');
     std::getline(fields, staged, '\t');
     if (kind == "replace")
-      ::unlink(staged.c_str());
+      StepFileSystem().Unlink(staged);
   }
 }
 
@@ -200,7 +194,7 @@ void RemoveStaleReplacements(const std::string& directory) {
   }
   ::closedir(dir);
   for (const std::string& name : stale)
-    ::unlink(name.c_str());
+    StepFileSystem().Unlink(name);
 }
 
 std::string CrcText(const std::string& text) {
@@ -212,17 +206,18 @@ std::string CrcText(const std::string& text) {
 // Written in place; a longer record before leaves its end behind this one until the truncation,
 // and readers stop at the first end line anyway.
 bool WriteRecordText(int lockFile, const std::string& text, bool durable) {
+  FileSystem& fs = StepFileSystem();
   return lockFile >= 0 &&
-         ::pwrite(lockFile, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
-         ::ftruncate(lockFile, static_cast<off_t>(text.size())) == 0 &&
-         (!durable || ::fdatasync(lockFile) == 0);
+         fs.WriteAt(lockFile, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+         fs.Truncate(lockFile, static_cast<off_t>(text.size())) &&
+         (!durable || fs.DataSync(lockFile));
 }
 
 void ClearRecord(int lockFile, bool durable) {
   struct stat st;
   if (lockFile >= 0 && ::fstat(lockFile, &st) == 0 && st.st_size > 0 &&
-      ::ftruncate(lockFile, 0) == 0 && durable)
-    ::fdatasync(lockFile);
+      StepFileSystem().Truncate(lockFile, 0) && durable)
+    StepFileSystem().DataSync(lockFile);
 }
 
 // The record a step left in a lock file: its state ("prepared" or "committed") and its actions,
@@ -232,7 +227,8 @@ std::vector<std::string> ReadStepRecord(int lockFile) {
   if (lockFile < 0 || ::fstat(lockFile, &st) != 0 || st.st_size <= 0 || st.st_size > (1 << 24))
     return {};
   std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  if (::pread(lockFile, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+  if (StepFileSystem().ReadAt(lockFile, text.data(), text.size(), 0) !=
+      static_cast<ssize_t>(text.size()))
     return {};
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -265,7 +261,7 @@ DataStoreStep::~DataStoreStep() {
   if (!m_KeepStaged) {
     for (const Action& action : m_Actions) {
       if (action.replace)
-        ::unlink(action.staged.c_str());
+        StepFileSystem().Unlink(action.staged);
     }
   }
   RemoveRecord();
@@ -336,7 +332,7 @@ void DataStoreStep::Forget(const std::string& target) {
   const std::string name = Absolute(target);
   for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
     if (it->replace && it->target == name) {
-      ::unlink(it->staged.c_str());
+      StepFileSystem().Unlink(it->staged);
       m_Actions.erase(it);
       return;
     }
@@ -352,11 +348,12 @@ bool DataStoreStep::Prepare() {
 bool DataStoreStep::Backup(Action& a) {
   if (!a.replace || a.backup.empty() || a.backedUp || !Exists(a.target))
     return true;
-  ::unlink(a.backup.c_str());
+  FileSystem& fs = StepFileSystem();
+  fs.Unlink(a.backup);
   if (Exists(a.backup))
     return false;  // a folder, or what we may not remove, stands in the way
-  if (::link(a.target.c_str(), a.backup.c_str()) != 0 && errno != EPERM && errno != EXDEV &&
-      errno != ENOTSUP && errno != EMLINK)
+  if (!fs.Link(a.target, a.backup) && errno != EPERM && errno != EXDEV && errno != ENOTSUP &&
+      errno != EMLINK)
     return false;
   a.backedUp = true;
   return true;
@@ -373,18 +370,25 @@ bool DataStoreStep::MakeBackup(const std::string& target) {
 
 bool DataStoreStep::Commit() {
   // The staged files go to disk (before the record that makes them the new state) while the
-  // backups are made: with a large file both take long, and neither needs the other.
-  std::vector<std::string> staged;
+  // backups are made: with a large file both take long, and neither needs the other. Their
+  // names too: a record that outlives them would take them for renamed already.
+  std::vector<std::string> staged, stagedIn;
   bool backupsToMake = false;
   for (const Action& a : m_Actions) {
-    if (a.replace)
+    if (a.replace) {
       staged.push_back(a.staged);
+      const std::string directory = DirectoryOf(a.staged);
+      if (std::find(stagedIn.begin(), stagedIn.end(), directory) == stagedIn.end())
+        stagedIn.push_back(directory);
+    }
     backupsToMake = backupsToMake || (a.replace && !a.backup.empty() && !a.backedUp);
   }
   bool synced = true;
-  auto syncStaged = [&staged, &synced] {
+  auto syncStaged = [&staged, &stagedIn, &synced] {
     for (const std::string& name : staged)
       synced = SyncFile(name) && synced;
+    for (const std::string& directory : stagedIn)
+      synced = synced && StepFileSystem().SyncDirectory(directory);
   };
   std::thread syncing;
   if (backupsToMake) {

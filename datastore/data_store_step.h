@@ -14,11 +14,11 @@
 // or renamed for it. Its last line carries a CRC-32 of the lines before it, so that a record
 // cut short is never acted on.
 //
-// What is synced, and why: the staged files and the committed record reach the disk before the
-// first rename, so that a power cut cannot decide a step whose new files are not there; the
-// renames reach it before the record is cleared, so that a record found again cannot redo
-// in-place writes over what came after the step. The prepared record is not synced: after a
-// power cut it would only spare staged files from being cleaned up.
+// What is synced, and why: the staged files (their data and their names) and the committed
+// record reach the disk before the first rename, so that a power cut cannot decide a step whose new
+// files are not there; the renames reach it before the record is cleared, so that a record found
+// again cannot redo in-place writes over what came after the step. The prepared record is not
+// synced: after a power cut it would only spare staged files from being cleaned up.
 //
 // Use, with the lock held throughout:
 //   DataStoreStep step(lock);

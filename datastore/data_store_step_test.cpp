@@ -189,11 +189,25 @@ TEST(DataStoreStep, OnlyAWholeRecordIsActedOn) {
       {"cut short", [](const std::string& r) { return r.substr(0, r.size() - 6); }, false},
       {"a byte changed", [](const std::string& r) { return "X" + r.substr(1); }, false},
       {"no end line", [](const std::string& r) { return r.substr(0, r.rfind("end ")); }, false},
+      {"a name changed, the CRC not",
+       [](const std::string& r) {
+         std::string changed = r;
+         changed[changed.find("A.Dbf")] = 'B';
+         return changed;
+       },
+       false},
+      {"a newer record torn over an older one's end",
+       [](const std::string& r) {
+         const std::string newer = "QUILLBOARD STEP\nprepared\nreplace\t/x\t/y\t-\n";
+         return newer.substr(0, 30) + r.substr(30);
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     Put(dir.File("A.Dbf"), "old");
+    Put(dir.File("B.Dbf"), "other");
     Put(dir.File("A.Tmp"), "new");
     const std::string body = "QUILLBOARD STEP\ncommitted\nreplace\t" + dir.File("A.Dbf") + "\t" +
                              dir.File("A.Tmp") + "\t-\n";
@@ -202,8 +216,75 @@ TEST(DataStoreStep, OnlyAWholeRecordIsActedOn) {
     Put(dir.File(kLockFileName), c.damage(body + "end " + crc + "\n"));
     { DataStoreLock next(dir.File("A.Dbf")); }
     EXPECT_EQ(Text(dir.File("A.Dbf")), c.finished ? "new" : "old");
+    EXPECT_EQ(Text(dir.File("B.Dbf")), "other");
     EXPECT_EQ(Text(dir.File(kLockFileName)), "");
   }
+}
+
+// A committed record found after its renames were done (the clearing was lost) is cleared; the
+// files stay as they are, and no backup is made of the new file.
+TEST(DataStoreStep, CommittedRecordWhoseRenamesAreDoneIsClearedAlone) {
+  ScratchDir dir;
+  Put(dir.File("A.Dbf"), "new");
+  Put(dir.File("A.Old"), "old");
+  Put(dir.File("B.Dbf"), "new?");
+  const std::string body = "QUILLBOARD STEP\ncommitted\nreplace\t" + dir.File("A.Dbf") + "\t" +
+                           dir.File("A.Tmp") + "\t" + dir.File("A.Old") + "\nreplace\t" +
+                           dir.File("B.Dbf") + "\t" + dir.File("B.Tmp") + "\t" + dir.File("B.Old") +
+                           "\n";
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", testkit::Crc32Of(body));
+  Put(dir.File(kLockFileName), body + "end " + crc + "\n");
+  { DataStoreLock next(dir.File("A.Dbf")); }
+  EXPECT_EQ(Text(dir.File("A.Dbf")), "new");
+  EXPECT_EQ(Text(dir.File("A.Old")), "old");
+  EXPECT_EQ(Text(dir.File("B.Dbf")), "new?");
+  EXPECT_FALSE(FileExists(dir.File("B.Old")));
+  EXPECT_EQ(Text(dir.File(kLockFileName)), "");
+}
+
+// A file replaced whole is first written as NAME.<pid>.new: the next lock taker removes those
+// of processes that are gone and keeps those of living ones, its own among them.
+TEST(DataStoreStep, SweepRemovesOnlyTheFilesOfDeadProcesses) {
+  ScratchDir dir;
+  const pid_t living = fork();
+  if (living == 0) {
+    pause();
+    _exit(0);
+  }
+  const pid_t dead = fork();
+  if (dead == 0)
+    _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string ofLiving = "QuilData.Dbf." + std::to_string(living) + ".new";
+  const std::string ofDead = "QuilData.Dbf." + std::to_string(dead) + ".new";
+  const std::string ofThis = "QuilUser.Dbf." + std::to_string(getpid()) + ".new";
+  for (const std::string& name : {ofLiving, ofDead, ofThis})
+    Put(dir.File(name), "staged");
+  { DataStoreLock next(dir.File("QuilData.Dbf")); }
+  kill(living, SIGKILL);
+  waitpid(living, nullptr, 0);
+  EXPECT_TRUE(FileExists(dir.File(ofLiving)));
+  EXPECT_TRUE(FileExists(dir.File(ofThis)));
+  EXPECT_FALSE(FileExists(dir.File(ofDead)));
+}
+
+// A target that does not exist yet is made by the commit; there is nothing to back up.
+TEST(DataStoreStep, ReplacingAMissingTargetWithABackupNameMakesIt) {
+  ScratchDir dir;
+  {
+    DataStoreLock lock(dir.File("A.Dbf"));
+    DataStoreStep step(lock);
+    step.ReplaceFile(dir.File("A.Dbf"), dir.File("A.Tmp"), dir.File("A.Old"));
+    ASSERT_TRUE(step.Prepare());
+    Put(dir.File("A.Tmp"), "first");
+    ASSERT_TRUE(step.MakeBackup(dir.File("A.Dbf")));
+    EXPECT_TRUE(step.Commit());
+  }
+  EXPECT_EQ(Text(dir.File("A.Dbf")), "first");
+  EXPECT_FALSE(FileExists(dir.File("A.Old")));
+  EXPECT_FALSE(FileExists(dir.File("A.Tmp")));
+  EXPECT_EQ(Text(dir.File(kLockFileName)), "");
 }
 
 // A file the step takes in goes with the commit, never before: a step given up keeps it, a

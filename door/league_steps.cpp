@@ -61,7 +61,7 @@ class KitStartup : public LeagueStartupKit {
   void SetAttribute(std::uint8_t attribute) override { KitSetAttribute(attribute); }
   void Print(const std::string& text) override { KitPutString(text.c_str()); }
   int InactivityTimeout() const override { return Kit().InactivityTimeout; }
-  void SetInactivityTimeout(int seconds) override { Kit().InactivityTimeout = seconds; }
+  void SetInactivityTimeout(int seconds) override { KitSetInactivityTimeout(seconds); }
 };
 
 // Before the main loop the progress lines are the sysop's, on the local view, not the caller's.

@@ -85,6 +85,15 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
   const std::vector<std::string> doorSys52 = DoorSys52();
   std::vector<std::string> doorSysSeconds = doorSys52;
   doorSysSeconds[17] = "30";
+  std::vector<std::string> doorSysMinutesOnly = doorSys52;
+  doorSysMinutesOnly[17] = "0";  // no seconds: the minutes of line 19 count
+  doorSysMinutesOnly[18] = "20";
+  std::vector<std::string> doorSysGrLower = doorSys52;
+  doorSysGrLower[19] = "gr";
+  std::vector<std::string> doorSysRipMixed = doorSys52;
+  doorSysRipMixed[19] = "Rip";
+  std::vector<std::string> doorSysNoGraphics = doorSys52;
+  doorSysNoGraphics[19] = "NG";
   std::vector<std::string> doorSys31(doorSys52.begin(), doorSys52.begin() + 31);
   const std::vector<std::string> dorinfo = {"The Quill BBS",
                                             "The",
@@ -153,6 +162,14 @@ TEST(DropFileTest, FormsAsBbsesWriteThem) {
        "Ann Example", 110, true, false, 38400, 1, 3, "", 45},
       {"DOOR.SYS half a minute", DropFileKind::kDoorSys, Lines(doorSysSeconds, "\r\n"),
        "Ann Example", "Annie", 110, true, false, 38400, 1, 3, "", 1},
+      {"DOOR.SYS 0 seconds, 20 minutes", DropFileKind::kDoorSys, Lines(doorSysMinutesOnly, "\r\n"),
+       "Ann Example", "Annie", 110, true, false, 38400, 1, 3, "", 20},
+      {"DOOR.SYS gr", DropFileKind::kDoorSys, Lines(doorSysGrLower, "\r\n"), "Ann Example", "Annie",
+       110, true, false, 38400, 1, 3, "", 45},
+      {"DOOR.SYS Rip", DropFileKind::kDoorSys, Lines(doorSysRipMixed, "\r\n"), "Ann Example",
+       "Annie", 110, true, false, 38400, 1, 3, "", 45},
+      {"DOOR.SYS NG", DropFileKind::kDoorSys, Lines(doorSysNoGraphics, "\r\n"), "Ann Example",
+       "Annie", 110, false, false, 38400, 1, 3, "", 45},
       {"DORINFO 13 lines", DropFileKind::kDorInfo, Lines(dorinfo, "\r\n"), "ANN EXAMPLE",
        "ANN EXAMPLE", 110, true, false, 19200, 0, 0, "The Quill BBS", 45},
       {"DORINFO 12 lines LF", DropFileKind::kDorInfo, Lines(dorinfo12, "\n"), "ANN EXAMPLE",

@@ -78,7 +78,9 @@ struct KitControl {
   bool FreezeTimeOnSpawn = false;
 
   // Seconds without a key after which the call ends with status 4; 0 switches the time-out
-  // off. To suspend it: save the value, set 0, run, put the saved value back.
+  // off. To suspend it: save the value, KitSetInactivityTimeout(0), run, and
+  // KitSetInactivityTimeout(saved value) (set here directly, the time spent while it was off
+  // counts unless a kit operation ran meanwhile).
   int InactivityTimeout = 300;
 
   KitCaller Caller;
@@ -176,3 +178,7 @@ int KitRunProgram(const char* program, const std::vector<std::string>& args);
 
 // Waits, still watching the connection and the sysop's keys.
 void KitSleep(int milliseconds);
+
+// Sets InactivityTimeout; the quiet time counts from now, so a time-out switched back on after
+// a long time off (a slow task without the kit) does not end the call at once.
+void KitSetInactivityTimeout(int seconds);

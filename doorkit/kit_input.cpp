@@ -53,3 +53,9 @@ void KitSleep(int milliseconds) {
     Service();
   }
 }
+
+void KitSetInactivityTimeout(int seconds) {
+  EnsureInit();
+  Kit().InactivityTimeout = seconds;
+  State().lastKey = Now();
+}

@@ -325,6 +325,25 @@ TEST_F(KitTest, InactivityEndsTheCallWithStatus4) {
   EXPECT_NE(KitTestScreen().Dump().find("No key was pressed"), std::string::npos);
 }
 
+// Switched off for longer than its length with no kit operation meanwhile (a slow netmail
+// scan), then back on: the quiet time starts again, it does not end the call at once.
+TEST_F(KitTest, InactivitySwitchedOffForLongAndBackOnCountsFromThen) {
+  Kit().InactivityTimeout = 5;
+  Start();
+  KitTestPassTime(4000);
+  EXPECT_EQ(KitTestRun([] { KitSetInactivityTimeout(0); }), -1);
+  KitTestPassTime(60000);
+  EXPECT_EQ(KitTestRun([] {
+              KitSetInactivityTimeout(5);
+              KitGetKey(false);
+            }),
+            -1);
+  KitTestPassTime(4999);
+  EXPECT_EQ(KitTestRun([] { KitGetKey(false); }), -1);
+  KitTestPassTime(1);
+  EXPECT_EQ(KitTestRun([] { KitGetKey(false); }), 4);
+}
+
 TEST_F(KitTest, TimeLeftIsKeptUpToDate) {
   Start();
   KitTestSetTimeLeftMs(90 * 1000);

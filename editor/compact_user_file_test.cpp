@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "datastore/data_store_lock.h"
+#include "datastore/fault_file_system.h"
 #include "tests/support/data_file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
@@ -46,6 +52,60 @@ class CompactUserFileTest : public testing::Test {
     }
     file.Close();
     return names;
+  }
+
+  // Four users, Bob to go; a wall naming Cy and Bob, so that the wall is renumbered too.
+  void LayFilesWithBobMarked() {
+    std::filesystem::remove(m_Names.old);
+    std::filesystem::remove(m_Names.users);
+    WriteUsers({"Quillboard", "Ann", "Bob", "Cy"});
+    ASSERT_TRUE(m_Scratch.WriteFile("QuilData.Dbf", testkit::DataFile()
+                                                        .TotalMessages(0, 2)
+                                                        .Slot(0, "by Cy", 7, 3, 0)
+                                                        .Slot(1, "by Bob", 7, 2, 0)
+                                                        .bytes()));
+  }
+
+  bool CompactWithBobMarked() {
+    EditorSession session(m_Names);
+    if (!session.data.Initialise() || !session.users.Initialise() || !session.temp.Initialise() ||
+        !session.ReserveMarks(4))
+      return false;
+    session.SetMarked(2, true);
+    return CompactUserFile(session);
+  }
+
+  // The compaction in a child process on a FaultFileSystem: 10 when it said done, 11 when not,
+  // or the crash status.
+  int CompactInAChild(const std::function<void(FaultFileSystem&)>& arrange) {
+    const pid_t child = fork();
+    if (child == 0) {
+      FaultFileSystem fs;
+      arrange(fs);
+      _exit(CompactWithBobMarked() ? 10 : 11);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // What the next lock taker finds: 0 for the pair before, 1 for the compacted pair, -1 for a mix.
+  int PairAfterTheNextLockTaker() {
+    { DataStoreLock next(m_Names.users); }
+    const std::vector<std::string> users = ReadNames(m_Names.users);
+    const testkit::DataFile wall(m_Scratch.ReadFile("QuilData.Dbf"));
+    if (users == std::vector<std::string>{"Quillboard", "Ann", "Bob", "Cy"} &&
+        wall.Writer(0) == 3 && wall.Writer(1) == 2)
+      return 0;
+    if (users == std::vector<std::string>{"Quillboard", "Ann", "Cy"} && wall.Writer(0) == 2 &&
+        wall.Writer(1) == -1)
+      return 1;
+    return -1;
+  }
+
+  void ExpectNoTemporaryFile() {
+    for (const char* gone : {"QuilUser.Tmp", "QuilData.Stp"})
+      EXPECT_FALSE(m_Scratch.Exists(gone)) << gone;
   }
 
   testkit::ScratchDir m_Scratch;
@@ -106,6 +166,49 @@ TEST_F(CompactUserFileTest, RemovingEveryUserLeavesAnEmptyUserFileOfRevisionTwo)
   EXPECT_EQ(file.GetRevision(), 2);
   EXPECT_EQ(file.GetUserCount(), 0);
   file.Close();
+}
+
+class CompactUserFileFaults : public CompactUserFileTest {};
+
+// Killed before each call of its step in turn: the next lock taker finds the files before or
+// after the compaction, and neither temporary file (the prepared records name them).
+TEST_F(CompactUserFileFaults, KilledAtEveryCallLeavesOnePairAndNoTemporaryFile) {
+  LayFilesWithBobMarked();
+  int calls = 0;
+  {
+    FaultFileSystem fs;
+    ASSERT_TRUE(CompactWithBobMarked());
+    for (FaultFileSystem::Call kind : FaultFileSystem::kEveryCall)
+      calls += fs.CountOf(kind);
+  }
+  ASSERT_EQ(PairAfterTheNextLockTaker(), 1);
+  int compacted = 0;
+  for (int n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("killed at call " + std::to_string(n));
+    LayFilesWithBobMarked();
+    EXPECT_EQ(CompactInAChild([n](FaultFileSystem& fs) { fs.CrashAtCall(n, false); }),
+              FaultFileSystem::kCrashStatus);
+    const int pair = PairAfterTheNextLockTaker();
+    EXPECT_NE(pair, -1);
+    compacted += pair == 1;
+    ExpectNoTemporaryFile();
+  }
+  EXPECT_GT(compacted, 0);
+}
+
+// A prepared record that cannot be written, the first (the user file) or the second (the
+// wall): the compaction says so and changes nothing.
+TEST_F(CompactUserFileFaults, PreparedRecordThatCannotBeWrittenChangesNothing) {
+  for (int n : {1, 2}) {
+    SCOPED_TRACE("record write " + std::to_string(n) + " fails");
+    LayFilesWithBobMarked();
+    EXPECT_EQ(CompactInAChild([n](FaultFileSystem& fs) {
+                fs.FailCall(FaultFileSystem::Call::kWriteAt, n, EIO);
+              }),
+              11);
+    EXPECT_EQ(PairAfterTheNextLockTaker(), 0);
+    ExpectNoTemporaryFile();
+  }
 }
 
 // A header that counts more records than the file holds: the records it counts beyond the end

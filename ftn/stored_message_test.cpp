@@ -106,6 +106,14 @@ TEST(StoredMessage, ReadRefusals) {
   dir.WriteFile("5.msg", std::string(189, 'x'));
   EXPECT_EQ(ReadStoredMessage(dir.File("5.msg"), 65535, header, &text),
             StoredMessageResult::ReadError);
+  // A header and nothing after it is a message without text: read, so that the scan can refuse
+  // it as a bad packet instead of leaving it for ever.
+  dir.WriteFile("190.msg", NetmailBytes(SampleMessage()).substr(0, 190));
+  text = "left over";
+  EXPECT_EQ(ReadStoredMessage(dir.File("190.msg"), 65535, header, &text),
+            StoredMessageResult::Success);
+  EXPECT_EQ(header.destNode, 102);
+  EXPECT_EQ(text, "");
 
   // Over the limit: the header still comes, the text does not.
   NetmailMessage large = SampleMessage();

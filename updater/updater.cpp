@@ -237,10 +237,10 @@ class UpdaterRun {
       m_Step->ReplaceFile(m_Data.target, m_Data.staged, m_Data.backup);
     if (convertUsers)
       m_Step->ReplaceFile(m_Users.target, m_Users.staged, m_Users.backup);
-    // Without the prepared record (it cannot be written) a kill could leave a *.Tmp behind; the
-    // commit cannot be recorded either then, so nothing is replaced.
-    if (convertData || convertUsers)
-      m_Step->Prepare();
+    // Without the prepared record a kill would leave the *.Tmp files behind, so they are not put
+    // in place without it (they wait for the sysop, as when a backup cannot be made). Without the
+    // lock there is no record at all, and the commit cannot be recorded either.
+    m_Recorded = !(convertData || convertUsers) || m_Step->Prepare() || !m_Lock->IsHeld();
     files.newData.SetStaged(true);
     files.newUsers.SetStaged(true);
     files.newUsers.SetBufferSize(UserFile::kWholeFileBufferSize);
@@ -312,9 +312,11 @@ class UpdaterRun {
   // The user file is not converted: the data file's conversion goes in place on its own.
   int WithDataAlone(int status) {
     m_Step->Forget(m_Users.target);
-    if (!m_DataConverted || !m_DataInPlace || m_Step->Commit())
+    if (!m_DataConverted || !m_DataInPlace || (m_Recorded && m_Step->Commit()))
       return status;
-    SayNotReplaced(m_Console, kDataFile, kDataTmp, "it could not be put in place");
+    SayNotReplaced(m_Console, kDataFile, kDataTmp,
+                   m_Recorded ? "it could not be put in place" : NotRecorded());
+    m_Step->KeepStagedFiles();
     return kCannotReplace;
   }
 
@@ -326,6 +328,8 @@ class UpdaterRun {
       notReplaced = std::string(kDataFile) + " was not replaced";
     else if (!m_Step->MakeBackup(m_Users.target))
       notReplaced = std::string(kUserOld) + " could not be made";
+    else if (!m_Recorded)
+      notReplaced = NotRecorded();
     else if (!m_Step->Commit())
       notReplaced = "the files could not be replaced";
     if (!notReplaced.empty()) {
@@ -348,6 +352,10 @@ class UpdaterRun {
     return status;
   }
 
+  static std::string NotRecorded() {
+    return std::string(kLockFileName) + " cannot record the replacement";
+  }
+
   LocalConsole& m_Console;
   // Declared in this order, so the step goes before the lock and both after the files closed.
   Files m_Files;
@@ -358,6 +366,7 @@ class UpdaterRun {
   UserIndexMap m_Writers;
   bool m_DataConverted = false;
   bool m_DataInPlace = true;
+  bool m_Recorded = true;  // the prepared record was written (or no record was needed)
 };
 
 }  // namespace

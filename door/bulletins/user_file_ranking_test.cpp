@@ -71,6 +71,28 @@ TEST(UserFileRanking, BulletinsOfAUserFileAsTheFixturesShowThem) {
   }
 }
 
+// Counts are 16 bits: 300 ranks above 5, and counts that differ only in their high byte
+// (0x0205, 0x0105) are told apart, also from their low byte alone (5).
+TEST(UserFileRanking, CountsOfTwoBytesRankByBoth) {
+  ScratchDir dir;
+  CallUsers users(dir, testkit::UserFile({{"Quillboard", "", 0x39, 40},
+                                          {"Few", "", 0x39, 5},
+                                          {"Many", "", 0x39, 300},
+                                          {"Low", "", 0x39, 0x0105},
+                                          {"None", ""},
+                                          {"High", "", 0x39, 0x0205},
+                                          {"Top", "", 0x39, 0xFFFF}}));
+  UserFileRanking ranking(users.File(), 0, false);
+  std::vector<std::string> writers, others;
+  ranking.ForEachEntry([&](const RankingEntry& entry) {
+    (entry.count > 0 ? writers : others)
+        .push_back(std::string(entry.name) + " " + std::to_string(entry.count));
+  });
+  EXPECT_EQ(writers,
+            (std::vector<std::string>{"Top 65535", "High 517", "Many 300", "Low 261", "Few 5"}));
+  EXPECT_EQ(others, std::vector<std::string>{"None 0"});
+}
+
 // The streamed ranking against the whole ranking the insertion gives, on many random user
 // files: the six bulletins come out the same byte for byte.
 TEST(UserFileRanking, SameBulletinsAsTheWholeRankingOnRandomFiles) {

@@ -186,6 +186,21 @@ TEST(InterBbsInfo, NodeListEntries) {
   }
 }
 
+// 256 entries fill the table: entry 256 is its last slot, 257 has none.
+TEST(InterBbsInfo, EntryTwoHundredFiftySixIsTheLastSlot) {
+  LeagueBbs bbs;
+  InterBbsInfo info;
+  WriteText(bbs.NodeConfig(),
+            "1\nFirst\n1:1/1\nX\n\n\n256\nLast\n1:1/256\nX\n\n\n"
+            "257\nOver\n1:1/257\nX\n\n\n");
+  ASSERT_TRUE(info.ReadConfiguration(bbs.SystemConfig().c_str(), bbs.NodeConfig().c_str()));
+  ASSERT_EQ(info.NodeCount(), 256);
+  EXPECT_STREQ(info.NodeAt(0).name, "First");
+  EXPECT_TRUE(info.NodeAt(254).IsEmpty());
+  EXPECT_STREQ(info.NodeAt(255).name, "Last");
+  EXPECT_STREQ(info.NodeAt(255).address, "1:1/256");
+}
+
 TEST(InterBbsInfo, MissingFiles) {
   LeagueBbs bbs;
   InterBbsInfo info;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -265,6 +266,24 @@ TEST_F(LeagueExchangeTest, HostilePacketsAreRefusedAndConsumed) {
                                                   " (*.bad) - remove them when "
                                                   "read"}));
   EXPECT_EQ(store.stored.size(), 2u);
+}
+
+// A settled message for this BBS that is a header and nothing more carries no packet: refused
+// with one error line and kept aside, not left under its name to be read again.
+TEST_F(LeagueExchangeTest, AMessageOfOnlyAHeaderIsABadPacket) {
+  std::vector<std::uint8_t> bytes = FromAlpha(Bytes(AlphaPacket("x")).data(), 221).Bytes();
+  bytes.resize(190);
+  WriteBytes(beta.Message("2.msg"), bytes);
+  Age(beta.Message("2.msg"));
+  Process();
+  EXPECT_TRUE(store.stored.empty());
+  ASSERT_FALSE(output.log.empty());
+  EXPECT_EQ(output.log[0], "Error: InterBBS message damaged (checksum wrong)");
+  EXPECT_EQ(std::count_if(output.log.begin(), output.log.end(),
+                          [](const std::string& line) { return line.rfind("Error: ", 0) == 0; }),
+            1);
+  EXPECT_TRUE(MessageFiles(beta.Netmail()).empty());
+  EXPECT_TRUE(FileExists(beta.Message("2.bad")));
 }
 
 // A message that fails its checksum while it is young may be one its tosser is still writing:

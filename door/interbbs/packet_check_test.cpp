@@ -116,6 +116,29 @@ TEST_F(PacketCheckTest, AGapInTheNodeListIsNoSource) {
                "Error: InterBBS message from a BBS not in the node list");
 }
 
+// A league of 256 BBSes: the last slot is a source like any other, the slot after it is none;
+// neither reaches past the node table.
+TEST(PacketCheck, TheLastOfAFullNodeListAndTheSlotAfterIt) {
+  std::string nodes;
+  for (int n = 1; n <= 256; ++n)
+    nodes += std::to_string(n) + "\nBBS " + std::to_string(n) + "\n2:250/" + std::to_string(n) +
+             "\nX\n\n\n";
+  LeagueBbs bbs("BBS 2", "2:250/2", nodes);
+  InterBbsInfo info;
+  ASSERT_TRUE(bbs.Read(info));
+  ASSERT_EQ(info.NodeCount(), 256);
+  InterBbsPacket packet = AlphaPacket();
+  packet.sourceSlot = 255;
+  packet.sourceAddress = "2:250/256";
+  packet.destinationAddress = "2:250/2";
+  const PacketVerdict last = CheckLeaguePacket(packet, info, 1, {2, 250, 256, 0});
+  EXPECT_TRUE(last.take) << (last.error ? last.error : "");
+  EXPECT_EQ(last.oneliner.bbs, 255);
+  packet.sourceSlot = 256;
+  EXPECT_STREQ(CheckLeaguePacket(packet, info, 1, {2, 250, 256, 0}).error,
+               "Error: InterBBS message from a BBS not in the node list");
+}
+
 TEST_F(PacketCheckTest, ControlCharactersBecomeBlanks) {
   InterBbsPacket packet = AlphaPacket();
   packet.text = "\x1B[2JHi\x07\x7F\x01there\xB0";

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "datastore/fault_file_system.h"
 #include "door/wall/store_oneliner.h"
 #include "door/wall/sysop_changes.h"
 #include "tests/support/data_file_bytes.h"
@@ -66,6 +69,30 @@ TEST(WallStep, WallThatIsAFolderChangesNeitherFile) {
                              DosTime{}, false, WallLog()));
   EXPECT_EQ(dir.ReadFile("QuilUser.Dbf"), users);
   EXPECT_FALSE(dir.Exists("Quillbrd.Stp"));
+  EXPECT_FALSE(dir.Exists("QuilData.Stp"));
+}
+
+// A rename that fails once the step is decided does not make the store a failure: the caller
+// is told the oneliner is stored, and the next lock taker puts the wall in place with the credit.
+TEST(WallStepFaults, StoreDecidedBeforeAFailedRenameIsReportedStored) {
+  testkit::ScratchDir dir;
+  ASSERT_TRUE(dir.WriteFile("QuilData.Dbf", testkit::DataFile().bytes()));
+  ASSERT_TRUE(dir.WriteFile("QuilUser.Dbf",
+                            testkit::UserFile({{"Quillboard", "Quillboard"},
+                                               {"Ann Example", "Annie", testkit::kAllRights, 4}})));
+  DoorCall call(dir.Path().string());
+  ASSERT_TRUE(call.OnelinerDataFile.Initialise());
+  ASSERT_TRUE(call.UserDataFile.Initialise());
+  {
+    FaultFileSystem fs;
+    fs.FailCall(FaultFileSystem::Call::kRename, 1, EIO);
+    EXPECT_TRUE(StoreOneliner(call, "decided", 7, 1, "Ann Example", 0, DosDate{2024, 5, 6},
+                              DosTime{}, false, WallLog()));
+    EXPECT_EQ(fs.CountOf(FaultFileSystem::Call::kRename), 1);
+  }
+  { DataStoreLock next(dir.File("QuilData.Dbf")); }
+  EXPECT_EQ(testkit::DataFile(dir.ReadFile("QuilData.Dbf")).Text(0), "decided");
+  EXPECT_EQ(testkit::ReadUser(dir.ReadFile("QuilUser.Dbf"), 1).messages, 5);
   EXPECT_FALSE(dir.Exists("QuilData.Stp"));
 }
 
