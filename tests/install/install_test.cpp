@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/install/install_test_support.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -18,27 +19,8 @@ namespace fs = std::filesystem;
 using testkit::ProgramOptions;
 using testkit::ProgramRun;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-Result RunOnPipes(const std::string& program, const std::vector<std::string>& args,
-                  const std::vector<std::string>& env = {}) {
-  ProgramOptions options;
-  options.program = program;
-  options.args = args;
-  options.env = env;
-  options.channel = testkit::Channel::kPipes;
-  std::string error;
-  auto run = ProgramRun::Start(options, &error);
-  EXPECT_NE(run, nullptr) << program << ": " << error;
-  if (!run)
-    return {};
-  const testkit::ExitStatus status = run->WaitForExit(testkit::Millis(120000));
-  EXPECT_TRUE(status.exited) << run->Describe();
-  return {status.code, run->Output(), run->Log()};
-}
+using installtest::Result;
+using installtest::RunOnPipes;
 
 // One installation for the whole suite: installing takes a while.
 class Installed : public ::testing::Test {

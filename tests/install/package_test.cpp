@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/install/install_test_support.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -21,26 +22,12 @@ namespace fs = std::filesystem;
 using testkit::ProgramOptions;
 using testkit::ProgramRun;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using installtest::Result;
 
+// Building and checking a package takes minutes on a busy machine.
 Result RunProgram(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env = {}) {
-  ProgramOptions options;
-  options.program = program;
-  options.args = args;
-  options.env = env;
-  options.channel = testkit::Channel::kPipes;
-  std::string error;
-  auto run = ProgramRun::Start(options, &error);
-  EXPECT_NE(run, nullptr) << program << ": " << error;
-  if (!run)
-    return {};
-  const testkit::ExitStatus status = run->WaitForExit(testkit::Millis(300000));
-  EXPECT_TRUE(status.exited) << run->Describe();
-  return {status.code, run->Output(), run->Log()};
+  return installtest::RunOnPipes(program, args, env, 300000);
 }
 
 // The files under root, as paths relative to it.
