@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/door/door_fixtures.h"
 
 namespace doortest {
@@ -210,6 +212,9 @@ TEST(Menu, WaitingPromptNeitherFloodsTheLineNorSpins) {
     const std::size_t sent = run->Output().size() - before;
     const testkit::Millis cpu = run->CpuTime() - cpuBefore;
     ASSERT_GE(cpuBefore.count(), 0);
+    std::printf("%s at %d bps: %zu bytes sent and %lld ms of processor time in 2 s\n",
+                c.bulletin ? "bulletin prompt" : "help page", c.bps, sent,
+                static_cast<long long>(cpu.count()));
     EXPECT_GT(sent, 0u) << "the prompt stopped sliding";
     EXPECT_LE(sent, 8u * 1024 * 2) << "bytes sent in 2 seconds";
     EXPECT_LE(cpu.count(), 500) << "processor milliseconds used in 2 seconds";
